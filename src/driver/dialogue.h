@@ -1,0 +1,26 @@
+// The console dialogue: banner, input file, iteration count, results name.
+#pragma once
+
+#include <fstream>
+#include <stdexcept>
+
+// Thrown when the answers end before the dialogue is complete.
+struct AnswersEnded : std::runtime_error {
+    AnswersEnded() : std::runtime_error("the answers ended") {}
+};
+
+// Runs the whole dialogue: prints the banner, reads the system from the first file
+// that opens and is valid, and sets iterationCount and resultsFileName. Throws
+// AnswersEnded, after a message, when the standard input ends at a prompt.
+void runDialogue();
+
+void printBanner();
+
+// Asks for an input file until one opens; returns it open, with its name.
+std::ifstream openSystemFile(std::string& fileName);
+
+// Asks for the number of iterations until a word of digits that fits 32 bits is typed.
+void readIterationCount();
+
+// Asks for the results name until a name whose ".se" file can be written is typed.
+void readResultsFileName();

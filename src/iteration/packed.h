@@ -1,0 +1,54 @@
+// The form in which the iteration holds the components of its solution vectors.
+//
+// A component is always a sum of the arithmetic (or the constant 1), so its
+// exponents are distinct and none of its coefficients is zero or NaN. That lets a
+// compact component be held as a dense array in which 0.0 marks an exponent without
+// a Term; a spread-out one is held as a Term list. Either way it accounts for
+// termCount Terms in usedMemory.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "poly/term.h"
+
+struct PackedPolynomial {
+    std::int64_t termCount = 0;
+    std::int32_t lowExponent = 0;   // exponent of dense[0], or of the list's first Term
+    std::int32_t highExponent = 0;  // exponent of the last Term
+    std::vector<double> dense;      // used when not empty
+    Polynomial list = nullptr;      // used when dense is empty and termCount > 0
+
+    bool isZero() const { return termCount == 0; }
+    bool isDense() const { return !dense.empty(); }
+};
+
+// Sets the component to the constant polynomial 1 (the caller accounts for its Term).
+void setConstantOne(PackedPolynomial& component);
+
+// Makes the component the zero polynomial; Terms of a list form are given back to
+// the allocator without changing usedMemory (the caller accounts for them).
+void clearComponent(PackedPolynomial& component);
+
+// Stores the list, which holds distinct exponents and no zero or NaN coefficient, as
+// the component: densely when compact (the list's Terms are then given back without
+// changing usedMemory, for the component now stands for them), otherwise as is.
+void storeList(PackedPolynomial& component, Polynomial list);
+
+// Stores the dense coefficients of exponents low, low+1, ... (0.0 = no Term), of which
+// termCount are nonzero, as the component, trimmed, as a list when they are spread out.
+// The Terms are already accounted for.
+void storeDense(PackedPolynomial& component, std::int32_t low, const double* coefficients,
+                std::size_t size, std::int64_t termCount);
+
+// The component as a Term list, for the list arithmetic. For a dense component a new
+// list is made and *temporary is set, which the caller gives back with releaseTerms.
+Polynomial componentAsList(const PackedPolynomial& component, bool* temporary);
+
+// The component's Terms as (exponent, coefficient), in ascending exponent order.
+std::vector<TermValue> componentTerms(const PackedPolynomial& component);
+
+// Whether a component of termCount Terms over the given exponent span is held densely.
+inline bool isCompact(std::int64_t span, std::int64_t termCount) {
+    return span <= 2 * termCount + 16;
+}

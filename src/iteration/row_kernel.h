@@ -1,0 +1,50 @@
+// One component of the next solution vector: the row's starting sum (the constant 1
+// in the first equation, zero elsewhere) plus, entry by entry in ascending column
+// order, the product of the current component at the entry's column with the entry's
+// coefficient.
+//
+// The result, its bits and the accounting are those of forming, for every entry,
+//     product = multiplyPolynomials(component, coefficient)
+//     sum     = addPolynomials(sum, product)
+// with the Terms of every product and every superseded sum still counted in
+// usedMemory; a row without entries gets addPolynomials(startingSum, zero). Compact
+// exponent ranges take a dense path that does the same double operations in the
+// same order without building the lists; the others run the list arithmetic itself.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "iteration/packed.h"
+#include "system/matrix.h"
+
+struct VectorSlot;
+
+// An entry of the matrix, prepared for the iteration.
+struct KernelEntry {
+    std::uint32_t slot;           // 0-based column
+    std::uint32_t firstTerm;      // of the coefficient, in KernelMatrix's term arrays
+    std::uint32_t termCount;
+    std::int32_t lowExponent;     // of the coefficient
+    std::int32_t highExponent;
+    Polynomial polynomial;        // the coefficient as read
+};
+
+// The matrix laid out for the iteration: entries row by row, the coefficients' terms
+// in list order.
+struct KernelMatrix {
+    std::vector<std::size_t> rowStart;  // entries of row r: [rowStart[r], rowStart[r+1])
+    std::vector<KernelEntry> entries;
+    std::vector<std::int32_t> termExponents;
+    std::vector<double> termCoefficients;
+};
+
+// Lays out the matrix that starts at rowList.
+KernelMatrix buildKernelMatrix();
+
+// Computes the component of the given row from the current vector's slots (an array,
+// by column) into *result, adding the Terms formed to usedMemory. The constant Term
+// is the starting sum of the first equation.
+void computeComponent(const KernelMatrix& matrix, std::size_t row, const VectorSlot* current,
+                      Polynomial constantOne, PackedPolynomial& result);

@@ -1,0 +1,63 @@
+#include "iteration/vectors.h"
+
+#include <utility>
+#include <vector>
+
+#include "driver/accounting.h"
+#include "driver/console.h"
+#include "driver/run_state.h"
+#include "iteration/row_kernel.h"
+
+namespace {
+
+std::vector<VectorSlot> firstVectorSlots;
+std::vector<VectorSlot> secondVectorSlots;
+
+void buildVector(std::vector<VectorSlot>& slots) {
+    slots.assign(vectorSlotCount(), VectorSlot{});
+    for (std::size_t index = 0; index + 1 < slots.size(); ++index) {
+        slots[index].next = &slots[index + 1];
+    }
+    usedMemory += vectorSlotWeight * static_cast<std::int64_t>(slots.size());
+    setConstantOne(slots[0].polynomial);
+    usedMemory += termWeight;
+}
+
+// Gives back the Terms of the vector that has just been read.
+void releaseVector(VectorSlot* first) {
+    for (VectorSlot* slot = first; slot != nullptr; slot = slot->next) {
+        usedMemory -= termWeight * slot->polynomial.termCount;
+        clearComponent(slot->polynomial);
+    }
+}
+
+}  // namespace
+
+std::size_t vectorSlotCount() {
+    return static_cast<std::size_t>(unknownCount > 1 ? unknownCount : 1);
+}
+
+void createVectors() {
+    buildVector(firstVectorSlots);
+    buildVector(secondVectorSlots);
+    currentVector = firstVectorSlots.data();
+    nextVector = secondVectorSlots.data();
+    consoleWrite("\n\n\n**************** COMPUTATION IN PROGRESS!!! ****************\n\n");
+}
+
+void iterate(const std::function<void(std::int32_t done, std::int32_t total)>& observer) {
+    // The starting sum of the first equation in every iteration; never released.
+    Polynomial constantOne = newTerm(0, 1.0);
+    KernelMatrix matrix = buildKernelMatrix();
+    std::size_t rows = matrix.rowStart.size() - 1;
+    for (std::int32_t done = 0; done < iterationCount; ++done) {
+        for (std::size_t row = 0; row < rows; ++row) {
+            computeComponent(matrix, row, currentVector, constantOne, nextVector[row].polynomial);
+        }
+        releaseVector(currentVector);
+        std::swap(currentVector, nextVector);
+        if (observer) {
+            observer(done + 1, iterationCount);
+        }
+    }
+}

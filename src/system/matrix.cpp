@@ -1,0 +1,81 @@
+#include "system/matrix.h"
+
+#include <algorithm>
+#include <cassert>
+#include <memory>
+#include <vector>
+
+#include "driver/accounting.h"
+#include "driver/run_state.h"
+
+namespace {
+
+std::unique_ptr<MatrixRow[]> rowStorage;
+std::int32_t rowsBuilt = 0;
+
+constexpr std::size_t entriesPerChunk = 4096;
+std::vector<std::unique_ptr<MatrixEntry[]>> entryChunks;
+std::size_t unusedInLastEntryChunk = 0;
+
+}  // namespace
+
+void createRows() {
+    rowsBuilt = std::max(std::int32_t{1}, unknownCount);
+    rowStorage = std::make_unique<MatrixRow[]>(static_cast<std::size_t>(rowsBuilt));
+    for (std::int32_t index = 0; index + 1 < rowsBuilt; ++index) {
+        rowStorage[static_cast<std::size_t>(index)].next = &rowStorage[static_cast<std::size_t>(index) + 1];
+    }
+    usedMemory += matrixRowWeight * rowsBuilt;
+    rowList = &rowStorage[0];
+}
+
+std::int32_t rowCount() { return rowsBuilt; }
+
+MatrixRow* rowByNumber(std::int32_t number) {
+    assert(rowsBuilt > 0);
+    std::int32_t index = std::clamp(number, std::int32_t{1}, rowsBuilt) - 1;
+    return &rowStorage[static_cast<std::size_t>(index)];
+}
+
+MatrixEntry* allocateEntry() {
+    if (unusedInLastEntryChunk == 0) {
+        entryChunks.push_back(std::make_unique_for_overwrite<MatrixEntry[]>(entriesPerChunk));
+        unusedInLastEntryChunk = entriesPerChunk;
+    }
+    return &entryChunks.back()[entriesPerChunk - unusedInLastEntryChunk--];
+}
+
+MatrixEntry* insertEntry(MatrixEntry* entry) {
+    MatrixRow* row = rowByNumber(entry->row);
+    if (row->lastEntry != nullptr && row->lastEntry->column < entry->column) {
+        entry->next = nullptr;
+        row->lastEntry->next = entry;
+        row->lastEntry = entry;
+        return nullptr;
+    }
+    MatrixEntry* before = nullptr;
+    MatrixEntry* current = row->firstEntry;
+    while (current != nullptr && current->column < entry->column) {
+        before = current;
+        current = current->next;
+    }
+    entry->next = current;
+    (before == nullptr ? row->firstEntry : before->next) = entry;
+    if (current == nullptr) {
+        row->lastEntry = entry;
+    }
+    return current != nullptr && current->column == entry->column ? current : nullptr;
+}
+
+void releaseMatrix() {
+    for (MatrixRow* row = rowList; row != nullptr; row = row->next) {
+        for (MatrixEntry* entry = row->firstEntry; entry != nullptr; entry = entry->next) {
+            releaseTerms(entry->polynomial);
+        }
+    }
+    entryChunks.clear();
+    unusedInLastEntryChunk = 0;
+    rowStorage.reset();
+    rowsBuilt = 0;
+    rowList = nullptr;
+}

@@ -1,0 +1,50 @@
+// The sparse matrix A(t): one row per equation, each a chain of entries in
+// ascending column order, each entry holding its coefficient as a Polynomial.
+//
+// Invariants after reading: the chain from rowList holds max(1, unknownCount) rows
+// in order; within a row the columns ascend; each entry's `row` is the number of
+// the row that holds it. The reader also guarantees columns in 1..unknownCount and
+// no column twice in a row. The matrix is never changed after reading.
+#pragma once
+
+#include <cstdint>
+
+#include "poly/term.h"
+
+struct MatrixEntry {
+    std::int32_t row;
+    std::int32_t column;
+    Polynomial polynomial;
+    MatrixEntry* next;
+    std::int64_t sourceLine;  // line of the ".gf" file the record began on
+};
+
+struct MatrixRow {
+    MatrixEntry* firstEntry;
+    MatrixRow* next;
+    MatrixEntry* lastEntry;  // lets records that come in column order be appended at once
+};
+
+// Builds max(1, unknownCount) empty rows, sets rowList and adds matrixRowWeight
+// per row to usedMemory.
+void createRows();
+
+// The number of rows that createRows built.
+std::int32_t rowCount();
+
+// The row with the given 1-based number, reached without walking the chain.
+// Numbers of 1 or less give the first row, numbers past the end the last.
+MatrixRow* rowByNumber(std::int32_t number);
+
+// A new entry record, not yet filed, for the reader; the accounting of its weight
+// is the reader's.
+MatrixEntry* allocateEntry();
+
+// Files the entry into its row, in front of the first entry whose column is not
+// smaller. The matrix takes ownership. Returns the entry already in the row with the
+// same column, if any, so that the caller can reject the record.
+MatrixEntry* insertEntry(MatrixEntry* entry);
+
+// Gives back every record of the matrix and the Terms of its polynomials (with their
+// weight) and resets rowList: for a file that turns out to be malformed.
+void releaseMatrix();

@@ -1,0 +1,312 @@
+#include "system/reader.h"
+
+#include <limits>
+#include <vector>
+
+#include "driver/accounting.h"
+#include "driver/console.h"
+#include "driver/run_state.h"
+#include "system/matrix.h"
+
+namespace {
+
+constexpr std::int32_t largeSystemThreshold = 8000;
+
+bool isBlank(int c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Accumulates a signed decimal integer digit by digit, remembering whether it left
+// the 32-bit range (the magnitude saturates, so no digit count can overflow it).
+struct IntegerDigits {
+    bool negative = false;
+    bool anyDigit = false;
+    bool tooLarge = false;
+    std::int64_t magnitude = 0;
+
+    void addDigit(char digit) {
+        anyDigit = true;
+        magnitude = magnitude * 10 + (digit - '0');
+        if (magnitude > std::int64_t{1} << 31) {
+            tooLarge = true;
+            magnitude = std::int64_t{1} << 31;
+        }
+    }
+
+    // False when the value does not fit a 32-bit signed integer.
+    bool value(std::int32_t& result) const {
+        std::int64_t signedValue = negative ? -magnitude : magnitude;
+        if (tooLarge || signedValue > std::numeric_limits<std::int32_t>::max()) {
+            return false;
+        }
+        result = static_cast<std::int32_t>(signedValue);
+        return true;
+    }
+};
+
+// The leading integer of a text: an optional sign, then digits up to the first
+// non-digit; 0 when there are no digits. False when it lies outside 32 bits.
+bool leadingInteger(std::string_view text, std::int32_t& value) {
+    IntegerDigits digits;
+    std::size_t at = 0;
+    if (at < text.size() && (text[at] == '+' || text[at] == '-')) {
+        digits.negative = text[at] == '-';
+        ++at;
+    }
+    for (; at < text.size() && isDigit(text[at]); ++at) {
+        digits.addDigit(text[at]);
+    }
+    return digits.value(value);
+}
+
+std::string shortened(std::string_view text) {
+    constexpr std::size_t shown = 40;
+    return text.size() <= shown ? std::string(text) : std::string(text.substr(0, shown)) + "...";
+}
+
+enum class FieldStatus { ok, endOfFile, notInteger, outOfRange };
+
+// Walks the stream character by character, counting lines.
+struct GfScanner {
+    std::streambuf* source;
+    std::int64_t line = 1;
+
+    int peek() { return source->sgetc(); }
+    char take() {
+        char c = static_cast<char>(source->sbumpc());
+        line += c == '\n' ? 1 : 0;
+        return c;
+    }
+    bool atEnd() { return peek() == std::char_traits<char>::eof(); }
+
+    void skipBlanks() {
+        while (!atEnd() && isBlank(peek())) {
+            take();
+        }
+    }
+
+    // A decimal integer after any white space, as "%d" reads it.
+    FieldStatus readInteger(std::int32_t& value) {
+        skipBlanks();
+        if (atEnd()) {
+            return FieldStatus::endOfFile;
+        }
+        IntegerDigits digits;
+        if (peek() == '+' || peek() == '-') {
+            digits.negative = take() == '-';
+        }
+        while (!atEnd() && isDigit(static_cast<char>(peek()))) {
+            digits.addDigit(take());
+        }
+        if (!digits.anyDigit) {
+            return FieldStatus::notInteger;
+        }
+        return digits.value(value) ? FieldStatus::ok : FieldStatus::outOfRange;
+    }
+
+    // A run of non-blank characters after any white space, as "%s" reads it.
+    bool readToken(std::string& token) {
+        token.clear();
+        skipBlanks();
+        while (!atEnd() && !isBlank(peek())) {
+            token += take();
+        }
+        return !token.empty();
+    }
+};
+
+struct ReadFailure {
+    std::int64_t line;
+    std::string problem;
+};
+
+std::string integerProblem(FieldStatus status, const char* field) {
+    if (status == FieldStatus::outOfRange) {
+        return std::string("the ") + field + " lies outside the range of 32-bit integers";
+    }
+    return std::string("the ") + field + " is not an integer";
+}
+
+bool readHeader(GfScanner& scanner, ReadFailure& failure) {
+    if (!scanner.atEnd()) {
+        seriesKind = scanner.take();
+    }
+    struct {
+        std::int32_t* target;
+        const char* name;
+    } const fields[] = {{&wExponentFactor, "w factor"}, {&unknownCount, "number of unknowns"}};
+    for (const auto& field : fields) {
+        std::int64_t line = scanner.line;
+        FieldStatus status = scanner.readInteger(*field.target);
+        if (status == FieldStatus::endOfFile) {
+            return true;  // a missing header field stays zero
+        }
+        if (status != FieldStatus::ok) {
+            failure = {line, integerProblem(status, field.name)};
+            return false;
+        }
+    }
+    return true;
+}
+
+bool checkIndex(std::int32_t value, const char* name, std::int64_t line, ReadFailure& failure) {
+    if (value >= 1 && value <= unknownCount) {
+        return true;
+    }
+    failure = {line, std::string("the ") + name + " " + std::to_string(value) +
+                         " lies outside 1.." + std::to_string(unknownCount)};
+    return false;
+}
+
+// Reads one record into entry. False at the end of the file (nothing read) or on a
+// malformed record (failure set).
+bool readRecord(GfScanner& scanner, MatrixEntry& entry, std::string& token, ReadFailure& failure) {
+    scanner.skipBlanks();
+    entry.sourceLine = scanner.line;
+    FieldStatus status = scanner.readInteger(entry.row);
+    if (status == FieldStatus::endOfFile) {
+        return false;
+    }
+    if (status != FieldStatus::ok) {
+        failure = {scanner.line, integerProblem(status, "row number")};
+        return false;
+    }
+    if (!checkIndex(entry.row, "row", entry.sourceLine, failure)) {
+        return false;
+    }
+    status = scanner.readInteger(entry.column);
+    std::int64_t line = scanner.line;
+    if (status == FieldStatus::endOfFile) {
+        failure = {entry.sourceLine, "the file ends inside a record, before its column number"};
+        return false;
+    }
+    if (status != FieldStatus::ok) {
+        failure = {line, integerProblem(status, "column number")};
+        return false;
+    }
+    if (!checkIndex(entry.column, "column", line, failure)) {
+        return false;
+    }
+    if (!scanner.readToken(token)) {
+        failure = {entry.sourceLine, "the file ends inside a record, before its polynomial"};
+        return false;
+    }
+    std::string problem;
+    entry.polynomial = parsePolynomial(token, &problem);
+    if (!problem.empty()) {
+        failure = {scanner.line, problem};
+        return false;
+    }
+    return true;
+}
+
+bool readRecords(GfScanner& scanner, ReadFailure& failure) {
+    std::string token;
+    while (true) {
+        MatrixEntry* entry = allocateEntry();
+        usedMemory += matrixEntryWeight;
+        failure.problem.clear();
+        if (!readRecord(scanner, *entry, token, failure)) {
+            return failure.problem.empty();  // the last record stays allocated, unfilled
+        }
+        if (MatrixEntry* twin = insertEntry(entry)) {
+            failure = {entry->sourceLine,
+                       "column " + std::to_string(entry->column) + " appears twice in row " +
+                           std::to_string(entry->row) + ", on lines " +
+                           std::to_string(twin->sourceLine) + " and " +
+                           std::to_string(entry->sourceLine)};
+            return false;
+        }
+    }
+}
+
+void forgetSystem(std::int64_t memoryBefore) {
+    releaseMatrix();
+    seriesKind = 0;
+    wExponentFactor = 0;
+    unknownCount = 0;
+    usedMemory = memoryBefore;
+}
+
+}  // namespace
+
+TermTextProblem parseTermText(std::string_view textFromParenthesis, std::int32_t& exponent,
+                              double& coefficient) {
+    std::string_view afterParenthesis = textFromParenthesis.substr(1);
+    std::size_t comma = afterParenthesis.find(',');
+    if (comma == std::string_view::npos) {
+        return TermTextProblem::missingComma;
+    }
+    if (!leadingInteger(afterParenthesis, exponent)) {
+        return TermTextProblem::exponentOutOfRange;
+    }
+    std::int32_t wholeCoefficient = 0;
+    if (!leadingInteger(afterParenthesis.substr(comma + 1), wholeCoefficient)) {
+        return TermTextProblem::coefficientOutOfRange;
+    }
+    coefficient = static_cast<double>(wholeCoefficient);
+    return TermTextProblem::none;
+}
+
+Polynomial parsePolynomial(std::string_view token, std::string* problem) {
+    std::vector<TermValue> terms;
+    // Many groups may share one comma ("((((1,2"): the coefficient after it is read once.
+    std::size_t lastComma = std::string_view::npos;
+    double coefficientAfterLastComma = 0.0;
+    for (std::size_t open = token.find('('); open != std::string_view::npos;
+         open = token.find('(', open + 1)) {
+        if (lastComma == std::string_view::npos || lastComma <= open) {
+            lastComma = token.find(',', open + 1);
+            if (lastComma == std::string_view::npos) {
+                *problem = "a '(' has no ',' after it in the polynomial " + shortened(token);
+                return nullptr;
+            }
+            std::int32_t exponentIgnored = 0;
+            TermTextProblem status =
+                parseTermText(token.substr(open), exponentIgnored, coefficientAfterLastComma);
+            if (status != TermTextProblem::none) {
+                *problem = "a number lies outside the range of 32-bit integers in the polynomial " +
+                           shortened(token);
+                return nullptr;
+            }
+        }
+        std::int32_t exponent = 0;
+        if (!leadingInteger(token.substr(open + 1), exponent)) {
+            *problem = "a number lies outside the range of 32-bit integers in the polynomial " +
+                       shortened(token);
+            return nullptr;
+        }
+        terms.push_back({exponent, coefficientAfterLastComma});
+    }
+    if (terms.empty()) {
+        consoleWrite("The polinomial is 0\n");
+        return nullptr;
+    }
+    return buildPolynomial(terms);
+}
+
+bool readSystem(std::istream& stream, std::string_view fileName) {
+    std::int64_t memoryBefore = usedMemory;
+    GfScanner scanner{stream.rdbuf()};
+    ReadFailure failure{};
+    bool valid = readHeader(scanner, failure);
+    if (valid) {
+        if (unknownCount > largeSystemThreshold) {
+            consoleWrite(
+                "\n\n********************** READING OF MATRIX IN PROGRESS!!! "
+                "**********************\n\n");
+        }
+        createRows();
+        valid = readRecords(scanner, failure);
+    }
+    if (valid) {
+        return true;
+    }
+    forgetSystem(memoryBefore);
+    consoleWrite("\nATTENTION!!! The file " + std::string(fileName) +
+                 " is not a valid system file: line " + std::to_string(failure.line) + ": " +
+                 failure.problem + "\n");
+    return false;
+}
