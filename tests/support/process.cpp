@@ -1,0 +1,90 @@
+#include "support/process.h"
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <vector>
+
+std::filesystem::path kelvorantExecutable() { return KELVORANT_EXECUTABLE; }
+
+std::filesystem::path dominoGenerator() { return KELVORANT_DOMINO_GENERATOR; }
+
+std::string readFile(const std::filesystem::path& path) {
+    std::ifstream stream(path, std::ios::binary);
+    std::ostringstream content;
+    content << stream.rdbuf();
+    return content.str();
+}
+
+void writeFile(const std::filesystem::path& path, const std::string& content) {
+    std::ofstream stream(path, std::ios::binary);
+    stream << content;
+}
+
+std::filesystem::path makeScratchFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "kelvorant-test-XXXXXX").string();
+    std::vector<char> buffer(pattern.begin(), pattern.end());
+    buffer.push_back('\0');
+    if (::mkdtemp(buffer.data()) == nullptr) {
+        throw std::runtime_error("cannot make a scratch folder");
+    }
+    return buffer.data();
+}
+
+ProcessResult runExecutable(const std::filesystem::path& executable, const std::string& input,
+                         const ProcessOptions& options, const std::vector<std::string>& arguments) {
+    std::filesystem::path scratch = makeScratchFolder();
+    std::filesystem::path inputPath = scratch / "stdin";
+    std::filesystem::path outputPath = scratch / "stdout";
+    std::filesystem::path errorPath = scratch / "stderr";
+    writeFile(inputPath, input);
+    std::filesystem::path absoluteExecutable = std::filesystem::absolute(executable);
+
+    pid_t child = ::fork();
+    if (child == 0) {
+        ::setsid();
+        int in = ::open(inputPath.c_str(), O_RDONLY);
+        int out = ::open(outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        int err = ::open(errorPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (options.closeStandardInput) {
+            ::close(STDIN_FILENO);
+        } else {
+            ::dup2(in, STDIN_FILENO);
+        }
+        ::dup2(out, STDOUT_FILENO);
+        ::dup2(err, STDERR_FILENO);
+        if (options.addressSpaceLimit > 0) {
+            rlimit limit{options.addressSpaceLimit, options.addressSpaceLimit};
+            ::setrlimit(RLIMIT_AS, &limit);
+        }
+        if (::chdir(options.workingDirectory.c_str()) != 0) {
+            ::_exit(126);
+        }
+        std::vector<std::string> argumentTexts{absoluteExecutable.string()};
+        argumentTexts.insert(argumentTexts.end(), arguments.begin(), arguments.end());
+        std::vector<char*> argv;
+        for (std::string& text : argumentTexts) {
+            argv.push_back(text.data());
+        }
+        argv.push_back(nullptr);
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ProcessResult result;
+    result.output = readFile(outputPath);
+    result.errors = readFile(errorPath);
+    if (WIFEXITED(status)) {
+        result.exitStatus = WEXITSTATUS(status);
+    } else if (WIFSIGNALED(status)) {
+        result.signal = WTERMSIG(status);
+    }
+    std::filesystem::remove_all(scratch);
+    return result;
+}

@@ -1,0 +1,37 @@
+// Runs the real kelvorant executable as a user would with the answers piped in: in a
+// session of its own, without a controlling terminal (so the final key wait returns
+// at once), in a given working folder.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+struct ProcessResult {
+    std::string output;      // everything written on the standard output
+    std::string errors;      // the standard error
+    int exitStatus = -1;     // when it exited
+    int signal = 0;          // when a signal ended it
+};
+
+struct ProcessOptions {
+    std::filesystem::path workingDirectory = ".";
+    std::size_t addressSpaceLimit = 0;  // bytes; 0 for none
+    bool closeStandardInput = false;    // run with the standard input closed
+};
+
+// The kelvorant executable that this build made.
+std::filesystem::path kelvorantExecutable();
+
+// The domino-strip generator that this build made.
+std::filesystem::path dominoGenerator();
+
+ProcessResult runExecutable(const std::filesystem::path& executable, const std::string& input,
+                         const ProcessOptions& options = {},
+                         const std::vector<std::string>& arguments = {});
+
+// A fresh, empty folder below the system's temporary folder.
+std::filesystem::path makeScratchFolder();
+
+std::string readFile(const std::filesystem::path& path);
+void writeFile(const std::filesystem::path& path, const std::string& content);
