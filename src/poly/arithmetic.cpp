@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <limits>
 #include <numeric>
-#include <ranges>
 #include <unordered_map>
 
 #include "driver/accounting.h"
@@ -52,6 +51,24 @@ struct MergeEmitter {
     }
 };
 
+// The slots 0..count-1 in order. (A plain counting range: clang 14 cannot compile
+// the standard library's iota view of libstdc++ 12, and the fuzz build uses clang.)
+struct SlotSequence {
+    std::size_t count;
+
+    struct Iterator {
+        std::size_t slot;
+        std::size_t operator*() const { return slot; }
+        Iterator& operator++() {
+            ++slot;
+            return *this;
+        }
+        bool operator!=(const Iterator& other) const { return slot != other.slot; }
+    };
+    Iterator begin() const { return {0}; }
+    Iterator end() const { return {count}; }
+};
+
 struct ExponentBounds {
     std::int64_t low;
     std::int64_t high;
@@ -95,7 +112,7 @@ Polynomial multiplyDense(Polynomial first, Polynomial second, std::int64_t low, 
             accumulator.add(slot, a->coefficient * b->coefficient);
         }
     }
-    return collectProduct(accumulator, std::views::iota(std::size_t{0}, slots),
+    return collectProduct(accumulator, SlotSequence{slots},
                           [low](std::size_t slot) {
                               return static_cast<std::int32_t>(low + static_cast<std::int64_t>(slot));
                           });
