@@ -1,5 +1,6 @@
 #include "system/reader.h"
 
+#include <ios>
 #include <limits>
 #include <vector>
 
@@ -291,15 +292,23 @@ bool readSystem(std::istream& stream, std::string_view fileName) {
     std::int64_t memoryBefore = usedMemory;
     GfScanner scanner{stream.rdbuf()};
     ReadFailure failure{};
-    bool valid = readHeader(scanner, failure);
-    if (valid) {
-        if (unknownCount > largeSystemThreshold) {
-            consoleWrite(
-                "\n\n********************** READING OF MATRIX IN PROGRESS!!! "
-                "**********************\n\n");
+    bool valid = false;
+    try {
+        valid = readHeader(scanner, failure);
+        if (valid) {
+            if (unknownCount > largeSystemThreshold) {
+                consoleWrite(
+                    "\n\n********************** READING OF MATRIX IN PROGRESS!!! "
+                    "**********************\n\n");
+            }
+            createRows();
+            valid = readRecords(scanner, failure);
         }
-        createRows();
-        valid = readRecords(scanner, failure);
+    } catch (const std::ios_base::failure&) {
+        // A name that opens but cannot be read, such as a folder: the file stream
+        // throws from its first read.
+        failure = {scanner.line, "the file cannot be read"};
+        valid = false;
     }
     if (valid) {
         return true;
