@@ -88,8 +88,9 @@ TEST_F(IterationTest, RowsWithoutEntriesKeepTheirStartingSum) {
     }
 }
 
-// Random systems: small exponents (the dense path), spread and extreme ones (the list
-// path), repeated exponents, zero, NaN, infinite and huge coefficients.
+// Random systems: small exponents (the dense path), exponents in steps, spread and
+// extreme ones (the list path), repeated exponents, zero, NaN, infinite and huge
+// coefficients.
 Values randomCoefficient(std::mt19937& random, int style) {
     std::uniform_int_distribution<int> pick(0, 99);
     std::uniform_int_distribution<int> length(0, style == 0 ? 1 : 4);
@@ -98,6 +99,9 @@ Values randomCoefficient(std::mt19937& random, int style) {
     Values values;
     for (int n = length(random) + (style == 0 ? 1 : 0); n > 0; --n) {
         std::int32_t exponent = pick(random) % 4 - (style == 2 ? 1 : 0);
+        if (style == 1) {
+            exponent *= 2 + pick(random) % 2;  // components whose exponents step by 2, 3 or 6
+        }
         if (style == 3 && pick(random) < 30) {
             exponent = pick(random) < 50 ? std::numeric_limits<std::int32_t>::max() - pick(random) % 3
                                          : 1 << 20;
@@ -128,7 +132,7 @@ ModelSystem randomSystem(std::mt19937& random, int style) {
 TEST_F(IterationTest, AgreesWithTheModelOnRandomSystems) {
     std::mt19937 random(99);
     std::uniform_int_distribution<int> iterations(0, 7);
-    for (int round = 0; round < 1200; ++round) {
+    for (int round = 0; round < 2000; ++round) {
         int style = round % 4;
         ModelSystem system = randomSystem(random, style);
         std::int32_t k = iterations(random);

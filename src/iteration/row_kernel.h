@@ -28,6 +28,7 @@ struct KernelEntry {
     std::uint32_t termCount;
     std::int32_t lowExponent;     // of the coefficient
     std::int32_t highExponent;
+    std::int64_t exponentStep;    // gcd of the coefficient's exponent differences
     Polynomial polynomial;        // the coefficient as read
 };
 
