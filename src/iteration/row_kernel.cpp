@@ -64,7 +64,7 @@ RowBounds boundsOfRow(std::span<const KernelEntry> entries, const VectorSlot* cu
             continue;
         }
         bounds.step = greatestCommonDivisor(bounds.step, x.stride);
-        bounds.step = greatestCommonDivisor(bounds.step, entry.exponentStep);
+        bounds.step = greatestCommonDivisor(bounds.step, std::int64_t{entry.exponentStep});
         bounds.step = greatestCommonDivisor(
             bounds.step, std::int64_t{x.lowExponent} + entry.lowExponent - bounds.low);
     }
@@ -182,8 +182,8 @@ void computeDense(const KernelMatrix& matrix, std::span<const KernelEntry> entri
 }
 
 // The same row with the list arithmetic, for exponents too spread out for a window.
-void computeWithLists(std::span<const KernelEntry> entries, const VectorSlot* current,
-                      Polynomial start, PackedPolynomial& result) {
+void computeWithLists(const KernelMatrix& matrix, std::span<const KernelEntry> entries,
+                      const VectorSlot* current, Polynomial start, PackedPolynomial& result) {
     Polynomial sum = start;
     if (entries.empty()) {
         sum = addPolynomials(start, nullptr);
@@ -191,11 +191,14 @@ void computeWithLists(std::span<const KernelEntry> entries, const VectorSlot* cu
     for (const KernelEntry& entry : entries) {
         bool temporary = false;
         Polynomial x = componentAsList(current[entry.slot].polynomial, &temporary);
-        Polynomial product = multiplyPolynomials(x, entry.polynomial);
+        Polynomial coefficient = coefficientAsList(matrix, entry);
+        Polynomial product = multiplyPolynomials(x, coefficient);
         Polynomial newSum = addPolynomials(sum, product);
+        // Working copies of a dense component and of the coefficient, outside the accounting:
         if (temporary) {
-            releaseTerms(x);  // a copy of a dense component, never part of the accounting
+            releaseTerms(x);
         }
+        releaseTerms(coefficient);
         discardTerms(product);
         if (sum != start) {
             discardTerms(sum);
@@ -212,17 +215,17 @@ KernelMatrix buildKernelMatrix() {
     for (MatrixRow* row = rowList; row != nullptr; row = row->next) {
         matrix.rowStart.push_back(matrix.entries.size());
         for (MatrixEntry* entry = row->firstEntry; entry != nullptr; entry = entry->next) {
-            KernelEntry prepared{static_cast<std::uint32_t>(entry->column - 1),
-                                 static_cast<std::uint32_t>(matrix.termExponents.size()),
-                                 0, 0, 0, 0, entry->polynomial};
+            KernelEntry prepared{static_cast<std::uint32_t>(entry->column - 1), 0,
+                                 matrix.termExponents.size(), 0, 0, 0};
+            std::int64_t step = 0;
             for (Term* term = entry->polynomial; term != nullptr; term = term->next) {
-                prepared.exponentStep = greatestCommonDivisor(
-                    prepared.exponentStep, std::int64_t{term->exponent} - entry->polynomial->exponent);
+                step = greatestCommonDivisor(step, std::int64_t{term->exponent} - entry->polynomial->exponent);
                 matrix.termExponents.push_back(term->exponent);
                 matrix.termCoefficients.push_back(term->coefficient);
                 prepared.highExponent = term->exponent;
                 ++prepared.termCount;
             }
+            prepared.exponentStep = static_cast<std::uint32_t>(step);
             if (entry->polynomial != nullptr) {
                 prepared.lowExponent = entry->polynomial->exponent;
             }
@@ -231,6 +234,14 @@ KernelMatrix buildKernelMatrix() {
     }
     matrix.rowStart.push_back(matrix.entries.size());
     return matrix;
+}
+
+Polynomial coefficientAsList(const KernelMatrix& matrix, const KernelEntry& entry) {
+    TermAppender list;  // appending keeps the order, repeated exponents included
+    for (std::size_t index = entry.firstTerm; index < entry.firstTerm + entry.termCount; ++index) {
+        list.append(matrix.termExponents[index], matrix.termCoefficients[index]);
+    }
+    return list.first;
 }
 
 void computeComponent(const KernelMatrix& matrix, std::size_t row, const VectorSlot* current,
@@ -242,6 +253,6 @@ void computeComponent(const KernelMatrix& matrix, std::size_t row, const VectorS
     if (suitsDenseWindow(bounds)) {
         computeDense(matrix, entries, current, firstEquation, bounds, result);
     } else {
-        computeWithLists(entries, current, firstEquation ? constantOne : nullptr, result);
+        computeWithLists(matrix, entries, current, firstEquation ? constantOne : nullptr, result);
     }
 }
