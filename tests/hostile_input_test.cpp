@@ -299,17 +299,25 @@ TEST_F(HostileInputTest, AResultsNameThatCannotBeWrittenIsAskedForAgain) {
 }
 
 TEST_F(HostileInputTest, AResultsNameInAFolderWithoutWritePermissionIsAskedForAgain) {
+    // Permission bits do not stop the superuser; the kernel's own sysfs folder lets no
+    // one create files in it.
+    std::string folder = "locked";
     if (::geteuid() == 0) {
-        GTEST_SKIP() << "permission bits do not stop the superuser";
+        folder = "/sys";
+        if (!std::filesystem::is_directory(folder)) {
+            GTEST_SKIP() << "no folder that the superuser cannot write";
+        }
+    } else {
+        std::filesystem::create_directory(scratch / folder);
+        std::filesystem::permissions(scratch / folder, std::filesystem::perms::owner_read |
+                                                           std::filesystem::perms::owner_exec);
     }
-    std::filesystem::create_directory(scratch / "locked");
-    std::filesystem::permissions(scratch / "locked", std::filesystem::perms::owner_read |
-                                                         std::filesystem::perms::owner_exec);
-    ProcessResult result = run("small.gf 2 locked/out out\n");
-    EXPECT_TRUE(contains(result.output,
-                         "\nATTENTION!!! Impossible to write the file locked/out.se (Permission denied)\n"));
+    ProcessResult result = run("small.gf 2 " + folder + "/out out\n");
+    EXPECT_TRUE(contains(result.output, "\nATTENTION!!! Impossible to write the file " + folder +
+                                            "/out.se (Permission denied)\n"));
     EXPECT_EQ(expectSavedRun(result, 2), smallSeries);
-    EXPECT_TRUE(std::filesystem::is_empty(scratch / "locked"));
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(folder) / "out.se"));
+    EXPECT_FALSE(std::filesystem::exists(scratch / folder / "out.se"));
 }
 
 TEST_F(HostileInputTest, AnswersThatEndBeforeTheLastQuestionEndTheRunWithStatusOne) {
