@@ -74,6 +74,40 @@ TEST(ProgressLine, RewritesTheLineInPlaceAtMostOncePerIntervalAndClearsIt) {
     EXPECT_EQ(pipe.take(), "") << "a clear line is not cleared again";
 }
 
+// How many iterations pass before the line wants the clock again.
+int iterationsToNextCheck(ProgressLine& line) {
+    int count = 1;
+    while (!progressCheckDue(line)) {
+        ++count;
+    }
+    return count;
+}
+
+TEST(ProgressLine, ReadsTheClockLessOftenWhileIterationsAreVeryFast) {
+    Pipe pipe;
+    ProgressClock::time_point now{};
+    ProgressLine line = progressOn(pipe.writeEnd, now);
+    EXPECT_EQ(iterationsToNextCheck(line), 1);
+
+    // Iterations far below a millisecond: the stride doubles at each reading.
+    for (int expected : {2, 4, 8}) {
+        now += std::chrono::microseconds(10);
+        updateProgress(line, 1, 100, now);
+        EXPECT_EQ(iterationsToNextCheck(line), expected);
+    }
+    // Between one and four milliseconds a stride: it stays.
+    now += milliseconds(2);
+    updateProgress(line, 2, 100, now);
+    EXPECT_EQ(iterationsToNextCheck(line), 8);
+    // Slow iterations halve it back to one reading per iteration.
+    for (int expected : {4, 2, 1, 1}) {
+        now += milliseconds(100);
+        updateProgress(line, 3, 100, now);
+        EXPECT_EQ(iterationsToNextCheck(line), expected);
+    }
+    EXPECT_NE(pipe.take(), "") << "slow iterations still show the line";
+}
+
 TEST(ProgressLine, ClearingALineNeverShownWritesNothing) {
     Pipe pipe;
     ProgressLine line = progressOn(pipe.writeEnd, ProgressClock::time_point{});

@@ -6,6 +6,8 @@
 
 namespace {
 
+constexpr std::int32_t largestStride = 1 << 20;
+
 void writeAll(int descriptor, const std::string& text) {
     const char* data = text.data();
     std::size_t length = text.size();
@@ -39,6 +41,7 @@ ProgressLine progressOn(int descriptor, ProgressClock::time_point now) {
     line.descriptor = descriptor;
     line.start = now;
     line.nextShow = now + progressInterval;
+    line.lastCheck = now;
     return line;
 }
 
@@ -51,7 +54,18 @@ ProgressLine startProgress(int descriptor, ProgressClock::time_point now) {
 
 void updateProgress(ProgressLine& line, std::int32_t done, std::int32_t total,
                     ProgressClock::time_point now) {
-    if (line.descriptor < 0 || now < line.nextShow) {
+    if (line.descriptor < 0) {
+        return;
+    }
+    auto sinceCheck = now - line.lastCheck;
+    line.lastCheck = now;
+    if (sinceCheck < std::chrono::milliseconds(1) && line.stride < largestStride) {
+        line.stride *= 2;
+    } else if (sinceCheck > std::chrono::milliseconds(4) && line.stride > 1) {
+        line.stride /= 2;
+    }
+    line.untilCheck = line.stride;
+    if (now < line.nextShow) {
         return;
     }
     line.nextShow = now + progressInterval;

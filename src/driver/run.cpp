@@ -26,7 +26,9 @@ int runProgram() {
     startTicks = readTicks();
     if (progress.descriptor >= 0) {
         iterate([&progress](std::int32_t done, std::int32_t total) {
-            updateProgress(progress, done, total, ProgressClock::now());
+            if (progressCheckDue(progress)) {
+                updateProgress(progress, done, total, ProgressClock::now());
+            }
         });
     } else {
         iterate();
