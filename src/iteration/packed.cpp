@@ -16,6 +16,7 @@ void clearComponent(PackedPolynomial& component) {
     component.termCount = 0;
     component.lowExponent = 0;
     component.highExponent = 0;
+    component.stride = 0;
 }
 
 void storeList(PackedPolynomial& component, Polynomial list) {
@@ -24,29 +25,32 @@ void storeList(PackedPolynomial& component, Polynomial list) {
         return;
     }
     std::int64_t count = 0;
+    std::int64_t stride = 0;
     Term* last = list;
     for (Term* term = list; term != nullptr; term = term->next) {
+        stride = greatestCommonDivisor(stride, std::int64_t{term->exponent} - list->exponent);
         last = term;
         ++count;
     }
     component.termCount = count;
     component.lowExponent = list->exponent;
     component.highExponent = last->exponent;
-    std::int64_t span = std::int64_t{last->exponent} - list->exponent + 1;
-    if (!isCompact(span, count)) {
+    component.stride = stride;
+    std::int64_t slots = stride == 0 ? 1 : (std::int64_t{last->exponent} - list->exponent) / stride + 1;
+    if (!isCompact(slots, count)) {
         component.list = list;
         return;
     }
-    component.dense.assign(static_cast<std::size_t>(span), 0.0);
+    component.dense.assign(static_cast<std::size_t>(slots), 0.0);
     for (Term* term = list; term != nullptr; term = term->next) {
-        component.dense[static_cast<std::size_t>(std::int64_t{term->exponent} - list->exponent)] =
-            term->coefficient;
+        std::int64_t offset = std::int64_t{term->exponent} - list->exponent;
+        component.dense[static_cast<std::size_t>(stride == 0 ? 0 : offset / stride)] = term->coefficient;
     }
     discardTerms(list);
 }
 
-void storeDense(PackedPolynomial& component, std::int32_t low, const double* coefficients,
-                std::size_t size, std::int64_t termCount) {
+void storeDense(PackedPolynomial& component, std::int64_t low, std::int64_t step,
+                const double* coefficients, std::size_t size, std::int64_t termCount) {
     clearComponent(component);
     if (termCount == 0) {
         return;
@@ -59,17 +63,29 @@ void storeDense(PackedPolynomial& component, std::int32_t low, const double* coe
     while (coefficients[last] == 0.0) {
         --last;
     }
+    std::int64_t gap = 0;  // in slots, between the Terms
+    for (std::size_t index = first + 1; index <= last && gap != 1; ++index) {
+        if (coefficients[index] != 0.0) {
+            gap = greatestCommonDivisor(gap, static_cast<std::int64_t>(index - first));
+        }
+    }
     component.termCount = termCount;
-    component.lowExponent = static_cast<std::int32_t>(low + static_cast<std::int64_t>(first));
-    component.highExponent = static_cast<std::int32_t>(low + static_cast<std::int64_t>(last));
-    if (isCompact(static_cast<std::int64_t>(last - first + 1), termCount)) {
-        component.dense.assign(coefficients + first, coefficients + last + 1);
+    component.lowExponent = static_cast<std::int32_t>(low + step * static_cast<std::int64_t>(first));
+    component.highExponent = static_cast<std::int32_t>(low + step * static_cast<std::int64_t>(last));
+    component.stride = gap * step;
+    std::size_t slotStep = gap == 0 ? 1 : static_cast<std::size_t>(gap);
+    std::size_t slots = (last - first) / slotStep + 1;
+    if (isCompact(static_cast<std::int64_t>(slots), termCount)) {
+        component.dense.resize(slots);
+        for (std::size_t slot = 0; slot < slots; ++slot) {
+            component.dense[slot] = coefficients[first + slot * slotStep];
+        }
         return;
     }
     TermAppender list;
     for (std::size_t index = first; index <= last; ++index) {
         if (coefficients[index] != 0.0) {
-            list.append(static_cast<std::int32_t>(low + static_cast<std::int64_t>(index)),
+            list.append(static_cast<std::int32_t>(low + step * static_cast<std::int64_t>(index)),
                         coefficients[index]);
         }
     }
@@ -77,17 +93,24 @@ void storeDense(PackedPolynomial& component, std::int32_t low, const double* coe
     component.list = list.first;
 }
 
+namespace {
+
+std::int32_t exponentOfSlot(const PackedPolynomial& component, std::size_t slot) {
+    return static_cast<std::int32_t>(component.lowExponent +
+                                     component.stride * static_cast<std::int64_t>(slot));
+}
+
+}  // namespace
+
 Polynomial componentAsList(const PackedPolynomial& component, bool* temporary) {
     *temporary = component.isDense();
     if (!component.isDense()) {
         return component.list;
     }
     TermAppender list;
-    for (std::size_t index = 0; index < component.dense.size(); ++index) {
-        if (component.dense[index] != 0.0) {
-            list.append(
-                static_cast<std::int32_t>(component.lowExponent + static_cast<std::int64_t>(index)),
-                component.dense[index]);
+    for (std::size_t slot = 0; slot < component.dense.size(); ++slot) {
+        if (component.dense[slot] != 0.0) {
+            list.append(exponentOfSlot(component, slot), component.dense[slot]);
         }
     }
     return list.first;
@@ -101,11 +124,9 @@ std::vector<TermValue> componentTerms(const PackedPolynomial& component) {
         }
         return terms;
     }
-    for (std::size_t index = 0; index < component.dense.size(); ++index) {
-        if (component.dense[index] != 0.0) {
-            terms.push_back(
-                {static_cast<std::int32_t>(component.lowExponent + static_cast<std::int64_t>(index)),
-                 component.dense[index]});
+    for (std::size_t slot = 0; slot < component.dense.size(); ++slot) {
+        if (component.dense[slot] != 0.0) {
+            terms.push_back({exponentOfSlot(component, slot), component.dense[slot]});
         }
     }
     return terms;

@@ -5,6 +5,10 @@
 // compact component be held as a dense array in which 0.0 marks an exponent without
 // a Term; a spread-out one is held as a Term list. Either way it accounts for
 // termCount Terms in usedMemory.
+//
+// The dense array steps through the exponents by `stride`, the greatest common
+// divisor of the differences of the component's exponents (0 for a single Term):
+// the components of many tiling systems hold only even exponents, for instance.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +20,7 @@ struct PackedPolynomial {
     std::int64_t termCount = 0;
     std::int32_t lowExponent = 0;   // exponent of dense[0], or of the list's first Term
     std::int32_t highExponent = 0;  // exponent of the last Term
+    std::int64_t stride = 0;        // dense[i] is the coefficient of t^(lowExponent + i*stride)
     std::vector<double> dense;      // used when not empty
     Polynomial list = nullptr;      // used when dense is empty and termCount > 0
 
@@ -35,11 +40,11 @@ void clearComponent(PackedPolynomial& component);
 // changing usedMemory, for the component now stands for them), otherwise as is.
 void storeList(PackedPolynomial& component, Polynomial list);
 
-// Stores the dense coefficients of exponents low, low+1, ... (0.0 = no Term), of which
-// termCount are nonzero, as the component, trimmed, as a list when they are spread out.
-// The Terms are already accounted for.
-void storeDense(PackedPolynomial& component, std::int32_t low, const double* coefficients,
-                std::size_t size, std::int64_t termCount);
+// Stores the dense coefficients of exponents low, low+step, low+2*step, ... (0.0 = no
+// Term), of which termCount are nonzero, as the component, trimmed, as a list when they
+// are spread out. The Terms are already accounted for.
+void storeDense(PackedPolynomial& component, std::int64_t low, std::int64_t step,
+                const double* coefficients, std::size_t size, std::int64_t termCount);
 
 // The component as a Term list, for the list arithmetic. For a dense component a new
 // list is made and *temporary is set, which the caller gives back with releaseTerms.
@@ -48,7 +53,18 @@ Polynomial componentAsList(const PackedPolynomial& component, bool* temporary);
 // The component's Terms as (exponent, coefficient), in ascending exponent order.
 std::vector<TermValue> componentTerms(const PackedPolynomial& component);
 
-// Whether a component of termCount Terms over the given exponent span is held densely.
-inline bool isCompact(std::int64_t span, std::int64_t termCount) {
-    return span <= 2 * termCount + 16;
+inline std::int64_t greatestCommonDivisor(std::int64_t a, std::int64_t b) {
+    a = a < 0 ? -a : a;
+    b = b < 0 ? -b : b;
+    while (b != 0) {
+        std::int64_t rest = a % b;
+        a = b;
+        b = rest;
+    }
+    return a;
+}
+
+// Whether a component of termCount Terms over the given number of dense slots is held densely.
+inline bool isCompact(std::int64_t slots, std::int64_t termCount) {
+    return slots <= 2 * termCount + 16;
 }

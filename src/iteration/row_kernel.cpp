@@ -11,17 +11,24 @@
 
 namespace {
 
-// Dense window of the row's running sum: sum[i] is the coefficient of t^(low+i),
+// Dense window of the row's running sum: sum[i] is the coefficient of t^(low+i*step),
 // 0.0 where the sum has no Term. Kept all zero between rows.
 std::vector<double>& scratchSum() {
     static std::vector<double> sum;
     return sum;
 }
 
+// The exponents that the row's sum can reach: low + i*step for i in 0..slots-1.
 struct RowBounds {
     std::int64_t low = std::numeric_limits<std::int64_t>::max();
     std::int64_t high = std::numeric_limits<std::int64_t>::min();
+    std::int64_t step = 0;
     std::int64_t contributions = 0;
+
+    std::int64_t slots() const { return (high - low) / step + 1; }
+    std::size_t slotOf(std::int64_t exponent) const {
+        return static_cast<std::size_t>((exponent - low) / step);
+    }
 
     void include(std::int64_t from, std::int64_t to) {
         low = std::min(low, from);
@@ -47,13 +54,28 @@ RowBounds boundsOfRow(std::span<const KernelEntry> entries, const VectorSlot* cu
     if (bounds.low > bounds.high) {
         bounds.include(0, 0);
     }
+    // Every exponent formed is low plus a multiple of step.
+    if (firstEquation) {
+        bounds.step = greatestCommonDivisor(bounds.step, bounds.low);
+    }
+    for (const KernelEntry& entry : entries) {
+        const PackedPolynomial& x = current[entry.slot].polynomial;
+        if (x.isZero() || entry.termCount == 0) {
+            continue;
+        }
+        bounds.step = greatestCommonDivisor(bounds.step, x.stride);
+        bounds.step = greatestCommonDivisor(bounds.step, std::int64_t{entry.exponentStep});
+        bounds.step = greatestCommonDivisor(
+            bounds.step, std::int64_t{x.lowExponent} + entry.lowExponent - bounds.low);
+    }
+    bounds.step = bounds.step == 0 ? 1 : bounds.step;
     return bounds;
 }
 
 bool suitsDenseWindow(const RowBounds& bounds) {
     return bounds.low >= std::numeric_limits<std::int32_t>::min() &&
            bounds.high <= std::numeric_limits<std::int32_t>::max() &&
-           bounds.high - bounds.low + 1 <= 4 * bounds.contributions + 1024;
+           bounds.slots() <= 4 * bounds.contributions + 1024;
 }
 
 // sum[at] = sum[at] + product, as addPolynomials treats one exponent: a result that
@@ -69,21 +91,28 @@ inline int addToSum(double* sum, std::size_t at, double product) {
 // The product with a one-term coefficient c·t^e of finite c: every contribution has
 // its own exponent, so each becomes a Term of the product and goes straight into the
 // sum. Absent exponents of a dense component give 0·c = ±0, which changes nothing.
-std::int64_t addSingleTermProduct(double* sum, std::int64_t low, const PackedPolynomial& x,
+std::int64_t addSingleTermProduct(double* sum, const RowBounds& bounds, const PackedPolynomial& x,
                                   std::int32_t exponent, double coefficient) {
     std::int64_t change = 0;
     if (x.isDense()) {
-        double* target = sum + (std::int64_t{x.lowExponent} + exponent - low);
+        double* target = sum + bounds.slotOf(std::int64_t{x.lowExponent} + exponent);
         const double* source = x.dense.data();
         std::size_t size = x.dense.size();
-        for (std::size_t index = 0; index < size; ++index) {
-            change += addToSum(target, index, source[index] * coefficient);
+        auto slotStep = static_cast<std::size_t>(x.stride / bounds.step);
+        if (slotStep <= 1) {
+            for (std::size_t index = 0; index < size; ++index) {
+                change += addToSum(target, index, source[index] * coefficient);
+            }
+        } else {
+            for (std::size_t index = 0; index < size; ++index) {
+                change += addToSum(target, index * slotStep, source[index] * coefficient);
+            }
         }
         return change;
     }
     for (Term* term = x.list; term != nullptr; term = term->next) {
-        auto at = static_cast<std::size_t>(std::int64_t{term->exponent} + exponent - low);
-        change += addToSum(sum, at, term->coefficient * coefficient);
+        change += addToSum(sum, bounds.slotOf(std::int64_t{term->exponent} + exponent),
+                           term->coefficient * coefficient);
     }
     return change;
 }
@@ -91,20 +120,20 @@ std::int64_t addSingleTermProduct(double* sum, std::int64_t low, const PackedPol
 // The general product, accumulated over the row's window, then added into the sum.
 // Returns the change in the number of the sum's Terms; *created gets the Terms the
 // product created.
-std::int64_t addGeneralProduct(double* sum, std::int64_t low, const PackedPolynomial& x,
+std::int64_t addGeneralProduct(double* sum, const RowBounds& bounds, const PackedPolynomial& x,
                                const KernelMatrix& matrix, const KernelEntry& entry,
                                std::int64_t* created) {
     ProductAccumulator& product = scratchProductAccumulator();
-    std::size_t from = static_cast<std::size_t>(std::int64_t{x.lowExponent} + entry.lowExponent - low);
-    std::size_t to = static_cast<std::size_t>(std::int64_t{x.highExponent} + entry.highExponent - low) + 1;
+    std::size_t from = bounds.slotOf(std::int64_t{x.lowExponent} + entry.lowExponent);
+    std::size_t to = bounds.slotOf(std::int64_t{x.highExponent} + entry.highExponent) + 1;
     product.reserveSlots(to);
     product.createdTerms = 0;
     const std::int32_t* exponents = matrix.termExponents.data() + entry.firstTerm;
     const double* coefficients = matrix.termCoefficients.data() + entry.firstTerm;
     for (const TermValue& xTerm : componentTerms(x)) {
         for (std::uint32_t index = 0; index < entry.termCount; ++index) {
-            auto at = static_cast<std::size_t>(std::int64_t{xTerm.exponent} + exponents[index] - low);
-            product.add(at, xTerm.coefficient * coefficients[index]);
+            product.add(bounds.slotOf(std::int64_t{xTerm.exponent} + exponents[index]),
+                        xTerm.coefficient * coefficients[index]);
         }
     }
     std::int64_t change = 0;
@@ -121,7 +150,7 @@ std::int64_t addGeneralProduct(double* sum, std::int64_t low, const PackedPolyno
 void computeDense(const KernelMatrix& matrix, std::span<const KernelEntry> entries,
                   const VectorSlot* current, bool firstEquation, const RowBounds& bounds,
                   PackedPolynomial& result) {
-    auto size = static_cast<std::size_t>(bounds.high - bounds.low + 1);
+    auto size = static_cast<std::size_t>(bounds.slots());
     std::vector<double>& window = scratchSum();
     if (window.size() < size) {
         window.resize(size, 0.0);
@@ -129,7 +158,7 @@ void computeDense(const KernelMatrix& matrix, std::span<const KernelEntry> entri
     double* sum = window.data();
     std::int64_t sumTerms = 0;
     if (firstEquation) {
-        sum[static_cast<std::size_t>(-bounds.low)] = 1.0;
+        sum[bounds.slotOf(0)] = 1.0;
         sumTerms = 1;
     }
     std::int64_t formed = entries.empty() ? sumTerms : 0;  // a row without entries copies its start
@@ -140,21 +169,21 @@ void computeDense(const KernelMatrix& matrix, std::span<const KernelEntry> entri
             // the product is zero; the sum is copied
         } else if (entry.termCount == 1 && std::isfinite(matrix.termCoefficients[entry.firstTerm])) {
             productTerms = x.termCount;
-            sumTerms += addSingleTermProduct(sum, bounds.low, x, entry.lowExponent,
+            sumTerms += addSingleTermProduct(sum, bounds, x, entry.lowExponent,
                                              matrix.termCoefficients[entry.firstTerm]);
         } else {
-            sumTerms += addGeneralProduct(sum, bounds.low, x, matrix, entry, &productTerms);
+            sumTerms += addGeneralProduct(sum, bounds, x, matrix, entry, &productTerms);
         }
         formed += productTerms + sumTerms;
     }
     usedMemory += termWeight * formed;
-    storeDense(result, static_cast<std::int32_t>(bounds.low), sum, size, sumTerms);
+    storeDense(result, bounds.low, bounds.step, sum, size, sumTerms);
     std::fill(sum, sum + size, 0.0);
 }
 
 // The same row with the list arithmetic, for exponents too spread out for a window.
-void computeWithLists(std::span<const KernelEntry> entries, const VectorSlot* current,
-                      Polynomial start, PackedPolynomial& result) {
+void computeWithLists(const KernelMatrix& matrix, std::span<const KernelEntry> entries,
+                      const VectorSlot* current, Polynomial start, PackedPolynomial& result) {
     Polynomial sum = start;
     if (entries.empty()) {
         sum = addPolynomials(start, nullptr);
@@ -162,11 +191,14 @@ void computeWithLists(std::span<const KernelEntry> entries, const VectorSlot* cu
     for (const KernelEntry& entry : entries) {
         bool temporary = false;
         Polynomial x = componentAsList(current[entry.slot].polynomial, &temporary);
-        Polynomial product = multiplyPolynomials(x, entry.polynomial);
+        Polynomial coefficient = coefficientAsList(matrix, entry);
+        Polynomial product = multiplyPolynomials(x, coefficient);
         Polynomial newSum = addPolynomials(sum, product);
+        // Working copies of a dense component and of the coefficient, outside the accounting:
         if (temporary) {
-            releaseTerms(x);  // a copy of a dense component, never part of the accounting
+            releaseTerms(x);
         }
+        releaseTerms(coefficient);
         discardTerms(product);
         if (sum != start) {
             discardTerms(sum);
@@ -183,15 +215,17 @@ KernelMatrix buildKernelMatrix() {
     for (MatrixRow* row = rowList; row != nullptr; row = row->next) {
         matrix.rowStart.push_back(matrix.entries.size());
         for (MatrixEntry* entry = row->firstEntry; entry != nullptr; entry = entry->next) {
-            KernelEntry prepared{static_cast<std::uint32_t>(entry->column - 1),
-                                 static_cast<std::uint32_t>(matrix.termExponents.size()),
-                                 0, 0, 0, entry->polynomial};
+            KernelEntry prepared{static_cast<std::uint32_t>(entry->column - 1), 0,
+                                 matrix.termExponents.size(), 0, 0, 0};
+            std::int64_t step = 0;
             for (Term* term = entry->polynomial; term != nullptr; term = term->next) {
+                step = greatestCommonDivisor(step, std::int64_t{term->exponent} - entry->polynomial->exponent);
                 matrix.termExponents.push_back(term->exponent);
                 matrix.termCoefficients.push_back(term->coefficient);
                 prepared.highExponent = term->exponent;
                 ++prepared.termCount;
             }
+            prepared.exponentStep = static_cast<std::uint32_t>(step);
             if (entry->polynomial != nullptr) {
                 prepared.lowExponent = entry->polynomial->exponent;
             }
@@ -200,6 +234,14 @@ KernelMatrix buildKernelMatrix() {
     }
     matrix.rowStart.push_back(matrix.entries.size());
     return matrix;
+}
+
+Polynomial coefficientAsList(const KernelMatrix& matrix, const KernelEntry& entry) {
+    TermAppender list;  // appending keeps the order, repeated exponents included
+    for (std::size_t index = entry.firstTerm; index < entry.firstTerm + entry.termCount; ++index) {
+        list.append(matrix.termExponents[index], matrix.termCoefficients[index]);
+    }
+    return list.first;
 }
 
 void computeComponent(const KernelMatrix& matrix, std::size_t row, const VectorSlot* current,
@@ -211,6 +253,6 @@ void computeComponent(const KernelMatrix& matrix, std::size_t row, const VectorS
     if (suitsDenseWindow(bounds)) {
         computeDense(matrix, entries, current, firstEquation, bounds, result);
     } else {
-        computeWithLists(entries, current, firstEquation ? constantOne : nullptr, result);
+        computeWithLists(matrix, entries, current, firstEquation ? constantOne : nullptr, result);
     }
 }

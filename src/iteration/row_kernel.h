@@ -23,12 +23,12 @@ struct VectorSlot;
 
 // An entry of the matrix, prepared for the iteration.
 struct KernelEntry {
-    std::uint32_t slot;           // 0-based column
-    std::uint32_t firstTerm;      // of the coefficient, in KernelMatrix's term arrays
-    std::uint32_t termCount;
-    std::int32_t lowExponent;     // of the coefficient
+    std::uint32_t slot;          // 0-based column
+    std::uint32_t termCount;     // of the coefficient
+    std::size_t firstTerm;       // in KernelMatrix's term arrays
+    std::int32_t lowExponent;    // of the coefficient
     std::int32_t highExponent;
-    Polynomial polynomial;        // the coefficient as read
+    std::uint32_t exponentStep;  // gcd of the coefficient's exponent differences
 };
 
 // The matrix laid out for the iteration: entries row by row, the coefficients' terms
@@ -42,6 +42,10 @@ struct KernelMatrix {
 
 // Lays out the matrix that starts at rowList.
 KernelMatrix buildKernelMatrix();
+
+// The entry's coefficient as a new Term list in its original order; the caller gives
+// it back with releaseTerms.
+Polynomial coefficientAsList(const KernelMatrix& matrix, const KernelEntry& entry);
 
 // Computes the component of the given row from the current vector's slots (an array,
 // by column) into *result, adding the Terms formed to usedMemory. The constant Term

@@ -7,6 +7,7 @@
 #include "driver/console.h"
 #include "driver/run_state.h"
 #include "iteration/row_kernel.h"
+#include "system/matrix.h"
 
 namespace {
 
@@ -49,6 +50,7 @@ void iterate(const std::function<void(std::int32_t done, std::int32_t total)>& o
     // The starting sum of the first equation in every iteration; never released.
     Polynomial constantOne = newTerm(0, 1.0);
     KernelMatrix matrix = buildKernelMatrix();
+    discardMatrix();
     std::size_t rows = matrix.rowStart.size() - 1;
     for (std::int32_t done = 0; done < iterationCount; ++done) {
         for (std::size_t row = 0; row < rows; ++row) {

@@ -47,7 +47,8 @@ void discardTerms(Polynomial polynomial);
 // Number of Terms in the list.
 std::int64_t termCount(Polynomial polynomial);
 
-// Builds a list front to back from terms given in strictly ascending exponent order.
+// Builds a list front to back, each Term linked behind the last (so terms given in
+// ascending exponent order make a valid list).
 struct TermAppender {
     Polynomial first = nullptr;
     Term* last = nullptr;

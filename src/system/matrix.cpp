@@ -67,10 +67,12 @@ MatrixEntry* insertEntry(MatrixEntry* entry) {
     return current != nullptr && current->column == entry->column ? current : nullptr;
 }
 
-void releaseMatrix() {
+namespace {
+
+void giveBackMatrix(void (*giveBackTerms)(Polynomial)) {
     for (MatrixRow* row = rowList; row != nullptr; row = row->next) {
         for (MatrixEntry* entry = row->firstEntry; entry != nullptr; entry = entry->next) {
-            releaseTerms(entry->polynomial);
+            giveBackTerms(entry->polynomial);
         }
     }
     entryChunks.clear();
@@ -79,3 +81,9 @@ void releaseMatrix() {
     rowsBuilt = 0;
     rowList = nullptr;
 }
+
+}  // namespace
+
+void releaseMatrix() { giveBackMatrix(releaseTerms); }
+
+void discardMatrix() { giveBackMatrix(discardTerms); }

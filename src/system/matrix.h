@@ -4,7 +4,8 @@
 // Invariants after reading: the chain from rowList holds max(1, unknownCount) rows
 // in order; within a row the columns ascend; each entry's `row` is the number of
 // the row that holds it. The reader also guarantees columns in 1..unknownCount and
-// no column twice in a row. The matrix is never changed after reading.
+// no column twice in a row. The matrix is not changed after reading; the iteration
+// lays it out anew and then gives these records back (they stay counted).
 #pragma once
 
 #include <cstdint>
@@ -48,3 +49,8 @@ MatrixEntry* insertEntry(MatrixEntry* entry);
 // Gives back every record of the matrix and the Terms of its polynomials (with their
 // weight) and resets rowList: for a file that turns out to be malformed.
 void releaseMatrix();
+
+// Gives back every record of the matrix and the Terms of its polynomials, and resets
+// rowList, without changing usedMemory: the records stay counted as the program's
+// design holds them to the end of the run.
+void discardMatrix();

@@ -138,13 +138,12 @@ bool readHeader(GfScanner& scanner, ReadFailure& failure) {
         const char* name;
     } const fields[] = {{&wExponentFactor, "w factor"}, {&unknownCount, "number of unknowns"}};
     for (const auto& field : fields) {
-        std::int64_t line = scanner.line;
         FieldStatus status = scanner.readInteger(*field.target);
         if (status == FieldStatus::endOfFile) {
             return true;  // a missing header field stays zero
         }
         if (status != FieldStatus::ok) {
-            failure = {line, integerProblem(status, field.name)};
+            failure = {scanner.line, integerProblem(status, field.name)};
             return false;
         }
     }

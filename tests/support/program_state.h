@@ -22,6 +22,7 @@ protected:
         unknownCount = 0;
         iterationCount = 0;
         usedMemory = 0;
+        console.str("");
         setConsoleOutput(&console);
     }
     void TearDown() override { setConsoleOutput(nullptr); }
