@@ -58,10 +58,11 @@ dpkg-deb -f "$package" Package Version Maintainer Depends
 echo "== unpacked package"
 dpkg-deb -x "$package" "$scratch/root"
 root=$scratch/root
-if [[ $(id -u) -eq 0 ]]; then
-    if dpkg-query -W kelvorant >/dev/null 2>&1; then
-        fail "kelvorant is already installed on this machine; not touching it"
-    fi
+if [[ $(id -u) -ne 0 ]]; then
+    echo "not root: trying the unpacked copy in $root"
+elif dpkg-query -W -f='${Status}' kelvorant 2>/dev/null | grep -q "install ok installed"; then
+    echo "kelvorant is already installed here and is left alone: trying the unpacked copy"
+else
     dpkg -i "$package"
     installed_here=1
     root=""
