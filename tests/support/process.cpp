@@ -1,10 +1,12 @@
 #include "support/process.h"
 
 #include <fcntl.h>
+#include <stdlib.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -36,6 +38,41 @@ std::filesystem::path makeScratchFolder() {
     return buffer.data();
 }
 
+PseudoTerminal openPseudoTerminal() {
+    PseudoTerminal terminal;
+    terminal.master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (terminal.master < 0 || ::grantpt(terminal.master) != 0 ||
+        ::unlockpt(terminal.master) != 0) {
+        throw std::runtime_error("cannot open a pseudo-terminal");
+    }
+    const char* slaveName = ::ptsname(terminal.master);
+    terminal.slave = slaveName == nullptr ? -1 : ::open(slaveName, O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (terminal.slave < 0) {
+        throw std::runtime_error("cannot open a pseudo-terminal");
+    }
+    return terminal;
+}
+
+namespace {
+
+// Everything written to the slave end until the last writer closes it.
+std::string drainTerminal(int master) {
+    std::string text;
+    char buffer[4096];
+    while (true) {
+        ssize_t got = ::read(master, buffer, sizeof buffer);
+        if (got > 0) {
+            text.append(buffer, static_cast<std::size_t>(got));
+        } else if (got < 0 && errno == EINTR) {
+            continue;
+        } else {
+            return text;  // EIO once no process holds the slave end
+        }
+    }
+}
+
+}  // namespace
+
 ProcessResult runExecutable(const std::filesystem::path& executable, const std::string& input,
                          const ProcessOptions& options, const std::vector<std::string>& arguments) {
     std::filesystem::path scratch = makeScratchFolder();
@@ -44,6 +81,10 @@ ProcessResult runExecutable(const std::filesystem::path& executable, const std::
     std::filesystem::path errorPath = scratch / "stderr";
     writeFile(inputPath, input);
     std::filesystem::path absoluteExecutable = std::filesystem::absolute(executable);
+    PseudoTerminal terminal;
+    if (options.standardErrorTerminal) {
+        terminal = openPseudoTerminal();
+    }
 
     pid_t child = ::fork();
     if (child == 0) {
@@ -57,7 +98,7 @@ ProcessResult runExecutable(const std::filesystem::path& executable, const std::
             ::dup2(in, STDIN_FILENO);
         }
         ::dup2(out, STDOUT_FILENO);
-        ::dup2(err, STDERR_FILENO);
+        ::dup2(options.standardErrorTerminal ? terminal.slave : err, STDERR_FILENO);
         if (options.addressSpaceLimit > 0) {
             rlimit limit{options.addressSpaceLimit, options.addressSpaceLimit};
             ::setrlimit(RLIMIT_AS, &limit);
@@ -75,11 +116,18 @@ ProcessResult runExecutable(const std::filesystem::path& executable, const std::
         ::execv(argv[0], argv.data());
         ::_exit(127);
     }
+    ProcessResult result;
+    if (options.standardErrorTerminal) {
+        ::close(terminal.slave);
+        result.errors = drainTerminal(terminal.master);
+        ::close(terminal.master);
+    }
     int status = 0;
     ::waitpid(child, &status, 0);
-    ProcessResult result;
     result.output = readFile(outputPath);
-    result.errors = readFile(errorPath);
+    if (!options.standardErrorTerminal) {
+        result.errors = readFile(errorPath);
+    }
     if (WIFEXITED(status)) {
         result.exitStatus = WEXITSTATUS(status);
     } else if (WIFSIGNALED(status)) {

@@ -18,6 +18,9 @@ struct ProcessOptions {
     std::filesystem::path workingDirectory = ".";
     std::size_t addressSpaceLimit = 0;  // bytes; 0 for none
     bool closeStandardInput = false;    // run with the standard input closed
+    // The standard error is a pseudo-terminal, read into ProcessResult::errors. It is
+    // not the controlling terminal, so the key wait still returns at once.
+    bool standardErrorTerminal = false;
 };
 
 // The kelvorant executable that this build made.
@@ -29,6 +32,13 @@ std::filesystem::path dominoGenerator();
 ProcessResult runExecutable(const std::filesystem::path& executable, const std::string& input,
                          const ProcessOptions& options = {},
                          const std::vector<std::string>& arguments = {});
+
+// A pseudo-terminal pair, opened so that it becomes nobody's controlling terminal.
+struct PseudoTerminal {
+    int master = -1;
+    int slave = -1;
+};
+PseudoTerminal openPseudoTerminal();
 
 // A fresh, empty folder below the system's temporary folder.
 std::filesystem::path makeScratchFolder();

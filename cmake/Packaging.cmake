@@ -1,0 +1,29 @@
+# The Debian package, built by CPack: `cpack --preset deb` or
+# `cmake --workflow --preset package`.
+
+set(KELVORANT_PACKAGE_MAINTAINER "Kelvorant maintainers <kelvorant@example.org>"
+    CACHE STRING "The Maintainer field of the Debian package")
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME kelvorant)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_VENDOR "Kelvorant")
+set(CPACK_PACKAGE_CONTACT "${KELVORANT_PACKAGE_MAINTAINER}")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
+set(CPACK_PACKAGE_DESCRIPTION
+    "kelvorant reads a linear system x = e + A(t)x, written as a .gf file, and
+runs the fixed-point iteration x <- e + A(t)x with exact sparse polynomial
+arithmetic, then prints the first unknown as a series in t. For a
+strip-tiling problem its coefficient of t^n counts the tilings of size n.
+The package also holds kelvorant-domino, which writes the system of the
+domino tilings of a strip, manual pages and example systems.")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${KELVORANT_PACKAGE_MAINTAINER}")
+set(CPACK_DEBIAN_PACKAGE_SECTION math)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+
+include(CPack)

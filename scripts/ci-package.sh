@@ -1,0 +1,119 @@
+#!/usr/bin/env bash
+# Builds the Debian package and tries it as a user would: checks what `cmake --install`
+# puts in place, the package's fields, installs it (dpkg -i as root, otherwise
+# dpkg -x into a scratch root), runs the installed program on the installed
+# examples with the answers piped in, and renders the manual pages.
+# Run after the test workflow, from anywhere: `bash scripts/ci-package.sh`.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+source_dir=$PWD
+
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/kelvorant-package.XXXXXX")
+installed_here=0
+cleanup() {
+    if ((installed_here)); then
+        dpkg -r kelvorant >/dev/null
+    fi
+    rm -rf "$scratch"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "ci-package: $*" >&2
+    exit 1
+}
+
+echo "== package workflow"
+cmake --workflow --preset package
+
+echo "== install tree"
+cmake --install build/release --prefix "$scratch/prefix" >/dev/null
+actual=$(cd "$scratch/prefix" && find . -type f | sort)
+expected=$(printf '%s\n' \
+    ./bin/kelvorant \
+    ./bin/kelvorant-domino \
+    ./share/doc/kelvorant/README.md \
+    ./share/kelvorant/examples/domino4.gf \
+    ./share/kelvorant/examples/small.gf \
+    ./share/man/man1/kelvorant-domino.1.gz \
+    ./share/man/man1/kelvorant.1.gz)
+if [[ $actual != "$expected" ]]; then
+    diff <(echo "$expected") <(echo "$actual") >&2 || true
+    fail "cmake --install installs other files than expected (diff above: - expected, + installed)"
+fi
+echo "$actual"
+
+echo "== package fields"
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build/release/CMakeCache.txt)
+package=build/package/kelvorant_${version}_$(dpkg --print-architecture).deb
+[[ -f $package ]] || fail "no package $package"
+[[ $(dpkg-deb -f "$package" Package) == kelvorant ]] || fail "wrong package name"
+[[ $(dpkg-deb -f "$package" Version) == "$version" ]] || fail "wrong package version"
+[[ -n $(dpkg-deb -f "$package" Maintainer) ]] || fail "no maintainer"
+depends=$(dpkg-deb -f "$package" Depends)
+[[ $depends == *libc6* && $depends == *libstdc++6* ]] ||
+    fail "dependencies not computed: '$depends'"
+dpkg-deb -f "$package" Package Version Maintainer Depends
+
+echo "== unpacked package"
+dpkg-deb -x "$package" "$scratch/root"
+root=$scratch/root
+if [[ $(id -u) -ne 0 ]]; then
+    echo "not root: trying the unpacked copy in $root"
+elif dpkg-query -W -f='${Status}' kelvorant 2>/dev/null | grep -q "install ok installed"; then
+    echo "kelvorant is already installed here and is left alone: trying the unpacked copy"
+else
+    dpkg -i "$package"
+    installed_here=1
+    root=""
+    [[ $(command -v kelvorant) == /usr/bin/kelvorant ]] || fail "kelvorant is not on the PATH"
+fi
+bin=$root/usr/bin
+examples=$root/usr/share/kelvorant/examples
+
+echo "== installed program, answers piped in"
+# Runs the installed program in its own session (no terminal, so the key wait returns
+# at once) in the scratch folder; stdout, stderr and the exit status land in files.
+run_installed() {
+    local status=0
+    (cd "$scratch/run" && printf '%s\n' "$1" | setsid -w "$bin/kelvorant") \
+        >"$scratch/$2.out" 2>"$scratch/$2.err" || status=$?
+    echo "$status" >"$scratch/$2.rc"
+}
+mkdir -p "$scratch/run"
+run_installed "$examples/small.gf 2 small" small
+[[ $(cat "$scratch/small.rc") == 0 ]] || fail "small.gf: exit status $(cat "$scratch/small.rc")"
+[[ ! -s $scratch/small.err ]] || fail "small.gf: something on the standard error"
+series='1.000000e+000*t^0*w^0+1.000000e+000*t^1*w^1+1.000000e+000*t^2*w^2+1.000000e+000*t^3*w^3+1.000000e+000*t^4*w^4'
+grep -qxF "$series" "$scratch/small.out" || fail "small.gf: series line missing"
+grep -qxF 'Used Memory for data structures[byte]:736' "$scratch/small.out" ||
+    fail "small.gf: memory figure missing"
+expected_report=$(printf '\n\n\n\nThe series expansion of the generating function is:\n\n%s\n\nAdditional Informations:\n\nIterations number: 2\n\nComputation time [seconds]: T \n\nUsed Memory for data structures[byte]: 736\n' "$series")
+actual_report=$(sed -E 's/^(Computation time \[seconds\]: )[0-9]+\.[0-9]{3} $/\1T /' "$scratch/run/small.se")
+[[ $actual_report == "$expected_report" ]] || fail "small.gf: small.se differs from the expected report"
+tail -c 40 "$scratch/small.out" | grep -q 'Press any key to exit...$' || fail "small.gf: no closing message"
+echo "small.gf: report and small.se as expected"
+
+"$bin/kelvorant-domino" 4 "$scratch/run/domino4.gf" 2>/dev/null
+cmp "$scratch/run/domino4.gf" "$examples/domino4.gf" || fail "kelvorant-domino 4 differs from the example"
+run_installed "$examples/domino4.gf 9 domino4" domino4
+[[ $(cat "$scratch/domino4.rc") == 0 ]] || fail "domino4.gf: exit status $(cat "$scratch/domino4.rc")"
+grep -qxF '1.000000e+000*t^0+1.000000e+000*t^1+5.000000e+000*t^2+1.100000e+001*t^3+3.600000e+001*t^4+9.500000e+001*t^5+2.810000e+002*t^6+7.810000e+002*t^7+2.245000e+003*t^8+6.336000e+003*t^9' \
+    "$scratch/domino4.out" || fail "domino4.gf: wrong series"
+echo "domino4.gf: the domino tilings of the 4 x n strip, n up to 9, as expected"
+
+echo "== manual pages"
+for page in kelvorant kelvorant-domino; do
+    file=$scratch/root/usr/share/man/man1/$page.1.gz
+    [[ -f $file ]] || fail "no manual page $page.1.gz in the package"
+    warnings=$( { zcat "$file" | groff -man -ww -z; } 2>&1)
+    [[ -z $warnings ]] || fail "$page.1: groff warns: $warnings"
+    warnings=$(MANWIDTH=80 man --warnings -l "$file" 2>&1 >"$scratch/$page.txt")
+    [[ -z $warnings ]] || fail "$page.1: man warns: $warnings"
+    grep -q 'EXIT STATUS' "$scratch/$page.txt" || fail "$page.1: does not render"
+    if ((installed_here)) && [[ -f /usr/share/man/man1/$page.1.gz ]]; then
+        [[ $(man -w "$page") == /usr/share/man/man1/$page.1.gz ]] || fail "man does not find $page"
+    fi
+done
+echo "manual pages render without warnings"
+echo "== package checks passed"
