@@ -11,7 +11,8 @@ namespace {
 Polynomial ascending(std::int64_t terms, std::int32_t step, double coefficient) {
     TermAppender list;
     for (std::int64_t index = 0; index < terms; ++index) {
-        list.append(static_cast<std::int32_t>(index) * step, coefficient + static_cast<double>(index));
+        list.append(static_cast<std::int32_t>(index) * step,
+                    coefficient + static_cast<double>(index));
     }
     return list.first;
 }

@@ -24,8 +24,8 @@ struct Term {
 };
 
 struct Entry {
-    int column = 0;             // 0-based
-    std::vector<Term> terms;    // in file order
+    int column = 0;           // 0-based
+    std::vector<Term> terms;  // in file order
     int maxExponent = 0;
 };
 
@@ -34,36 +34,33 @@ struct System {
     std::vector<std::vector<Entry>> rows;
 };
 
-using Series = std::vector<double>;   // coefficient of t^e at index e
+using Series = std::vector<double>;  // coefficient of t^e at index e
 
-long leadingInteger(const std::string& text, std::size_t pos)
-{
+long leadingInteger(const std::string& text, std::size_t pos) {
     return pos < text.size() ? std::strtol(text.c_str() + pos, nullptr, 10) : 0;
 }
 
-Entry parseToken(int column, const std::string& token)
-{
+Entry parseToken(int column, const std::string& token) {
     Entry entry{column, {}, 0};
     for (std::size_t open = token.find('('); open != std::string::npos;
          open = token.find('(', open + 1)) {
         const std::size_t comma = token.find(',', open + 1);
         Term term{static_cast<int>(leadingInteger(token, open + 1)),
                   comma == std::string::npos
-                      ? 0.0 : static_cast<double>(leadingInteger(token, comma + 1))};
+                      ? 0.0
+                      : static_cast<double>(leadingInteger(token, comma + 1))};
         entry.maxExponent = std::max(entry.maxExponent, term.exponent);
         entry.terms.push_back(term);
     }
     return entry;
 }
 
-bool nonNegative(const Entry& entry)
-{
+bool nonNegative(const Entry& entry) {
     return std::all_of(entry.terms.begin(), entry.terms.end(),
                        [](const Term& term) { return term.exponent >= 0; });
 }
 
-bool readSystem(const char* path, System& sys)
-{
+bool readSystem(const char* path, System& sys) {
     std::ifstream in(path);
     if (!in)
         return false;
@@ -91,8 +88,7 @@ bool readSystem(const char* path, System& sys)
     return in.eof();
 }
 
-std::size_t rowLength(const std::vector<Entry>& entries, const std::vector<Series>& x)
-{
+std::size_t rowLength(const std::vector<Entry>& entries, const std::vector<Series>& x) {
     std::size_t length = 1;
     for (const Entry& entry : entries) {
         const Series& xj = x[static_cast<std::size_t>(entry.column)];
@@ -103,8 +99,7 @@ std::size_t rowLength(const std::vector<Entry>& entries, const std::vector<Serie
 }
 
 // acc += x_j * coefficient, outer loop over the exponents of x_j.
-void multiplyAdd(Series& acc, const Series& xj, const Entry& entry)
-{
+void multiplyAdd(Series& acc, const Series& xj, const Entry& entry) {
     for (std::size_t e1 = 0; e1 < xj.size(); ++e1) {
         const double x = xj[e1];
         if (x == 0.0)
@@ -116,9 +111,8 @@ void multiplyAdd(Series& acc, const Series& xj, const Entry& entry)
     }
 }
 
-void computeRow(std::size_t i, const std::vector<Entry>& entries,
-                const std::vector<Series>& x, Series& acc)
-{
+void computeRow(std::size_t i, const std::vector<Entry>& entries, const std::vector<Series>& x,
+                Series& acc) {
     acc.assign(rowLength(entries, x), 0.0);
     if (i == 0)
         acc[0] = 1.0;
@@ -126,8 +120,7 @@ void computeRow(std::size_t i, const std::vector<Entry>& entries,
         multiplyAdd(acc, x[static_cast<std::size_t>(entry.column)], entry);
 }
 
-std::vector<Series> iterate(const System& sys, int iterations)
-{
+std::vector<Series> iterate(const System& sys, int iterations) {
     const auto n = static_cast<std::size_t>(sys.unknowns);
     std::vector<Series> current(n);
     std::vector<Series> next(n);
@@ -140,8 +133,7 @@ std::vector<Series> iterate(const System& sys, int iterations)
     return current;
 }
 
-void printSummary(double seconds, const Series& x1)
-{
+void printSummary(double seconds, const Series& x1) {
     std::printf("baseline computation time [seconds]: %.3f\n", seconds);
     const auto nonzero = std::count_if(x1.begin(), x1.end(), [](double c) { return c != 0.0; });
     std::printf("x1: %zu exponents, %td nonzero terms\n", x1.size(), nonzero);
@@ -151,13 +143,13 @@ void printSummary(double seconds, const Series& x1)
     std::printf("\n");
     if (!x1.empty())
         std::printf("x1 last coefficient: %.17g*t^%zu\n", x1.back(), x1.size() - 1);
-    const auto overflow = std::find_if(x1.begin(), x1.end(), [](double c) { return !std::isfinite(c); });
+    const auto overflow =
+        std::find_if(x1.begin(), x1.end(), [](double c) { return !std::isfinite(c); });
     if (overflow != x1.end())
         std::printf("x1 first non-finite coefficient: t^%td\n", overflow - x1.begin());
 }
 
-bool parseIterations(const char* text, int& iterations)
-{
+bool parseIterations(const char* text, int& iterations) {
     char* end = nullptr;
     const long value = std::strtol(text, &end, 10);
     if (end == text || *end != '\0' || value < 0 || value > 1000000)
@@ -166,10 +158,9 @@ bool parseIterations(const char* text, int& iterations)
     return true;
 }
 
-} // namespace
+}  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     int iterations = 0;
     if (argc != 3 || !parseIterations(argv[2], iterations)) {
         std::fprintf(stderr, "usage: %s FILE.gf ITERATIONS (0..1000000)\n", argv[0]);

@@ -27,15 +27,14 @@ constexpr int kMaxWidth = 20;
 using Mask = std::uint32_t;
 
 struct Transitions {
-    std::vector<Mask> states;                // state of each unknown, BFS order
-    std::vector<std::vector<int>> targets;   // 0-based target unknowns per row
+    std::vector<Mask> states;               // state of each unknown, BFS order
+    std::vector<std::vector<int>> targets;  // 0-based target unknowns per row
     std::size_t recordCount = 0;
 };
 
 // Collects every s' reachable from s by filling the column from cell `cell`
 // upwards; `next` holds the protruding cells chosen so far.
-void collectSuccessors(int width, Mask s, int cell, Mask next, std::vector<Mask>& out)
-{
+void collectSuccessors(int width, Mask s, int cell, Mask next, std::vector<Mask>& out) {
     if (cell == width) {
         out.push_back(next);
         return;
@@ -51,16 +50,14 @@ void collectSuccessors(int width, Mask s, int cell, Mask next, std::vector<Mask>
         collectSuccessors(width, s, cell + 2, next, out);
 }
 
-std::vector<Mask> successors(int width, Mask s)
-{
+std::vector<Mask> successors(int width, Mask s) {
     std::vector<Mask> out;
     collectSuccessors(width, s, 0, 0, out);
     return out;
 }
 
 // Breadth-first search from the empty state; the empty state is unknown 1.
-Transitions buildTransitions(int width)
-{
+Transitions buildTransitions(int width) {
     Transitions tr;
     std::unordered_map<Mask, int> index;
     std::deque<Mask> queue{0};
@@ -88,8 +85,7 @@ Transitions buildTransitions(int width)
     return tr;
 }
 
-bool writeSystem(std::FILE* out, const Transitions& tr)
-{
+bool writeSystem(std::FILE* out, const Transitions& tr) {
     std::fprintf(out, "d 0 %zu\n", tr.states.size());
     for (std::size_t i = 0; i < tr.targets.size(); ++i)
         for (int j : tr.targets[i])
@@ -97,15 +93,13 @@ bool writeSystem(std::FILE* out, const Transitions& tr)
     return std::fflush(out) == 0 && std::ferror(out) == 0;
 }
 
-bool parseWidth(std::string_view text, int& width)
-{
+bool parseWidth(std::string_view text, int& width) {
     const char* end = text.data() + text.size();
     const auto [ptr, ec] = std::from_chars(text.data(), end, width);
     return ec == std::errc{} && ptr == end && width >= kMinWidth && width <= kMaxWidth;
 }
 
-int usage(const char* program)
-{
+int usage(const char* program) {
     std::fprintf(stderr,
                  "usage: %s WIDTH [OUTPUT.gf]\n"
                  "  WIDTH: strip width, an integer from %d to %d\n"
@@ -114,10 +108,9 @@ int usage(const char* program)
     return 2;
 }
 
-} // namespace
+}  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     int width = 0;
     if (argc < 2 || argc > 3 || !parseWidth(argv[1], width))
         return usage(argv[0]);
@@ -134,7 +127,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "%s: write error\n", argv[0]);
         return 1;
     }
-    std::fprintf(stderr, "width %d: %zu unknowns, %zu records\n", width,
-                 tr.states.size(), tr.recordCount);
+    std::fprintf(stderr, "width %d: %zu unknowns, %zu records\n", width, tr.states.size(),
+                 tr.recordCount);
     return 0;
 }

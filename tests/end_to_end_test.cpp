@@ -28,19 +28,25 @@ const std::string banner =
     "  *                                                                          *\n"
     "  ****************************************************************************\n";
 const std::string filePrompt =
-    "\n\nInsert the name of the file containing the linear system  to be solved:\n\n(extension .gf):";
+    "\n\nInsert the name of the file containing the linear system  to be solved:\n\n(extension "
+    ".gf):";
 const std::string countPrompt = "\nInsert the number of iterations:";
 const std::string namePrompt =
     "\nInsert the name of the file in which the results will be stored (no extension):\n";
 const std::string notInteger = "\nATTENTION!!!THE ITERATIONS NUMBER MUST BE AN INTEGER\n";
-const std::string computing = "\n\n\n**************** COMPUTATION IN PROGRESS!!! ****************\n\n";
+const std::string computing =
+    "\n\n\n**************** COMPUTATION IN PROGRESS!!! ****************\n\n";
 const std::string exampleSystem = "t 4 2\n1 1 (1,1)\n1 2 (2,1)(3,1)\n2 1 (1,1)\n";
 
 std::string consoleReport(const std::string& series, long memory) {
-    return "\n\n********************************************************************************\n\n"
+    return "\n\n********************************************************************************"
+           "\n\n"
            "The series expansion of the generating function is:\n\n" +
-           series + "\n\nAdditional Informations:\n\nComputation time [seconds]: T \n"
-           "\nUsed Memory for data structures[byte]:" + std::to_string(memory) + "\n"
+           series +
+           "\n\nAdditional Informations:\n\nComputation time [seconds]: T \n"
+           "\nUsed Memory for data structures[byte]:" +
+           std::to_string(memory) +
+           "\n"
            "\n************************** COMPUTATION ENDED!!! **************************\n\n";
 }
 
@@ -52,7 +58,8 @@ std::string fileReport(const std::string& series, int iterations, long memory) {
 }
 
 std::string closing(const std::string& resultsName) {
-    return "'Kelvorant' has generated the following file: \n " + resultsName + "\n\nPress any key to exit...";
+    return "'Kelvorant' has generated the following file: \n " + resultsName +
+           "\n\nPress any key to exit...";
 }
 
 std::string maskTime(const std::string& text) {
@@ -61,7 +68,7 @@ std::string maskTime(const std::string& text) {
 }
 
 class EndToEndTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { folder = makeScratchFolder(); }
     void TearDown() override { fs::remove_all(folder); }
 
@@ -72,7 +79,9 @@ protected:
         return result;
     }
     std::string results(const std::string& name) { return maskTime(readFile(folder / name)); }
-    void write(const std::string& name, const std::string& content) { writeFile(folder / name, content); }
+    void write(const std::string& name, const std::string& content) {
+        writeFile(folder / name, content);
+    }
 
     fs::path folder;
 };
@@ -96,17 +105,19 @@ TEST_F(EndToEndTest, SecondRunAppendsBehindTheFirst) {
     ASSERT_EQ(run("small.gf 0 both\n").exitStatus, 0);
     ProcessResult second = run("one.gf 3 both\n");
     ASSERT_EQ(second.exitStatus, 0);
-    EXPECT_EQ(results("both.se"),
-              fileReport("1.000000e+000*t^0*w^0", 0, 280) +
-                  fileReport("1.000000e+000*t^0+1.000000e+000*t^1+1.000000e+000*t^2+1.000000e+000*t^3",
-                             3, 368));
+    EXPECT_EQ(
+        results("both.se"),
+        fileReport("1.000000e+000*t^0*w^0", 0, 280) +
+            fileReport("1.000000e+000*t^0+1.000000e+000*t^1+1.000000e+000*t^2+1.000000e+000*t^3", 3,
+                       368));
 }
 
 TEST_F(EndToEndTest, MissingFileIsAskedForAgainWithoutTheBanner) {
     write("small.gf", exampleSystem);
     ProcessResult result = run("nothere.gf\n\n\n   small.gf\n0\nr\n");
-    std::string expected =
-        banner + filePrompt + "\nATTENTION!!! Impossible to find the file nothere.gf\n" + filePrompt + countPrompt;
+    std::string expected = banner + filePrompt +
+                           "\nATTENTION!!! Impossible to find the file nothere.gf\n" + filePrompt +
+                           countPrompt;
     EXPECT_EQ(result.output.substr(0, expected.size()), expected);
     EXPECT_EQ(result.exitStatus, 0);
 }
@@ -115,15 +126,16 @@ TEST_F(EndToEndTest, MalformedFileIsReportedAndAskedForAgain) {
     write("bad.gf", "t 4 2\n1 1 (1,1)\n1 3 (1,1)\n");
     write("small.gf", exampleSystem);
     ProcessResult result = run("bad.gf small.gf 2 r\n");
-    EXPECT_EQ(result.output.substr(banner.size()),
-              filePrompt +
-                  "\nATTENTION!!! The file bad.gf is not a valid system file: line 3: the column 3 lies "
-                  "outside 1..2\n" +
-                  filePrompt + countPrompt + namePrompt + computing +
-                  consoleReport("1.000000e+000*t^0*w^0+1.000000e+000*t^1*w^1+1.000000e+000*t^2*w^2+"
-                                "1.000000e+000*t^3*w^3+1.000000e+000*t^4*w^4",
-                                736) +
-                  closing("r.se"));
+    EXPECT_EQ(
+        result.output.substr(banner.size()),
+        filePrompt +
+            "\nATTENTION!!! The file bad.gf is not a valid system file: line 3: the column 3 lies "
+            "outside 1..2\n" +
+            filePrompt + countPrompt + namePrompt + computing +
+            consoleReport("1.000000e+000*t^0*w^0+1.000000e+000*t^1*w^1+1.000000e+000*t^2*w^2+"
+                          "1.000000e+000*t^3*w^3+1.000000e+000*t^4*w^4",
+                          736) +
+            closing("r.se"));
 }
 
 TEST_F(EndToEndTest, EachRejectedCountGivesOneMessageAndTheQuestionAgain) {
@@ -133,7 +145,8 @@ TEST_F(EndToEndTest, EachRejectedCountGivesOneMessageAndTheQuestionAgain) {
     for (int rejected = 0; rejected < 6; ++rejected) {
         expectedDialogue += countPrompt + notInteger;
     }
-    expectedDialogue += countPrompt + "\nATTENTION!!!THE ITERATIONS NUMBER MUST NOT EXCEED 2147483647\n";
+    expectedDialogue +=
+        countPrompt + "\nATTENTION!!!THE ITERATIONS NUMBER MUST NOT EXCEED 2147483647\n";
     expectedDialogue += countPrompt + namePrompt;
     EXPECT_EQ(result.output.substr(banner.size(), expectedDialogue.size()), expectedDialogue);
     EXPECT_NE(results("out.txt.se").find("Iterations number: 7\n"), std::string::npos);
@@ -144,8 +157,10 @@ TEST_F(EndToEndTest, ResultsNameKeepsItsExtensionAndAnUnwritableNameIsAskedAgain
     write("one.gf", "n 0 1\n1 1 (1,1)\n");
     fs::create_directory(folder / "taken.se");
     ProcessResult result = run("one.gf 1 taken run1.se\n");
-    EXPECT_NE(result.output.find(namePrompt + "\nATTENTION!!! Impossible to write the file taken.se (Is a "
-                                              "directory)\n" + namePrompt + computing),
+    EXPECT_NE(result.output.find(namePrompt +
+                                 "\nATTENTION!!! Impossible to write the file taken.se (Is a "
+                                 "directory)\n" +
+                                 namePrompt + computing),
               std::string::npos)
         << result.output;
     EXPECT_TRUE(fs::exists(folder / "run1.se.se"));
@@ -155,10 +170,12 @@ TEST_F(EndToEndTest, ResultsNameKeepsItsExtensionAndAnUnwritableNameIsAskedAgain
 TEST_F(EndToEndTest, AnswersEndingAtAnyPromptStopWithoutResults) {
     write("small.gf", exampleSystem);
     const std::string ended =
-        "\n\nATTENTION!!! The input ended before every question was answered: no computation was run.\n";
+        "\n\nATTENTION!!! The input ended before every question was answered: no computation was "
+        "run.\n";
     const std::pair<std::string, std::string> cases[] = {
         {"", filePrompt},
-        {"missing.gf", filePrompt + "\nATTENTION!!! Impossible to find the file missing.gf\n" + filePrompt},
+        {"missing.gf",
+         filePrompt + "\nATTENTION!!! Impossible to find the file missing.gf\n" + filePrompt},
         {"small.gf", filePrompt + countPrompt},
         {"small.gf x", filePrompt + countPrompt + notInteger + countPrompt},
         {"small.gf 3", filePrompt + countPrompt + namePrompt},
@@ -178,10 +195,11 @@ TEST_F(EndToEndTest, ResultsThatCannotBeSavedAreStillShown) {
     write("one.gf", "n 0 1\n1 1 (1,1)\n");
     fs::create_symlink("/dev/full", folder / "full.se");
     ProcessResult result = run("one.gf 1 full\n");
-    EXPECT_NE(result.output.find(consoleReport("1.000000e+000*t^0+1.000000e+000*t^1", 200) +
-                                 "\nATTENTION!!! Impossible to write the file full.se (No space left on "
-                                 "device): the results were not saved.\n\n\nPress any key to exit..."),
-              std::string::npos)
+    EXPECT_NE(
+        result.output.find(consoleReport("1.000000e+000*t^0+1.000000e+000*t^1", 200) +
+                           "\nATTENTION!!! Impossible to write the file full.se (No space left on "
+                           "device): the results were not saved.\n\n\nPress any key to exit..."),
+        std::string::npos)
         << result.output;
     EXPECT_EQ(result.exitStatus, 2);
 }
@@ -193,7 +211,8 @@ std::vector<double> seriesCoefficients(const std::string& output) {
     std::string line = output.substr(start, output.find('\n', start) - start);
     std::vector<double> coefficients;
     static const std::regex term(R"(([-+]?[0-9.]+e[-+][0-9]{3})\*t\^([0-9]+))");
-    for (auto it = std::sregex_iterator(line.begin(), line.end(), term); it != std::sregex_iterator(); ++it) {
+    for (auto it = std::sregex_iterator(line.begin(), line.end(), term);
+         it != std::sregex_iterator(); ++it) {
         auto exponent = static_cast<std::size_t>(std::stoul((*it)[2]));
         coefficients.resize(std::max(coefficients.size(), exponent + 1), 0.0);
         coefficients[exponent] = std::stod((*it)[1]);
@@ -214,14 +233,17 @@ TEST_F(EndToEndTest, DominoStripsCountTheTilings) {
     };
     for (const Case& c : cases) {
         fs::path system = folder / ("domino" + std::to_string(c.width) + ".gf");
-        ASSERT_EQ(runExecutable(dominoGenerator(), "", {}, {std::to_string(c.width), system.string()})
-                      .exitStatus,
-                  0);
-        ProcessResult result = run(system.filename().string() + " " + std::to_string(c.iterations) + " d\n");
+        ASSERT_EQ(
+            runExecutable(dominoGenerator(), "", {}, {std::to_string(c.width), system.string()})
+                .exitStatus,
+            0);
+        ProcessResult result =
+            run(system.filename().string() + " " + std::to_string(c.iterations) + " d\n");
         std::vector<double> coefficients = seriesCoefficients(result.output);
         ASSERT_GE(coefficients.size(), c.expected.size()) << result.output;
         for (std::size_t n = 0; n < c.expected.size(); ++n) {
-            EXPECT_NEAR(coefficients[n], c.expected[n], c.expected[n] * 1e-6) << "width " << c.width << " t^" << n;
+            EXPECT_NEAR(coefficients[n], c.expected[n], c.expected[n] * 1e-6)
+                << "width " << c.width << " t^" << n;
         }
     }
 }

@@ -19,14 +19,15 @@ namespace {
 
 constexpr char seriesHeading[] = "The series expansion of the generating function is:\n\n";
 constexpr char answersEnded[] =
-    "\n\nATTENTION!!! The input ended before every question was answered: no computation was run.\n";
+    "\n\nATTENTION!!! The input ended before every question was answered: no computation was "
+    "run.\n";
 // examples/small.gf after 2 iterations.
 constexpr char smallSeries[] =
     "1.000000e+000*t^0*w^0+1.000000e+000*t^1*w^1+1.000000e+000*t^2*w^2+1.000000e+000*t^3*w^3"
     "+1.000000e+000*t^4*w^4";
 
 class HostileInputTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         scratch = makeScratchFolder();
         std::filesystem::copy_file(std::filesystem::path(KELVORANT_EXAMPLES_DIR) / "small.gf",
@@ -34,7 +35,8 @@ protected:
     }
     void TearDown() override {
         std::error_code ignored;
-        std::filesystem::permissions(scratch / "locked", std::filesystem::perms::owner_all, ignored);
+        std::filesystem::permissions(scratch / "locked", std::filesystem::perms::owner_all,
+                                     ignored);
         std::filesystem::remove_all(scratch);
     }
 
@@ -112,8 +114,9 @@ TEST_F(HostileInputTest, OneTokenOf200MegabytesIsReadToItsEnd) {
     }
     result = run("digits.gf small.gf 2 out\n");
     std::filesystem::remove(scratch / "digits.gf");
-    EXPECT_TRUE(contains(result.output, rejection("digits.gf") +
-                                            "1: the w factor lies outside the range of 32-bit integers\n"));
+    EXPECT_TRUE(contains(
+        result.output,
+        rejection("digits.gf") + "1: the w factor lies outside the range of 32-bit integers\n"));
     EXPECT_EQ(expectSavedRun(result, 2), smallSeries);
 }
 
@@ -217,7 +220,8 @@ TEST_F(HostileInputTest, NaNIsDroppedFromSumsAndNeverPrinted) {
     // The iterations at which x1 first is infinite, first vanishes, and is then again
     // non-zero; the first two show the finite values.
     std::vector<int> chosen{1, 2};
-    for (const std::string& kind : {std::string("inf*t^0"), std::string("-inf*t^0"), std::string("0")}) {
+    for (const std::string& kind :
+         {std::string("inf*t^0"), std::string("-inf*t^0"), std::string("0")}) {
         auto found = std::find(expected.begin(), expected.end(), kind);
         ASSERT_NE(found, expected.end()) << kind;
         auto at = static_cast<int>(found - expected.begin());
@@ -254,9 +258,11 @@ TEST_F(HostileInputTest, GarbageIsRejectedAndTheDialogueAsksForAnotherFile) {
     const std::vector<GarbageCase> cases = {
         {"random.gf", randomBytes(1 << 16, 6), ""},
         {"after-header.gf", "t 4 2\n1 1 (1,1)\n" + randomBytes(1 << 16, 7), ""},
-        {"nul-bytes.gf", std::string("t 4 2\n1 \0 (1,1)\n", 16), "2: the column number is not an integer\n"},
+        {"nul-bytes.gf", std::string("t 4 2\n1 \0 (1,1)\n", 16),
+         "2: the column number is not an integer\n"},
         {"exponent-too-large.gf", "t 4 2\n1 1 (2147483648,1)\n",
-         "2: a number lies outside the range of 32-bit integers in the polynomial (2147483648,1)\n"},
+         "2: a number lies outside the range of 32-bit integers in the polynomial "
+         "(2147483648,1)\n"},
         {"folder.gf", "", "1: the file cannot be read\n"},
     };
     for (const GarbageCase& c : cases) {
@@ -290,8 +296,8 @@ TEST_F(HostileInputTest, AResultsNameThatCannotBeWrittenIsAskedForAgain) {
     for (const NameCase& c : cases) {
         SCOPED_TRACE(c.reason);
         ProcessResult result = run("small.gf 2 " + c.name + " out\n");
-        EXPECT_TRUE(contains(result.output, "\nATTENTION!!! Impossible to write the file " + c.name +
-                                                ".se (" + c.reason + ")\n"));
+        EXPECT_TRUE(contains(result.output, "\nATTENTION!!! Impossible to write the file " +
+                                                c.name + ".se (" + c.reason + ")\n"));
         EXPECT_EQ(expectSavedRun(result, 2), smallSeries);
         EXPECT_TRUE(std::filesystem::is_empty(scratch / "folder.se"));
         std::filesystem::remove(scratch / "out.se");
@@ -324,7 +330,7 @@ TEST_F(HostileInputTest, AnswersThatEndBeforeTheLastQuestionEndTheRunWithStatusO
     std::filesystem::create_directory(scratch / "folder.se");
     struct EndCase {
         const char* answers;
-        bool closed;            // the standard input closed rather than empty
+        bool closed;  // the standard input closed rather than empty
         const char* lastPrompt;
     };
     const char* filePrompt = "\n(extension .gf):";

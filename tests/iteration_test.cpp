@@ -16,7 +16,7 @@ using model::ModelEntry;
 using model::ModelSystem;
 
 class IterationTest : public ProgramStateTest {
-protected:
+  protected:
     // Runs the program's iteration on the system; returns every component.
     std::vector<Values> run(const ModelSystem& system, std::int32_t iterations) {
         loadSystem(system);
@@ -38,7 +38,8 @@ TEST_F(IterationTest, OneUnknownWithCoefficientTGivesTheGeometricSeries) {
     auto x = run({{{1, {{1, 1.0}}}}}, 3);
     EXPECT_TRUE(model::sameTerms(x[0], {{0, 1.0}, {1, 1.0}, {2, 1.0}, {3, 1.0}}));
     EXPECT_EQ(usedMemory, 64 + 240);
-    EXPECT_EQ(console.str(), "\n\n\n**************** COMPUTATION IN PROGRESS!!! ****************\n\n");
+    EXPECT_EQ(console.str(),
+              "\n\n\n**************** COMPUTATION IN PROGRESS!!! ****************\n\n");
 }
 
 TEST_F(IterationTest, TwoUnknownsExchangeTheirTerms) {
@@ -94,8 +95,12 @@ TEST_F(IterationTest, RowsWithoutEntriesKeepTheirStartingSum) {
 Values randomCoefficient(std::mt19937& random, int style) {
     std::uniform_int_distribution<int> pick(0, 99);
     std::uniform_int_distribution<int> length(0, style == 0 ? 1 : 4);
-    const double specials[] = {0.0, -0.0, std::numeric_limits<double>::quiet_NaN(),
-                               std::numeric_limits<double>::infinity(), 1e300, -1e-300};
+    const double specials[] = {0.0,
+                               -0.0,
+                               std::numeric_limits<double>::quiet_NaN(),
+                               std::numeric_limits<double>::infinity(),
+                               1e300,
+                               -1e-300};
     Values values;
     for (int n = length(random) + (style == 0 ? 1 : 0); n > 0; --n) {
         std::int32_t exponent = pick(random) % 4 - (style == 2 ? 1 : 0);
@@ -103,8 +108,9 @@ Values randomCoefficient(std::mt19937& random, int style) {
             exponent *= 2 + pick(random) % 2;  // components whose exponents step by 2, 3 or 6
         }
         if (style == 3 && pick(random) < 30) {
-            exponent = pick(random) < 50 ? std::numeric_limits<std::int32_t>::max() - pick(random) % 3
-                                         : 1 << 20;
+            exponent = pick(random) < 50
+                           ? std::numeric_limits<std::int32_t>::max() - pick(random) % 3
+                           : 1 << 20;
         }
         double coefficient = static_cast<double>(pick(random) % 7 - 3);
         if (style >= 2 && pick(random) < 8) {
@@ -122,7 +128,8 @@ ModelSystem randomSystem(std::mt19937& random, int style) {
     for (auto& row : system) {
         for (std::size_t column = 1; column <= system.size(); ++column) {
             if (pick(random) < 55) {
-                row.push_back(ModelEntry{static_cast<std::int32_t>(column), randomCoefficient(random, style)});
+                row.push_back(ModelEntry{static_cast<std::int32_t>(column),
+                                         randomCoefficient(random, style)});
             }
         }
     }

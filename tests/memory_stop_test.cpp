@@ -44,7 +44,7 @@ std::vector<std::string> namesIn(const std::filesystem::path& folder) {
 }
 
 class MemoryStopTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
 #ifdef KELVORANT_SANITIZED
         GTEST_SKIP() << "the sanitizers reserve more address space than any limit leaves";
@@ -62,7 +62,8 @@ protected:
         ProcessOptions options;
         options.workingDirectory = scratch;
         options.addressSpaceLimit = limit;
-        return runExecutable(kelvorantExecutable(), "system.gf " + iterations + " results\n", options);
+        return runExecutable(kelvorantExecutable(), "system.gf " + iterations + " results\n",
+                             options);
     }
 
     std::filesystem::path scratch;

@@ -32,34 +32,78 @@ class ArithmeticTest : public ProgramStateTest {};
 
 TEST_F(ArithmeticTest, DefiningCases) {
     const std::vector<ArithmeticCase> cases = {
-        {"zero plus P", Operation::add, {}, {{0, 1.0}, {1, 0.0}, {2, 3.0}}, {{0, 1.0}, {2, 3.0}}, 48},
+        {"zero plus P",
+         Operation::add,
+         {},
+         {{0, 1.0}, {1, 0.0}, {2, 3.0}},
+         {{0, 1.0}, {2, 3.0}},
+         48},
         {"zero plus zero", Operation::add, {}, {}, {}, 0},
-        {"cancelling sum", Operation::add, {{0, 1.0}, {1, 1.0}}, {{1, -1.0}, {2, 1.0}},
-         {{0, 1.0}, {2, 1.0}}, 48},
+        {"cancelling sum",
+         Operation::add,
+         {{0, 1.0}, {1, 1.0}},
+         {{1, -1.0}, {2, 1.0}},
+         {{0, 1.0}, {2, 1.0}},
+         48},
         {"signed zeros dropped", Operation::add, {{0, -0.0}, {3, 2.0}}, {{1, 0.0}}, {{3, 2.0}}, 24},
-        {"NaN dropped, infinity kept", Operation::add, {{0, nan}, {1, inf}}, {{1, 1.0}, {2, -inf}},
-         {{1, inf}, {2, -inf}}, 48},
+        {"NaN dropped, infinity kept",
+         Operation::add,
+         {{0, nan}, {1, inf}},
+         {{1, 1.0}, {2, -inf}},
+         {{1, inf}, {2, -inf}},
+         48},
         {"infinities cancel to NaN", Operation::add, {{1, inf}}, {{1, -inf}}, {}, 0},
-        {"repeated exponents, later first", Operation::add, {{1, 1.0}, {1, 2.0}}, {{1, 10.0}},
-         {{1, 1.0}, {1, 12.0}}, 48},
-        {"repeated on both sides", Operation::add, {{1, 1.0}, {1, 2.0}, {2, 5.0}},
+        {"repeated exponents, later first",
+         Operation::add,
+         {{1, 1.0}, {1, 2.0}},
+         {{1, 10.0}},
+         {{1, 1.0}, {1, 12.0}},
+         48},
+        {"repeated on both sides",
+         Operation::add,
+         {{1, 1.0}, {1, 2.0}, {2, 5.0}},
          {{1, 4.0}, {1, 8.0}, {1, 16.0}},
-         {{1, 4.0}, {1, 9.0}, {1, 18.0}, {2, 5.0}}, 96},
+         {{1, 4.0}, {1, 9.0}, {1, 18.0}, {2, 5.0}},
+         96},
         {"product with zero", Operation::multiply, {}, {{1, 1.0}}, {}, 0},
         {"zero times", Operation::multiply, {{1, 1.0}}, {}, {}, 0},
-        {"(1+t)(1-t)", Operation::multiply, {{0, 1.0}, {1, 1.0}}, {{0, 1.0}, {1, -1.0}},
-         {{0, 1.0}, {2, -1.0}}, 72},
-        {"cancel removes the first Term", Operation::multiply, {{0, 1.0}}, {{1, -1.0}, {1, 1.0}},
-         {}, 24},
-        {"zero product kept", Operation::multiply, {{0, 0.0}}, {{2, 5.0}}, {{2, 0.0}}, 24},
-        {"removed then created again", Operation::multiply, {{0, 1.0}},
-         {{1, 3.0}, {1, -1.0}, {1, 1.0}}, {{1, 3.0}}, 48},
-        {"NaN product removed on merge", Operation::multiply, {{0, inf}}, {{1, 0.0}, {1, 1.0}}, {},
+        {"(1+t)(1-t)",
+         Operation::multiply,
+         {{0, 1.0}, {1, 1.0}},
+         {{0, 1.0}, {1, -1.0}},
+         {{0, 1.0}, {2, -1.0}},
+         72},
+        {"cancel removes the first Term",
+         Operation::multiply,
+         {{0, 1.0}},
+         {{1, -1.0}, {1, 1.0}},
+         {},
          24},
-        {"exponent wraps around", Operation::multiply, {{maxExponent, 1.0}}, {{1, 2.0}, {0, 3.0}},
-         {{minExponent, 2.0}, {maxExponent, 3.0}}, 48},
-        {"both extremes", Operation::multiply, {{minExponent, 1.0}, {maxExponent, 1.0}},
-         {{minExponent, 1.0}, {maxExponent, 1.0}}, {{-2, 1.0}, {-1, 2.0}, {0, 1.0}}, 72},
+        {"zero product kept", Operation::multiply, {{0, 0.0}}, {{2, 5.0}}, {{2, 0.0}}, 24},
+        {"removed then created again",
+         Operation::multiply,
+         {{0, 1.0}},
+         {{1, 3.0}, {1, -1.0}, {1, 1.0}},
+         {{1, 3.0}},
+         48},
+        {"NaN product removed on merge",
+         Operation::multiply,
+         {{0, inf}},
+         {{1, 0.0}, {1, 1.0}},
+         {},
+         24},
+        {"exponent wraps around",
+         Operation::multiply,
+         {{maxExponent, 1.0}},
+         {{1, 2.0}, {0, 3.0}},
+         {{minExponent, 2.0}, {maxExponent, 3.0}},
+         48},
+        {"both extremes",
+         Operation::multiply,
+         {{minExponent, 1.0}, {maxExponent, 1.0}},
+         {{minExponent, 1.0}, {maxExponent, 1.0}},
+         {{-2, 1.0}, {-1, 2.0}, {0, 1.0}},
+         72},
     };
     for (const ArithmeticCase& c : cases) {
         Polynomial first = listOf(c.first);
@@ -85,8 +129,9 @@ Values randomPolynomial(std::mt19937& random, bool spread) {
             exponent = pick(random) < 10 ? maxExponent - pick(random) : minExponent + pick(random);
         }
         int kind = pick(random);
-        double coefficient = kind < 3 ? specials[static_cast<std::size_t>(pick(random)) % 8]
-                                      : static_cast<double>(pick(random) - 9) * (kind < 10 ? 1.0 : 0.1);
+        double coefficient = kind < 3
+                                 ? specials[static_cast<std::size_t>(pick(random)) % 8]
+                                 : static_cast<double>(pick(random) - 9) * (kind < 10 ? 1.0 : 0.1);
         values.push_back({exponent, coefficient});
     }
     return values;
@@ -109,8 +154,9 @@ TEST_F(ArithmeticTest, AgreesWithTheModelOnRandomOperands) {
         for (Operation operation : {Operation::add, Operation::multiply}) {
             m.memory = 0;
             usedMemory = 0;
-            model::ModelTerm* expected = operation == Operation::add ? m.add(modelFirst, modelSecond)
-                                                                     : m.multiply(modelFirst, modelSecond);
+            model::ModelTerm* expected = operation == Operation::add
+                                             ? m.add(modelFirst, modelSecond)
+                                             : m.multiply(modelFirst, modelSecond);
             Polynomial result = operation == Operation::add ? addPolynomials(first, second)
                                                             : multiplyPolynomials(first, second);
             ASSERT_TRUE(model::sameTerms(model::valuesOf(result), model::valuesOf(expected)))
@@ -141,8 +187,8 @@ TEST_F(ArithmeticTest, ProductContributionsAddInLoopOrder) {
     // t^1: 1*1 first, then 1e16*1e16... contributions 1.0 then 1e32 for exponent 1.
     ASSERT_NE(product, nullptr);
     model::Model m;
-    model::ModelTerm* expected = m.multiply(m.fromValues({{0, 1.0}, {1, 1e16}}),
-                                            m.fromValues({{0, 1e16}, {1, 1.0}}));
+    model::ModelTerm* expected =
+        m.multiply(m.fromValues({{0, 1.0}, {1, 1e16}}), m.fromValues({{0, 1e16}, {1, 1.0}}));
     EXPECT_TRUE(model::sameTerms(model::valuesOf(product), model::valuesOf(expected)));
 }
 

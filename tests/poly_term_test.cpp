@@ -24,14 +24,19 @@ struct InsertCase {
 TEST_F(InsertTermTest, PlacesEachTermInFrontOfTheFirstNotSmallerExponent) {
     const std::vector<InsertCase> cases = {
         {"into empty list", {{5, 1.0}}, {{5, 1.0}}},
-        {"mixed order", {{3, 1.0}, {1, 2.0}, {3, 5.0}, {2, -1.0}},
+        {"mixed order",
+         {{3, 1.0}, {1, 2.0}, {3, 5.0}, {2, -1.0}},
          {{1, 2.0}, {2, -1.0}, {3, 5.0}, {3, 1.0}}},
         {"equal to first goes first", {{1, 1.0}, {1, 2.0}}, {{1, 2.0}, {1, 1.0}}},
-        {"greater than all appends", {{1, 1.0}, {2, 2.0}, {9, 3.0}}, {{1, 1.0}, {2, 2.0}, {9, 3.0}}},
-        {"equal to interior run", {{1, 1.0}, {4, 1.0}, {4, 2.0}, {7, 0.0}, {4, 3.0}},
+        {"greater than all appends",
+         {{1, 1.0}, {2, 2.0}, {9, 3.0}},
+         {{1, 1.0}, {2, 2.0}, {9, 3.0}}},
+        {"equal to interior run",
+         {{1, 1.0}, {4, 1.0}, {4, 2.0}, {7, 0.0}, {4, 3.0}},
          {{1, 1.0}, {4, 3.0}, {4, 2.0}, {4, 1.0}, {7, 0.0}}},
         {"signed order", {{0, 1.0}, {-1, 2.0}, {-2, 3.0}}, {{-2, 3.0}, {-1, 2.0}, {0, 1.0}}},
-        {"extreme exponents", {{maxExponent, 1.0}, {0, 2.0}, {minExponent, 3.0}, {maxExponent, 4.0}},
+        {"extreme exponents",
+         {{maxExponent, 1.0}, {0, 2.0}, {minExponent, 3.0}, {maxExponent, 4.0}},
          {{minExponent, 3.0}, {0, 2.0}, {maxExponent, 4.0}, {maxExponent, 1.0}}},
         {"zero coefficients kept", {{2, 0.0}, {1, -0.0}}, {{1, -0.0}, {2, 0.0}}},
     };

@@ -137,7 +137,7 @@ std::string withoutTime(const std::string& text) {
 }
 
 class ProgressRun : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { folder = makeScratchFolder(); }
     void TearDown() override { std::filesystem::remove_all(folder); }
 
@@ -165,8 +165,9 @@ TEST_F(ProgressRun, ATerminalOnTheStandardErrorChangesNeitherTheConsoleNorTheRes
     // Long enough for the line to be shown on most machines; nothing below relies on it.
     ProcessOptions generatorOptions;
     generatorOptions.workingDirectory = folder;
-    ASSERT_EQ(runExecutable(dominoGenerator(), "", generatorOptions, {"11", "domino11.gf"}).exitStatus,
-              0);
+    ASSERT_EQ(
+        runExecutable(dominoGenerator(), "", generatorOptions, {"11", "domino11.gf"}).exitStatus,
+        0);
 
     ProcessResult piped = run("domino11.gf 300 piped\n", false);
     ProcessResult shown = run("domino11.gf 300 shown\n", true);
@@ -178,7 +179,8 @@ TEST_F(ProgressRun, ATerminalOnTheStandardErrorChangesNeitherTheConsoleNorTheRes
     ASSERT_NE(name, std::string::npos);
     pipedConsole.replace(name, 5, "shown");
     EXPECT_EQ(shownConsole, pipedConsole);
-    EXPECT_EQ(withoutTime(readFile(folder / "shown.se")), withoutTime(readFile(folder / "piped.se")));
+    EXPECT_EQ(withoutTime(readFile(folder / "shown.se")),
+              withoutTime(readFile(folder / "piped.se")));
 
     // The standard error holds progress lines, each rewriting the last, then the clear.
     static const std::regex progress(

@@ -63,7 +63,7 @@ void expectWellFormedMatrix() {
 }
 
 class ReaderReplayTest : public ProgramStateTest {
-protected:
+  protected:
     // Reads the text from a fresh run state in which usedMemory already holds a
     // figure, as it would after earlier records.
     bool read(const std::string& text, const std::string& name) {
@@ -83,7 +83,8 @@ protected:
         EXPECT_EQ(seriesKind, 0);
         EXPECT_EQ(wExponentFactor, 0);
         EXPECT_EQ(unknownCount, 0);
-        std::string message = "\nATTENTION!!! The file " + name + " is not a valid system file: line ";
+        std::string message =
+            "\nATTENTION!!! The file " + name + " is not a valid system file: line ";
         EXPECT_NE(console.str().find(message), std::string::npos) << console.str();
     }
 
@@ -131,18 +132,20 @@ TEST_F(ReaderReplayTest, EachSeedIsTheCaseItStandsFor) {
         {"column-not-integer.gf", "3: the column number is not an integer\n", 0, 0},
         {"column-out-of-range-32.gf",
          "2: the column number lies outside the range of 32-bit integers\n", 0, 0},
-        {"truncated-after-row.gf",
-         "3: the file ends inside a record, before its column number\n", 0, 0},
-        {"truncated-after-column.gf",
-         "3: the file ends inside a record, before its polynomial\n", 0, 0},
+        {"truncated-after-row.gf", "3: the file ends inside a record, before its column number\n",
+         0, 0},
+        {"truncated-after-column.gf", "3: the file ends inside a record, before its polynomial\n",
+         0, 0},
         {"coefficient-out-of-range.gf",
          "2: a number lies outside the range of 32-bit integers in the polynomial "
-         "(1,-2147483649)\n", 0, 0},
+         "(1,-2147483649)\n",
+         0, 0},
         {"exponent-out-of-range.gf",
          "2: a number lies outside the range of 32-bit integers in the polynomial "
-         "(99999999999,1)\n", 0, 0},
-        {"parenthesis-without-comma.gf",
-         "2: a '(' has no ',' after it in the polynomial (1,1)(2\n", 0, 0},
+         "(99999999999,1)\n",
+         0, 0},
+        {"parenthesis-without-comma.gf", "2: a '(' has no ',' after it in the polynomial (1,1)(2\n",
+         0, 0},
         {"row-out-of-range.gf", "2: the row 3 lies outside 1..2\n", 0, 0},
         {"column-out-of-range.gf", "2: the column 0 lies outside 1..2\n", 0, 0},
         {"repeated-column.gf", "4: column 2 appears twice in row 1, on lines 2 and 4\n", 0, 0},
@@ -157,8 +160,8 @@ TEST_F(ReaderReplayTest, EachSeedIsTheCaseItStandsFor) {
             EXPECT_EQ(entryCount(), c.entries);
         } else {
             expectNothingKept(c.file);
-            std::string message =
-                "\nATTENTION!!! The file " + std::string(c.file) + " is not a valid system file: line ";
+            std::string message = "\nATTENTION!!! The file " + std::string(c.file) +
+                                  " is not a valid system file: line ";
             EXPECT_EQ(console.str(), message + expected);
         }
     }
@@ -167,15 +170,15 @@ TEST_F(ReaderReplayTest, EachSeedIsTheCaseItStandsFor) {
 // A stream buffer that hands out its text and then fails the way a file stream does
 // on a read error: by throwing from underflow.
 class FailingBuffer : public std::streambuf {
-public:
+  public:
     explicit FailingBuffer(std::string text) : text_(std::move(text)) {
         setg(text_.data(), text_.data(), text_.data() + text_.size());
     }
 
-protected:
+  protected:
     int_type underflow() override { throw std::ios_base::failure("read error"); }
 
-private:
+  private:
     std::string text_;
 };
 
@@ -185,10 +188,10 @@ TEST_F(ReaderReplayTest, AStreamThatFailsWhileReadIsRejectedWithNothingKept) {
         const char* line;
     };
     const std::vector<FailCase> cases = {
-        {"", "1"},                                  // at the first read, as for a folder
-        {"t 4 2\n1 1 (1,1)\n", "3"},                // between records
-        {"t 4 2\n1 1 (1,1)\n2 1 (1,", "3"},         // inside a token
-        {"t 4 20000\n1 1 (1,1)(2,2)\n2\n", "4"},    // after rows of a large system
+        {"", "1"},                                // at the first read, as for a folder
+        {"t 4 2\n1 1 (1,1)\n", "3"},              // between records
+        {"t 4 2\n1 1 (1,1)\n2 1 (1,", "3"},       // inside a token
+        {"t 4 20000\n1 1 (1,1)(2,2)\n2\n", "4"},  // after rows of a large system
     };
     for (const FailCase& c : cases) {
         SCOPED_TRACE(c.readable);

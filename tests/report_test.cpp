@@ -51,7 +51,7 @@ TEST(NumberFormat, WExponentTruncatesTheWrappedProduct) {
 }
 
 class SeriesTest : public ProgramStateTest {
-protected:
+  protected:
     std::string series(const std::vector<TermValue>& terms) {
         PackedPolynomial component;
         storeList(component, buildPolynomial(terms));
@@ -65,7 +65,8 @@ TEST_F(SeriesTest, TermsAreJoinedWithAPlusOnlyBeforePositiveCoefficients) {
     EXPECT_EQ(series({{0, 1.0}}), "1.000000e+000*t^0\n");
     EXPECT_EQ(series({{0, -2.0}, {2, -1.0}, {3, 4.0}}),
               "-2.000000e+000*t^0-1.000000e+000*t^2+4.000000e+000*t^3\n");
-    EXPECT_EQ(series({{-1, std::numeric_limits<double>::infinity()}, {1, 1.0},
+    EXPECT_EQ(series({{-1, std::numeric_limits<double>::infinity()},
+                      {1, 1.0},
                       {2, -std::numeric_limits<double>::infinity()}}),
               "inf*t^-1+1.000000e+000*t^1-inf*t^2\n");
     EXPECT_EQ(series({{0, 1.0}, {1000000, 2.0}}), "1.000000e+000*t^0+2.000000e+000*t^1000000\n");

@@ -6,7 +6,7 @@
 namespace {
 
 class MatrixTest : public ProgramStateTest {
-protected:
+  protected:
     MatrixEntry* file(std::int32_t row, std::int32_t column) {
         MatrixEntry* entry = allocateEntry();
         *entry = MatrixEntry{row, column, nullptr, nullptr, 0};

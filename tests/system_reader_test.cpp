@@ -12,7 +12,7 @@ namespace {
 using Values = std::vector<TermValue>;
 
 class ReaderTest : public ProgramStateTest {
-protected:
+  protected:
     bool read(const std::string& content) {
         std::istringstream stream(content);
         return readSystem(stream, "test.gf");
@@ -21,7 +21,8 @@ protected:
     // The entries of one row as (column, terms).
     std::vector<std::pair<std::int32_t, Values>> rowEntries(std::int32_t row) {
         std::vector<std::pair<std::int32_t, Values>> entries;
-        for (MatrixEntry* entry = rowByNumber(row)->firstEntry; entry != nullptr; entry = entry->next) {
+        for (MatrixEntry* entry = rowByNumber(row)->firstEntry; entry != nullptr;
+             entry = entry->next) {
             EXPECT_EQ(entry->row, row);
             entries.emplace_back(entry->column, model::valuesOf(entry->polynomial));
         }
@@ -38,9 +39,9 @@ struct HeaderCase {
 
 TEST_F(ReaderTest, HeaderFieldsFollowTheKindCharacter) {
     const HeaderCase cases[] = {
-        {"t 4 12", 't', 4, 12},        {"t4 12", 't', 4, 12},     {"12 5", '1', 2, 5},
-        {"\n4 12", '\n', 4, 12},       {"", 0, 0, 0},             {"t", 't', 0, 0},
-        {"x -3\n\n  +7\r\n", 'x', -3, 7}, {" 4 12", ' ', 4, 12},  {"t 4", 't', 4, 0},
+        {"t 4 12", 't', 4, 12},           {"t4 12", 't', 4, 12}, {"12 5", '1', 2, 5},
+        {"\n4 12", '\n', 4, 12},          {"", 0, 0, 0},         {"t", 't', 0, 0},
+        {"x -3\n\n  +7\r\n", 'x', -3, 7}, {" 4 12", ' ', 4, 12}, {"t 4", 't', 4, 0},
     };
     for (const HeaderCase& c : cases) {
         SetUp();
@@ -63,8 +64,9 @@ TEST_F(ReaderTest, LargeSystemNoticeOnlyAboveEightThousandUnknowns) {
     EXPECT_EQ(console.str(), "");
     SetUp();
     ASSERT_TRUE(read("t 0 8001"));
-    EXPECT_EQ(console.str(),
-              "\n\n********************** READING OF MATRIX IN PROGRESS!!! **********************\n\n");
+    EXPECT_EQ(
+        console.str(),
+        "\n\n********************** READING OF MATRIX IN PROGRESS!!! **********************\n\n");
     EXPECT_EQ(rowCount(), 8001);
 }
 
@@ -167,12 +169,16 @@ TEST_F(ReaderTest, MalformedFilesAreRejectedWithTheLineAndNothingKept) {
     const std::string prefix = "\nATTENTION!!! The file test.gf is not a valid system file: ";
     const std::vector<RejectionCase> cases = {
         {"w factor not an integer", "t x 2\n", "line 1: the w factor is not an integer"},
-        {"unknowns not an integer", "t 4\n\nabc\n", "line 3: the number of unknowns is not an integer"},
+        {"unknowns not an integer", "t 4\n\nabc\n",
+         "line 3: the number of unknowns is not an integer"},
         {"unknowns too large", "t 4 2147483648\n",
          "line 1: the number of unknowns lies outside the range of 32-bit integers"},
-        {"row not an integer", "t 0 2\n1 1 (1,1)\nx 1 (1,1)\n", "line 3: the row number is not an integer"},
-        {"sign without digits", "t 0 2\n1 - (1,1)\n", "line 2: the column number is not an integer"},
-        {"ends after the row", "t 0 2\n1 1 (1,1)\n2", "line 3: the file ends inside a record, before its column number"},
+        {"row not an integer", "t 0 2\n1 1 (1,1)\nx 1 (1,1)\n",
+         "line 3: the row number is not an integer"},
+        {"sign without digits", "t 0 2\n1 - (1,1)\n",
+         "line 2: the column number is not an integer"},
+        {"ends after the row", "t 0 2\n1 1 (1,1)\n2",
+         "line 3: the file ends inside a record, before its column number"},
         {"ends after the column", "t 0 2\n1 1 (1,1)\n2 1\n\n",
          "line 3: the file ends inside a record, before its polynomial"},
         {"row out of range", "t 0 2\n3 1 (1,1)\n", "line 2: the row 3 lies outside 1..2"},
@@ -181,11 +187,14 @@ TEST_F(ReaderTest, MalformedFilesAreRejectedWithTheLineAndNothingKept) {
         {"records without unknowns", "t 0 0\n1 1 (1,1)\n", "line 2: the row 1 lies outside 1..0"},
         {"row too large", "t 0 2\n99999999999 1 (1,1)\n",
          "line 2: the row number lies outside the range of 32-bit integers"},
-        {"missing comma", "t 0 2\n1 1 (1,1)(2\n", "line 2: a '(' has no ',' after it in the polynomial (1,1)(2"},
+        {"missing comma", "t 0 2\n1 1 (1,1)(2\n",
+         "line 2: a '(' has no ',' after it in the polynomial (1,1)(2"},
         {"exponent too large", "t 0 2\n1 1 (2147483648,1)\n",
-         "line 2: a number lies outside the range of 32-bit integers in the polynomial (2147483648,1)"},
+         "line 2: a number lies outside the range of 32-bit integers in the polynomial "
+         "(2147483648,1)"},
         {"coefficient too small", "t 0 2\n1 1 (1,-2147483649)\n",
-         "line 2: a number lies outside the range of 32-bit integers in the polynomial (1,-2147483649)"},
+         "line 2: a number lies outside the range of 32-bit integers in the polynomial "
+         "(1,-2147483649)"},
         {"repeated column", "t 0 2\n1 2 (1,1)\n2 1 (1,1)\n\n1 2 (0,1)\n",
          "line 5: column 2 appears twice in row 1, on lines 2 and 5"},
     };

@@ -39,7 +39,9 @@ void outOfMemory() {
     std::abort();
 }
 
-void installOutOfMemoryStop() { std::set_new_handler([] { outOfMemory(); }); }
+void installOutOfMemoryStop() {
+    std::set_new_handler([] { outOfMemory(); });
+}
 
 std::int32_t readTicks() {
     auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(

@@ -19,6 +19,10 @@ bool readAnswerWord(std::string& word) {
     return static_cast<bool>(*consoleIn >> word);
 }
 
-void setConsoleOutput(std::ostream* out) { consoleOut = out != nullptr ? out : &std::cout; }
+void setConsoleOutput(std::ostream* out) {
+    consoleOut = out != nullptr ? out : &std::cout;
+}
 
-void setConsoleInput(std::istream* in) { consoleIn = in != nullptr ? in : &std::cin; }
+void setConsoleInput(std::istream* in) {
+    consoleIn = in != nullptr ? in : &std::cin;
+}

@@ -1,3 +1,5 @@
 #include "driver/run.h"
 
-int main() { return runProgram(); }
+int main() {
+    return runProgram();
+}

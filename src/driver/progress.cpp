@@ -26,8 +26,7 @@ void writeAll(int descriptor, const std::string& text) {
 
 }  // namespace
 
-std::string progressText(std::int32_t done, std::int32_t total,
-                         std::chrono::milliseconds elapsed) {
+std::string progressText(std::int32_t done, std::int32_t total, std::chrono::milliseconds elapsed) {
     auto tenths = elapsed.count() / 100;
     std::string text = "iteration ";
     text.append(std::to_string(done)).append(" of ").append(std::to_string(total));

@@ -26,7 +26,9 @@ struct ProgressLine {
 // iteration while they take a millisecond or more; for faster ones only after every
 // stride-th, the stride doubling while a stride takes less than a millisecond, so
 // reading the clock never costs a noticeable share of the computation.
-inline bool progressCheckDue(ProgressLine& line) { return --line.untilCheck <= 0; }
+inline bool progressCheckDue(ProgressLine& line) {
+    return --line.untilCheck <= 0;
+}
 
 // A progress line on the descriptor when it is a terminal; otherwise one that shows
 // nothing at all.
@@ -45,5 +47,4 @@ void updateProgress(ProgressLine& line, std::int32_t done, std::int32_t total,
 void clearProgress(ProgressLine& line);
 
 // The text of the line, e.g. "iteration 37 of 200, 12.3 s".
-std::string progressText(std::int32_t done, std::int32_t total,
-                         std::chrono::milliseconds elapsed);
+std::string progressText(std::int32_t done, std::int32_t total, std::chrono::milliseconds elapsed);

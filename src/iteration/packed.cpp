@@ -36,7 +36,8 @@ void storeList(PackedPolynomial& component, Polynomial list) {
     component.lowExponent = list->exponent;
     component.highExponent = last->exponent;
     component.stride = stride;
-    std::int64_t slots = stride == 0 ? 1 : (std::int64_t{last->exponent} - list->exponent) / stride + 1;
+    std::int64_t slots =
+        stride == 0 ? 1 : (std::int64_t{last->exponent} - list->exponent) / stride + 1;
     if (!isCompact(slots, count)) {
         component.list = list;
         return;
@@ -44,7 +45,8 @@ void storeList(PackedPolynomial& component, Polynomial list) {
     component.dense.assign(static_cast<std::size_t>(slots), 0.0);
     for (Term* term = list; term != nullptr; term = term->next) {
         std::int64_t offset = std::int64_t{term->exponent} - list->exponent;
-        component.dense[static_cast<std::size_t>(stride == 0 ? 0 : offset / stride)] = term->coefficient;
+        component.dense[static_cast<std::size_t>(stride == 0 ? 0 : offset / stride)] =
+            term->coefficient;
     }
     discardTerms(list);
 }
@@ -70,8 +72,10 @@ void storeDense(PackedPolynomial& component, std::int64_t low, std::int64_t step
         }
     }
     component.termCount = termCount;
-    component.lowExponent = static_cast<std::int32_t>(low + step * static_cast<std::int64_t>(first));
-    component.highExponent = static_cast<std::int32_t>(low + step * static_cast<std::int64_t>(last));
+    component.lowExponent =
+        static_cast<std::int32_t>(low + step * static_cast<std::int64_t>(first));
+    component.highExponent =
+        static_cast<std::int32_t>(low + step * static_cast<std::int64_t>(last));
     component.stride = gap * step;
     std::size_t slotStep = gap == 0 ? 1 : static_cast<std::size_t>(gap);
     std::size_t slots = (last - first) / slotStep + 1;

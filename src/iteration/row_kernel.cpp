@@ -167,7 +167,8 @@ void computeDense(const KernelMatrix& matrix, std::span<const KernelEntry> entri
         std::int64_t productTerms = 0;
         if (x.isZero() || entry.termCount == 0) {
             // the product is zero; the sum is copied
-        } else if (entry.termCount == 1 && std::isfinite(matrix.termCoefficients[entry.firstTerm])) {
+        } else if (entry.termCount == 1 &&
+                   std::isfinite(matrix.termCoefficients[entry.firstTerm])) {
             productTerms = x.termCount;
             sumTerms += addSingleTermProduct(sum, bounds, x, entry.lowExponent,
                                              matrix.termCoefficients[entry.firstTerm]);
@@ -215,11 +216,16 @@ KernelMatrix buildKernelMatrix() {
     for (MatrixRow* row = rowList; row != nullptr; row = row->next) {
         matrix.rowStart.push_back(matrix.entries.size());
         for (MatrixEntry* entry = row->firstEntry; entry != nullptr; entry = entry->next) {
-            KernelEntry prepared{static_cast<std::uint32_t>(entry->column - 1), 0,
-                                 matrix.termExponents.size(), 0, 0, 0};
+            KernelEntry prepared{static_cast<std::uint32_t>(entry->column - 1),
+                                 0,
+                                 matrix.termExponents.size(),
+                                 0,
+                                 0,
+                                 0};
             std::int64_t step = 0;
             for (Term* term = entry->polynomial; term != nullptr; term = term->next) {
-                step = greatestCommonDivisor(step, std::int64_t{term->exponent} - entry->polynomial->exponent);
+                step = greatestCommonDivisor(
+                    step, std::int64_t{term->exponent} - entry->polynomial->exponent);
                 matrix.termExponents.push_back(term->exponent);
                 matrix.termCoefficients.push_back(term->coefficient);
                 prepared.highExponent = term->exponent;

@@ -23,10 +23,10 @@ struct VectorSlot;
 
 // An entry of the matrix, prepared for the iteration.
 struct KernelEntry {
-    std::uint32_t slot;          // 0-based column
-    std::uint32_t termCount;     // of the coefficient
-    std::size_t firstTerm;       // in KernelMatrix's term arrays
-    std::int32_t lowExponent;    // of the coefficient
+    std::uint32_t slot;        // 0-based column
+    std::uint32_t termCount;   // of the coefficient
+    std::size_t firstTerm;     // in KernelMatrix's term arrays
+    std::int32_t lowExponent;  // of the coefficient
     std::int32_t highExponent;
     std::uint32_t exponentStep;  // gcd of the coefficient's exponent differences
 };

@@ -112,10 +112,9 @@ Polynomial multiplyDense(Polynomial first, Polynomial second, std::int64_t low, 
             accumulator.add(slot, a->coefficient * b->coefficient);
         }
     }
-    return collectProduct(accumulator, SlotSequence{slots},
-                          [low](std::size_t slot) {
-                              return static_cast<std::int32_t>(low + static_cast<std::int64_t>(slot));
-                          });
+    return collectProduct(accumulator, SlotSequence{slots}, [low](std::size_t slot) {
+        return static_cast<std::int32_t>(low + static_cast<std::int64_t>(slot));
+    });
 }
 
 // For exponents too spread out for one slot per exponent: slots are handed out in
@@ -137,9 +136,8 @@ Polynomial multiplySparse(Polynomial first, Polynomial second) {
     }
     std::vector<std::size_t> slotsInOrder(exponentOfSlot.size());
     std::iota(slotsInOrder.begin(), slotsInOrder.end(), std::size_t{0});
-    std::sort(slotsInOrder.begin(), slotsInOrder.end(), [&](std::size_t x, std::size_t y) {
-        return exponentOfSlot[x] < exponentOfSlot[y];
-    });
+    std::sort(slotsInOrder.begin(), slotsInOrder.end(),
+              [&](std::size_t x, std::size_t y) { return exponentOfSlot[x] < exponentOfSlot[y]; });
     return collectProduct(accumulator, slotsInOrder,
                           [&](std::size_t slot) { return exponentOfSlot[slot]; });
 }

@@ -86,7 +86,8 @@ bool writeResults() {
     consoleWrite("\nUsed Memory for data structures[byte]:" + std::to_string(usedMemory) + "\n");
     fileText += "\nUsed Memory for data structures[byte]: " + std::to_string(usedMemory) + "\n";
     bool saved = resultsFile != nullptr && appendToResultsFile(fileText, &reason);
-    consoleWrite("\n************************** COMPUTATION ENDED!!! **************************\n\n");
+    consoleWrite(
+        "\n************************** COMPUTATION ENDED!!! **************************\n\n");
     if (!saved) {
         consoleWrite("\nATTENTION!!! Impossible to write the file " + resultsFileName + " (" +
                      reason + "): the results were not saved.\n");

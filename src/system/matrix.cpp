@@ -23,13 +23,16 @@ void createRows() {
     rowsBuilt = std::max(std::int32_t{1}, unknownCount);
     rowStorage = std::make_unique<MatrixRow[]>(static_cast<std::size_t>(rowsBuilt));
     for (std::int32_t index = 0; index + 1 < rowsBuilt; ++index) {
-        rowStorage[static_cast<std::size_t>(index)].next = &rowStorage[static_cast<std::size_t>(index) + 1];
+        rowStorage[static_cast<std::size_t>(index)].next =
+            &rowStorage[static_cast<std::size_t>(index) + 1];
     }
     usedMemory += matrixRowWeight * rowsBuilt;
     rowList = &rowStorage[0];
 }
 
-std::int32_t rowCount() { return rowsBuilt; }
+std::int32_t rowCount() {
+    return rowsBuilt;
+}
 
 MatrixRow* rowByNumber(std::int32_t number) {
     assert(rowsBuilt > 0);
@@ -84,6 +87,10 @@ void giveBackMatrix(void (*giveBackTerms)(Polynomial)) {
 
 }  // namespace
 
-void releaseMatrix() { giveBackMatrix(releaseTerms); }
+void releaseMatrix() {
+    giveBackMatrix(releaseTerms);
+}
 
-void discardMatrix() { giveBackMatrix(discardTerms); }
+void discardMatrix() {
+    giveBackMatrix(discardTerms);
+}

@@ -17,7 +17,9 @@ bool isBlank(int c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 // Accumulates a signed decimal integer digit by digit, remembering whether it left
 // the 32-bit range (the magnitude saturates, so no digit count can overflow it).
@@ -212,11 +214,11 @@ bool readRecords(GfScanner& scanner, ReadFailure& failure) {
             return failure.problem.empty();  // the last record stays allocated, unfilled
         }
         if (MatrixEntry* twin = insertEntry(entry)) {
-            failure = {entry->sourceLine,
-                       "column " + std::to_string(entry->column) + " appears twice in row " +
-                           std::to_string(entry->row) + ", on lines " +
-                           std::to_string(twin->sourceLine) + " and " +
-                           std::to_string(entry->sourceLine)};
+            failure = {entry->sourceLine, "column " + std::to_string(entry->column) +
+                                              " appears twice in row " +
+                                              std::to_string(entry->row) + ", on lines " +
+                                              std::to_string(twin->sourceLine) + " and " +
+                                              std::to_string(entry->sourceLine)};
             return false;
         }
     }

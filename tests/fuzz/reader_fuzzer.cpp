@@ -33,7 +33,8 @@ std::int64_t headerUnknownCount(const std::string& text) {
             negative = text[at++] == '-';
         }
         value = 0;
-        while (at < text.size() && text[at] >= '0' && text[at] <= '9' && value < (std::int64_t{1} << 40)) {
+        while (at < text.size() && text[at] >= '0' && text[at] <= '9' &&
+               value < (std::int64_t{1} << 40)) {
             value = value * 10 + (text[at++] - '0');
         }
         if (negative) {

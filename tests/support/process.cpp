@@ -12,9 +12,13 @@
 #include <stdexcept>
 #include <vector>
 
-std::filesystem::path kelvorantExecutable() { return KELVORANT_EXECUTABLE; }
+std::filesystem::path kelvorantExecutable() {
+    return KELVORANT_EXECUTABLE;
+}
 
-std::filesystem::path dominoGenerator() { return KELVORANT_DOMINO_GENERATOR; }
+std::filesystem::path dominoGenerator() {
+    return KELVORANT_DOMINO_GENERATOR;
+}
 
 std::string readFile(const std::filesystem::path& path) {
     std::ifstream stream(path, std::ios::binary);
@@ -29,7 +33,8 @@ void writeFile(const std::filesystem::path& path, const std::string& content) {
 }
 
 std::filesystem::path makeScratchFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "kelvorant-test-XXXXXX").string();
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "kelvorant-test-XXXXXX").string();
     std::vector<char> buffer(pattern.begin(), pattern.end());
     buffer.push_back('\0');
     if (::mkdtemp(buffer.data()) == nullptr) {
@@ -74,7 +79,8 @@ std::string drainTerminal(int master) {
 }  // namespace
 
 ProcessResult runExecutable(const std::filesystem::path& executable, const std::string& input,
-                         const ProcessOptions& options, const std::vector<std::string>& arguments) {
+                            const ProcessOptions& options,
+                            const std::vector<std::string>& arguments) {
     std::filesystem::path scratch = makeScratchFolder();
     std::filesystem::path inputPath = scratch / "stdin";
     std::filesystem::path outputPath = scratch / "stdout";

@@ -8,10 +8,10 @@
 #include <vector>
 
 struct ProcessResult {
-    std::string output;      // everything written on the standard output
-    std::string errors;      // the standard error
-    int exitStatus = -1;     // when it exited
-    int signal = 0;          // when a signal ended it
+    std::string output;   // everything written on the standard output
+    std::string errors;   // the standard error
+    int exitStatus = -1;  // when it exited
+    int signal = 0;       // when a signal ended it
 };
 
 struct ProcessOptions {
@@ -30,8 +30,8 @@ std::filesystem::path kelvorantExecutable();
 std::filesystem::path dominoGenerator();
 
 ProcessResult runExecutable(const std::filesystem::path& executable, const std::string& input,
-                         const ProcessOptions& options = {},
-                         const std::vector<std::string>& arguments = {});
+                            const ProcessOptions& options = {},
+                            const std::vector<std::string>& arguments = {});
 
 // A pseudo-terminal pair, opened so that it becomes nobody's controlling terminal.
 struct PseudoTerminal {

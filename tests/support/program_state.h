@@ -14,7 +14,7 @@
 
 // Gives every test a fresh run state and a captured console.
 class ProgramStateTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         releaseMatrix();
         seriesKind = 0;

@@ -21,7 +21,9 @@ ModelTerm* Model::insert(ModelTerm* list, std::int32_t exponent, double coeffici
     return list;
 }
 
-static bool isZero(double c) { return !(c < 0.0 || c > 0.0); }
+static bool isZero(double c) {
+    return !(c < 0.0 || c > 0.0);
+}
 
 ModelTerm* Model::add(ModelTerm* first, ModelTerm* second) {
     ModelTerm* result = nullptr;

@@ -33,7 +33,7 @@ std::vector<TermValue> valuesOf(const ModelTerm* list);
 std::vector<TermValue> valuesOf(Polynomial list);
 
 struct ModelEntry {
-    std::int32_t column;  // 1-based
+    std::int32_t column;                // 1-based
     std::vector<TermValue> polynomial;  // in list order
 };
 
