@@ -1,5 +1,12 @@
+#include <new>
+
+#include "driver/accounting.h"
 #include "driver/run.h"
 
 int main() {
-    return runProgram();
+    try {
+        return runProgram();
+    } catch (const std::bad_alloc&) {
+        outOfMemory();  // an allocation that failed without the new-handler
+    }
 }

@@ -36,6 +36,23 @@ struct RowBounds {
     }
 };
 
+// The gcd of the differences of all exponents the row can form, so that each of them
+// is low plus a multiple of it; 1 when there is only one.
+std::int64_t stepOfRow(std::span<const KernelEntry> entries, const VectorSlot* current,
+                       bool firstEquation, std::int64_t low) {
+    std::int64_t step = firstEquation ? greatestCommonDivisor(0, low) : 0;
+    for (const KernelEntry& entry : entries) {
+        const PackedPolynomial& x = current[entry.slot].polynomial;
+        if (x.isZero() || entry.termCount == 0) {
+            continue;
+        }
+        step = greatestCommonDivisor(step, x.stride);
+        step = greatestCommonDivisor(step, std::int64_t{entry.exponentStep});
+        step = greatestCommonDivisor(step, std::int64_t{x.lowExponent} + entry.lowExponent - low);
+    }
+    return step == 0 ? 1 : step;
+}
+
 RowBounds boundsOfRow(std::span<const KernelEntry> entries, const VectorSlot* current,
                       bool firstEquation) {
     RowBounds bounds;
@@ -54,21 +71,7 @@ RowBounds boundsOfRow(std::span<const KernelEntry> entries, const VectorSlot* cu
     if (bounds.low > bounds.high) {
         bounds.include(0, 0);
     }
-    // Every exponent formed is low plus a multiple of step.
-    if (firstEquation) {
-        bounds.step = greatestCommonDivisor(bounds.step, bounds.low);
-    }
-    for (const KernelEntry& entry : entries) {
-        const PackedPolynomial& x = current[entry.slot].polynomial;
-        if (x.isZero() || entry.termCount == 0) {
-            continue;
-        }
-        bounds.step = greatestCommonDivisor(bounds.step, x.stride);
-        bounds.step = greatestCommonDivisor(bounds.step, std::int64_t{entry.exponentStep});
-        bounds.step = greatestCommonDivisor(
-            bounds.step, std::int64_t{x.lowExponent} + entry.lowExponent - bounds.low);
-    }
-    bounds.step = bounds.step == 0 ? 1 : bounds.step;
+    bounds.step = stepOfRow(entries, current, firstEquation, bounds.low);
     return bounds;
 }
 
