@@ -96,6 +96,9 @@ bool contains(const std::string& text, const std::string& part) {
 
 TEST_F(HostileInputTest, OneTokenOf200MegabytesIsReadToItsEnd) {
     constexpr std::size_t size = 200u << 20;
+    if (std::filesystem::space(scratch).available < 4 * size) {
+        GTEST_SKIP() << "less than 800 MB free for the 200 MB files";
+    }
     {
         // A record whose token runs on for 200 MB after its one group.
         std::string text = "a 0 1\n1 1 (1,1)";
