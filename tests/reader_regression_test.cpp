@@ -67,11 +67,7 @@ class ReaderReplayTest : public ProgramStateTest {
     // Reads the text from a fresh run state in which usedMemory already holds a
     // figure, as it would after earlier records.
     bool read(const std::string& text, const std::string& name) {
-        releaseMatrix();
-        seriesKind = 0;
-        wExponentFactor = 0;
-        unknownCount = 0;
-        usedMemory = memoryBefore;
+        forgetSystem(memoryBefore);
         console.str("");
         std::istringstream stream(text);
         return readSystem(stream, name);
@@ -195,11 +191,7 @@ TEST_F(ReaderReplayTest, AStreamThatFailsWhileReadIsRejectedWithNothingKept) {
     };
     for (const FailCase& c : cases) {
         SCOPED_TRACE(c.readable);
-        releaseMatrix();
-        seriesKind = 0;
-        wExponentFactor = 0;
-        unknownCount = 0;
-        usedMemory = memoryBefore;
+        forgetSystem(memoryBefore);
         console.str("");
         FailingBuffer buffer(c.readable);
         std::istream stream(&buffer);

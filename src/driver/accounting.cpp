@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <new>
 
+#include "driver/console.h"
 #include "driver/run_state.h"
 
 namespace {
@@ -15,23 +16,11 @@ const std::chrono::steady_clock::time_point processStart = std::chrono::steady_c
 
 constexpr char outOfMemoryText[] = "\nINSUFFICIENT MEMORY!!!\n";
 
-// Writes without allocating: the heap is exhausted when this runs.
-void writeAll(int fd, const char* text, std::size_t length) {
-    while (length > 0) {
-        ssize_t written = ::write(fd, text, length);
-        if (written <= 0) {
-            return;
-        }
-        text += written;
-        length -= static_cast<std::size_t>(written);
-    }
-}
-
 }  // namespace
 
 void outOfMemory() {
     std::fflush(stdout);
-    writeAll(STDOUT_FILENO, outOfMemoryText, sizeof outOfMemoryText - 1);
+    writeToDescriptor(STDOUT_FILENO, outOfMemoryText);  // the heap is exhausted: no allocation
     if (resultsFile != nullptr) {
         std::fputs(outOfMemoryText, resultsFile);
         std::fflush(resultsFile);

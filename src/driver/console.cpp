@@ -1,5 +1,8 @@
 #include "driver/console.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <iostream>
 
 namespace {
@@ -17,6 +20,19 @@ void consoleWrite(std::string_view text) {
 bool readAnswerWord(std::string& word) {
     word.clear();
     return static_cast<bool>(*consoleIn >> word);
+}
+
+void writeToDescriptor(int descriptor, std::string_view text) {
+    while (!text.empty()) {
+        ssize_t written = ::write(descriptor, text.data(), text.size());
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        if (written <= 0) {
+            return;
+        }
+        text.remove_prefix(static_cast<std::size_t>(written));
+    }
 }
 
 void setConsoleOutput(std::ostream* out) {

@@ -13,6 +13,11 @@ void consoleWrite(std::string_view text);
 // Returns false, leaving word empty, when the answers have ended.
 bool readAnswerWord(std::string& word);
 
+// Writes the whole text to the file descriptor with write(2), retrying short writes
+// and interruptions; allocates nothing, so it serves when memory is exhausted. Stops
+// quietly at an error.
+void writeToDescriptor(int descriptor, std::string_view text);
+
 // Redirects the console; null restores the standard output or input.
 void setConsoleOutput(std::ostream* out);
 void setConsoleInput(std::istream* in);

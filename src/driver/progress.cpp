@@ -2,27 +2,11 @@
 
 #include <unistd.h>
 
-#include <cerrno>
+#include "driver/console.h"
 
 namespace {
 
 constexpr std::int32_t largestStride = 1 << 20;
-
-void writeAll(int descriptor, const std::string& text) {
-    const char* data = text.data();
-    std::size_t length = text.size();
-    while (length > 0) {
-        ssize_t written = ::write(descriptor, data, length);
-        if (written < 0 && errno == EINTR) {
-            continue;
-        }
-        if (written <= 0) {
-            return;  // the line is a courtesy: a terminal that fails just loses it
-        }
-        data += written;
-        length -= static_cast<std::size_t>(written);
-    }
-}
 
 }  // namespace
 
@@ -76,7 +60,7 @@ void updateProgress(ProgressLine& line, std::int32_t done, std::int32_t total,
         text.append(line.shownWidth - width, ' ');  // covers the end of the longer text
         width = line.shownWidth;
     }
-    writeAll(line.descriptor, text);
+    writeToDescriptor(line.descriptor, text);  // a failing terminal just loses the line
     line.shownWidth = width;
 }
 
@@ -86,6 +70,6 @@ void clearProgress(ProgressLine& line) {
     }
     std::string blank(1, '\r');
     blank.append(line.shownWidth, ' ').append(1, '\r');
-    writeAll(line.descriptor, blank);
+    writeToDescriptor(line.descriptor, blank);
     line.shownWidth = 0;
 }

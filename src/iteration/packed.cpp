@@ -97,41 +97,22 @@ void storeDense(PackedPolynomial& component, std::int64_t low, std::int64_t step
     component.list = list.first;
 }
 
-namespace {
-
-std::int32_t exponentOfSlot(const PackedPolynomial& component, std::size_t slot) {
-    return static_cast<std::int32_t>(component.lowExponent +
-                                     component.stride * static_cast<std::int64_t>(slot));
-}
-
-}  // namespace
-
 Polynomial componentAsList(const PackedPolynomial& component, bool* temporary) {
     *temporary = component.isDense();
     if (!component.isDense()) {
         return component.list;
     }
     TermAppender list;
-    for (std::size_t slot = 0; slot < component.dense.size(); ++slot) {
-        if (component.dense[slot] != 0.0) {
-            list.append(exponentOfSlot(component, slot), component.dense[slot]);
-        }
-    }
+    forEachTerm(component, [&list](std::int32_t exponent, double coefficient) {
+        list.append(exponent, coefficient);
+    });
     return list.first;
 }
 
 std::vector<TermValue> componentTerms(const PackedPolynomial& component) {
     std::vector<TermValue> terms;
-    if (!component.isDense()) {
-        for (Term* term = component.list; term != nullptr; term = term->next) {
-            terms.push_back({term->exponent, term->coefficient});
-        }
-        return terms;
-    }
-    for (std::size_t slot = 0; slot < component.dense.size(); ++slot) {
-        if (component.dense[slot] != 0.0) {
-            terms.push_back({exponentOfSlot(component, slot), component.dense[slot]});
-        }
-    }
+    forEachTerm(component, [&terms](std::int32_t exponent, double coefficient) {
+        terms.push_back({exponent, coefficient});
+    });
     return terms;
 }

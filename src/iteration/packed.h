@@ -50,6 +50,25 @@ void storeDense(PackedPolynomial& component, std::int64_t low, std::int64_t step
 // list is made and *temporary is set, which the caller gives back with releaseTerms.
 Polynomial componentAsList(const PackedPolynomial& component, bool* temporary);
 
+// Calls visit(exponent, coefficient) for each Term of the component, in ascending
+// exponent order.
+template <typename Visit>
+void forEachTerm(const PackedPolynomial& component, Visit visit) {
+    if (!component.isDense()) {
+        for (Term* term = component.list; term != nullptr; term = term->next) {
+            visit(term->exponent, term->coefficient);
+        }
+        return;
+    }
+    for (std::size_t slot = 0; slot < component.dense.size(); ++slot) {
+        if (component.dense[slot] != 0.0) {
+            visit(static_cast<std::int32_t>(component.lowExponent +
+                                            component.stride * static_cast<std::int64_t>(slot)),
+                  component.dense[slot]);
+        }
+    }
+}
+
 // The component's Terms as (exponent, coefficient), in ascending exponent order.
 std::vector<TermValue> componentTerms(const PackedPolynomial& component);
 

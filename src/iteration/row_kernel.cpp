@@ -133,12 +133,12 @@ std::int64_t addGeneralProduct(double* sum, const RowBounds& bounds, const Packe
     product.createdTerms = 0;
     const std::int32_t* exponents = matrix.termExponents.data() + entry.firstTerm;
     const double* coefficients = matrix.termCoefficients.data() + entry.firstTerm;
-    for (const TermValue& xTerm : componentTerms(x)) {
+    forEachTerm(x, [&](std::int32_t xExponent, double xCoefficient) {
         for (std::uint32_t index = 0; index < entry.termCount; ++index) {
-            product.add(bounds.slotOf(std::int64_t{xTerm.exponent} + exponents[index]),
-                        xTerm.coefficient * coefficients[index]);
+            product.add(bounds.slotOf(std::int64_t{xExponent} + exponents[index]),
+                        xCoefficient * coefficients[index]);
         }
-    }
+    });
     std::int64_t change = 0;
     for (std::size_t at = from; at < to; ++at) {
         if (product.present[at] != 0) {

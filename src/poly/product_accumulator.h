@@ -21,8 +21,8 @@ struct ProductAccumulator {
     // Terms created so far, removed ones included: each costs a Term in usedMemory.
     std::int64_t createdTerms = 0;
 
-    // Makes slots 0..size-1 available and empty. Slots must be left empty (see
-    // clear) between uses.
+    // Makes slots 0..size-1 available. Users leave every slot they used empty again
+    // (present 0) when they are done.
     void reserveSlots(std::size_t size) {
         if (present.size() < size) {
             coefficients.resize(size, 0.0);
@@ -42,12 +42,6 @@ struct ProductAccumulator {
             present[slot] = 0;
         } else {
             coefficients[slot] = sum;
-        }
-    }
-
-    void clear(std::size_t begin, std::size_t end) {
-        for (std::size_t slot = begin; slot < end; ++slot) {
-            present[slot] = 0;
         }
     }
 };

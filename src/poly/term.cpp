@@ -78,24 +78,27 @@ Polynomial buildPolynomial(std::span<const TermValue> termsInInsertionOrder) {
     return first;
 }
 
-void discardTerms(Polynomial polynomial) {
+namespace {
+
+// Puts the list's Terms on the free list; returns how many there were.
+std::int64_t giveBackTerms(Polynomial polynomial) {
+    std::int64_t count = 0;
     while (polynomial != nullptr) {
         Term* next = polynomial->next;
         polynomial->next = freeTerms;
         freeTerms = polynomial;
         polynomial = next;
-    }
-}
-
-void releaseTerms(Polynomial polynomial) {
-    usedMemory -= termWeight * termCount(polynomial);
-    discardTerms(polynomial);
-}
-
-std::int64_t termCount(Polynomial polynomial) {
-    std::int64_t count = 0;
-    for (; polynomial != nullptr; polynomial = polynomial->next) {
         ++count;
     }
     return count;
+}
+
+}  // namespace
+
+void discardTerms(Polynomial polynomial) {
+    giveBackTerms(polynomial);
+}
+
+void releaseTerms(Polynomial polynomial) {
+    usedMemory -= termWeight * giveBackTerms(polynomial);
 }

@@ -44,9 +44,6 @@ void releaseTerms(Polynomial polynomial);
 // is: for Terms that the accounting keeps counted after they are no longer needed.
 void discardTerms(Polynomial polynomial);
 
-// Number of Terms in the list.
-std::int64_t termCount(Polynomial polynomial);
-
 // Builds a list front to back, each Term linked behind the last (so terms given in
 // ascending exponent order make a valid list).
 struct TermAppender {

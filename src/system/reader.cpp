@@ -224,15 +224,15 @@ bool readRecords(GfScanner& scanner, ReadFailure& failure) {
     }
 }
 
-void forgetSystem(std::int64_t memoryBefore) {
+}  // namespace
+
+void forgetSystem(std::int64_t usedMemoryAfter) {
     releaseMatrix();
     seriesKind = 0;
     wExponentFactor = 0;
     unknownCount = 0;
-    usedMemory = memoryBefore;
+    usedMemory = usedMemoryAfter;
 }
-
-}  // namespace
 
 TermTextProblem parseTermText(std::string_view textFromParenthesis, std::int32_t& exponent,
                               double& coefficient) {
@@ -254,28 +254,27 @@ TermTextProblem parseTermText(std::string_view textFromParenthesis, std::int32_t
 
 Polynomial parsePolynomial(std::string_view token, std::string* problem) {
     std::vector<TermValue> terms;
-    // Many groups may share one comma ("((((1,2"): the coefficient after it is read once.
+    // Many groups may share one comma ("((((1,2"): the coefficient after it is read once,
+    // so that a token costs time linear in its length.
     std::size_t lastComma = std::string_view::npos;
     double coefficientAfterLastComma = 0.0;
     for (std::size_t open = token.find('('); open != std::string_view::npos;
          open = token.find('(', open + 1)) {
+        std::int32_t exponent = 0;
+        bool inRange = true;
         if (lastComma == std::string_view::npos || lastComma <= open) {
             lastComma = token.find(',', open + 1);
-            if (lastComma == std::string_view::npos) {
+            TermTextProblem status =
+                parseTermText(token.substr(open), exponent, coefficientAfterLastComma);
+            if (status == TermTextProblem::missingComma) {
                 *problem = "a '(' has no ',' after it in the polynomial " + shortened(token);
                 return nullptr;
             }
-            std::int32_t exponentIgnored = 0;
-            TermTextProblem status =
-                parseTermText(token.substr(open), exponentIgnored, coefficientAfterLastComma);
-            if (status != TermTextProblem::none) {
-                *problem = "a number lies outside the range of 32-bit integers in the polynomial " +
-                           shortened(token);
-                return nullptr;
-            }
+            inRange = status == TermTextProblem::none;
+        } else {
+            inRange = leadingInteger(token.substr(open + 1), exponent);
         }
-        std::int32_t exponent = 0;
-        if (!leadingInteger(token.substr(open + 1), exponent)) {
+        if (!inRange) {
             *problem = "a number lies outside the range of 32-bit integers in the polynomial " +
                        shortened(token);
             return nullptr;

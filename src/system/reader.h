@@ -20,6 +20,10 @@
 // run state are as before) and returns false.
 bool readSystem(std::istream& stream, std::string_view fileName);
 
+// Forgets the system: gives back the matrix and its Terms, zeroes seriesKind,
+// wExponentFactor and unknownCount, and sets usedMemory to the given figure.
+void forgetSystem(std::int64_t usedMemoryAfter);
+
 enum class TermTextProblem { none, missingComma, exponentOutOfRange, coefficientOutOfRange };
 
 // Reads one group from text that starts at its '(': the exponent is the leading

@@ -44,14 +44,6 @@ std::int64_t headerUnknownCount(const std::string& text) {
     return value;
 }
 
-void resetRunState() {
-    releaseMatrix();
-    seriesKind = 0;
-    wExponentFactor = 0;
-    unknownCount = 0;
-    usedMemory = 0;
-}
-
 void check(bool condition) {
     if (!condition) {
         std::abort();
@@ -86,7 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (headerUnknownCount(text) > largestFuzzedUnknownCount) {
         return -1;  // not added to the corpus
     }
-    resetRunState();
+    forgetSystem(0);
     std::istringstream stream(text);
     bool valid = readSystem(stream, "fuzz.gf");
     if (valid) {
@@ -95,6 +87,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         check(usedMemory == 0 && rowList == nullptr && unknownCount == 0 && seriesKind == 0 &&
               wExponentFactor == 0);
     }
-    resetRunState();
+    forgetSystem(0);
     return 0;
 }

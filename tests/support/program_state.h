@@ -11,17 +11,14 @@
 #include "driver/run_state.h"
 #include "support/reference_model.h"
 #include "system/matrix.h"
+#include "system/reader.h"
 
 // Gives every test a fresh run state and a captured console.
 class ProgramStateTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        releaseMatrix();
-        seriesKind = 0;
-        wExponentFactor = 0;
-        unknownCount = 0;
+        forgetSystem(0);
         iterationCount = 0;
-        usedMemory = 0;
         console.str("");
         setConsoleOutput(&console);
     }
