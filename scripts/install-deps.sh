@@ -4,7 +4,8 @@ set -euo pipefail
 
 # clang and its runtime libraries build the fuzz targets (libFuzzer, the sanitizers).
 packages=(cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev
-          dpkg-dev file man-db groff-base clang libclang-rt-14-dev)
+          dpkg-dev file man-db groff-base clang libclang-rt-14-dev
+          libgmp-dev)
 missing=()
 for package in "${packages[@]}"; do
     if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then

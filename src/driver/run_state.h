@@ -35,3 +35,10 @@ extern std::int64_t usedMemory;
 
 // The results stream, open only while the report is being written.
 extern std::FILE* resultsFile;
+
+// Set from the command line before the run; the plain dialogue leaves the defaults.
+extern std::int32_t threadCount;      // threads of the computation, at least 1
+extern bool exactMode;                // --exact: integer coefficients
+extern std::int64_t truncationOrder;  // --order N: terms of degree > N are dropped; -1: none
+extern bool rationalMode;             // --rational: the closed form P/Q in place of the series
+extern bool autoIterations;           // ITERATIONS given as "auto"

@@ -9,7 +9,9 @@
 
 #include "driver/accounting.h"
 #include "driver/console.h"
+#include "closed_form/closed_form.h"
 #include "driver/run_state.h"
+#include "exact/exact_text.h"
 #include "iteration/vectors.h"
 #include "report/number_format.h"
 
@@ -78,7 +80,13 @@ bool writeResults() {
         "\n\n********************************************************************************\n\n");
     fileText += "\n\n\n\nThe series expansion of the generating function is:\n\n";
     consoleWrite("The series expansion of the generating function is:\n\n");
-    printSeries(currentVector->polynomial, &fileText);
+    if (rationalMode) {
+        writeBoth(rationalReportText(), &fileText);
+    } else if (exactMode) {
+        writeBoth(exactSeriesText(), &fileText);
+    } else {
+        printSeries(currentVector->polynomial, &fileText);
+    }
     writeBoth("\nAdditional Informations:\n", &fileText);
     fileText += "\nIterations number: " + std::to_string(iterationCount) + "\n";
     double seconds = elapsedMilliseconds(startTicks, endTicks) / 1000.0;

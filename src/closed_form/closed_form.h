@@ -1,0 +1,32 @@
+// The generating function in closed form: x1 = P(t)/Q(t) in lowest terms, found from
+// the first 2D+1 exact coefficients of x1 and checked against all of them.
+#pragma once
+
+#include <gmpxx.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct RationalFunction {
+    std::vector<mpz_class> numerator;    // ascending powers of t
+    std::vector<mpz_class> denominator;  // ascending powers of t, denominator[0] == 1
+    std::int64_t degreeBound = 0;        // D
+    std::int64_t coefficientsChecked = 0;
+};
+
+// Set by the closed-form run.
+extern RationalFunction rationalResult;
+
+// For --rational: checks that the system in the run state allows the closed form and
+// that the work is practical, and sets truncationOrder and iterationCount for the
+// exact run of the first 2D+1 coefficients. Returns false with a message in *problem.
+bool prepareRationalRun(std::string* problem);
+
+// Finds P/Q from exactSeries and checks it; sets rationalResult. Returns false with a
+// message in *problem when no P/Q of the proven degrees fits (which a valid system
+// never gives).
+bool findRationalFunction(std::string* problem);
+
+// The report's text in place of the series, ending with a line feed.
+std::string rationalReportText();

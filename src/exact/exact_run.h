@@ -1,0 +1,59 @@
+// The exact mode: the iteration over the integers, run modulo several word-size
+// primes and rebuilt with the Chinese remainder theorem.
+//
+// A run is planned once (planExactRun), each prime is independent work (runPrime),
+// and the residues of x1 alone are combined at the end (combineResidues). The
+// single-process run (iterateExact) and the MPI runner both go through these three.
+#pragma once
+
+#include <gmpxx.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+// One term of an exact series.
+struct ExactTerm {
+    std::int64_t exponent;
+    mpz_class coefficient;
+};
+
+// x1 after the last exact run: ascending exponents, no zero coefficient.
+extern std::vector<ExactTerm> exactSeries;
+
+struct ExactPlanData;  // what the run needs beyond the primes, private to src/exact
+
+// Everything of an exact run that does not depend on the prime.
+struct ExactPlan {
+    std::vector<std::uint64_t> primes;  // their product exceeds twice the proven bound
+    std::shared_ptr<const ExactPlanData> data;
+};
+
+// Plans the exact run of the system in the run state (rowList, iterationCount,
+// truncationOrder). Returns false, with a one-line description in *problem, when the
+// system lies outside what the exact mode supports (exponents out of range).
+bool planExactRun(ExactPlan& plan, std::string* problem);
+
+// x1 modulo plan.primes[index], over a window of exponents from lowExponent.
+struct PrimeResidues {
+    std::int64_t lowExponent = 0;
+    std::vector<std::uint64_t> residues;
+};
+
+// Runs the iteration modulo one prime on the given number of threads.
+PrimeResidues runPrime(const ExactPlan& plan, std::size_t index, std::int32_t threads);
+
+// Rebuilds exactSeries from the residues of every prime, in the plan's order.
+void combineResidues(const ExactPlan& plan, const std::vector<PrimeResidues>& residues);
+
+// The memory figure of an exact run: a function of the plan alone, the same for
+// every thread count and every number of MPI ranks.
+std::int64_t exactMemoryFigure(const ExactPlan& plan);
+
+// The whole exact run on threadCount threads: every prime, then combineResidues;
+// sets usedMemory to exactMemoryFigure. The observer, when set, is called on the
+// calling thread with the progress.
+void iterateExact(const ExactPlan& plan,
+                  const std::function<void(std::int32_t done, std::int32_t total)>& observer = {});
