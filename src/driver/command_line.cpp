@@ -66,13 +66,22 @@ CommandLine usageError(std::string problem) {
     return failed;
 }
 
-// The option getopt_long has just refused, as the user wrote it. The program has no
-// short options, so optopt is set only for an unknown one.
+// What is wrong with the option getopt_long has just refused, named as the user
+// wrote it. The program has no short options; getopt_long sets optopt to a long
+// option's code when that option was given a value it does not take.
 std::string refusedOption(int code, char** arguments) {
-    if (code == '?' && optopt != 0) {
-        return std::string("-") + static_cast<char>(optopt);
+    if (code == ':') {
+        return "the option '" + std::string(arguments[optind - 1]) + "' needs a value";
     }
-    return arguments[optind - 1];
+    for (const option& known : longOptions) {
+        if (known.name != nullptr && known.val == optopt) {
+            return "the option '--" + std::string(known.name) + "' takes no value";
+        }
+    }
+    if (optopt > 0 && optopt < 256) {
+        return "unknown option '-" + std::string(1, static_cast<char>(optopt)) + "'";
+    }
+    return "unknown option '" + std::string(arguments[optind - 1]) + "'";
 }
 
 // Reads one option's value into the command line; false with *problem on a bad one.
@@ -166,11 +175,8 @@ CommandLine parseCommandLine(int argumentCount, char** arguments) {
                     return usageError(problem);
                 }
                 break;
-            case ':':
-                return usageError("the option '" + refusedOption(code, arguments) +
-                                  "' needs a value");
             default:
-                return usageError("unknown option '" + refusedOption(code, arguments) + "'");
+                return usageError(refusedOption(code, arguments));
         }
     }
     std::vector<std::string_view> operands(arguments + optind, arguments + argumentCount);
