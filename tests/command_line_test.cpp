@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
 #include <regex>
 #include <set>
@@ -375,6 +376,26 @@ TEST_F(CommandLineTest, TheProgressLineShowsOnATerminalInTheScriptedRunToo) {
     static const std::regex progress(
         "(\\r(iteration [0-9]+ of 300, [0-9]+\\.[0-9] s *))*(\\r *\\r)?");
     EXPECT_TRUE(std::regex_match(shown.errors, progress)) << shown.errors;
+}
+
+// One unknown whose coefficient has eight terms t^(16^i): x1 holds every product of up
+// to k of them after k iterations, a number of Terms that grows like k^8.
+TEST_F(CommandLineTest, ExhaustedMemoryAbortsWithTheMessageOnBothStreamsAndNoResults) {
+#ifdef KELVORANT_SANITIZED
+    GTEST_SKIP() << "the sanitizers reserve more address space than any limit leaves";
+#endif
+    std::string token;
+    for (std::int64_t exponent = 1; exponent <= (std::int64_t{1} << 28); exponent *= 16) {
+        token.append("(").append(std::to_string(exponent)).append(",1)");
+    }
+    write("growing.gf", "a 0 1\n1 1 " + token + "\n");
+    ProcessOptions limited;
+    limited.addressSpaceLimit = std::size_t{128} << 20;
+    ProcessResult result = run({"--threads", "1", "growing.gf", "1000", "r"}, "", limited);
+    EXPECT_EQ(result.signal, SIGABRT);
+    EXPECT_EQ(result.output, computing + "\nINSUFFICIENT MEMORY!!!\n");
+    EXPECT_EQ(result.errors, "kelvorant: memory ran out; the run is aborted, with no report\n");
+    EXPECT_FALSE(fs::exists(folder / "r.se"));
 }
 
 }  // namespace

@@ -190,6 +190,7 @@ void applyOptions(const CommandLine& commandLine) {
     truncationOrder = commandLine.order;
     rationalMode = commandLine.rational;
     autoIterations = commandLine.autoIterations;
+    scriptedRun = commandLine.action == CommandAction::scriptedRun;
 }
 
 std::string usageText() {

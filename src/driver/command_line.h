@@ -39,7 +39,8 @@ inline constexpr int usageErrorStatus = 64;
 CommandLine parseCommandLine(int argumentCount, char** arguments);
 
 // Sets threadCount (the given count, or the processors this process may run on),
-// exactMode (also for --rational), truncationOrder, rationalMode and autoIterations.
+// exactMode (also for --rational), truncationOrder, rationalMode, autoIterations and
+// scriptedRun.
 void applyOptions(const CommandLine& commandLine);
 
 // The text of --help and of --version, each ending with a line feed.

@@ -4,6 +4,7 @@
 #include "driver/command_line.h"
 #include "driver/console.h"
 #include "driver/run.h"
+#include "driver/scripted_run.h"
 
 int main(int argc, char** argv) {
     try {

@@ -1,10 +1,9 @@
-// The run sequences: the dialogue run and the scripted run of the command line, and
-// the computation and report that both end with.
+// The dialogue run, and the computation and report that it shares with the scripted
+// run of the command line (scripted_run.h).
 #pragma once
 
 #include <string>
 
-#include "driver/command_line.h"
 #include "exact/exact_run.h"
 
 // The exit status of a run whose closed form failed its check: nothing was reported.
@@ -22,10 +21,3 @@ ComputationOutcome runComputation(const ExactPlan& plan, std::string* problem);
 // 0 for a completed run, 1 when the answers ended during the dialogue, 2 when the
 // results could not be saved.
 int runProgram();
-
-// The run of `kelvorant [OPTIONS] FILE.gf ITERATIONS RESULTS`, the options already
-// applied: no banner, no prompts, no key wait; its errors on the standard error.
-// Returns 0 for a saved report, 1 when the run ended before the computation (input
-// file, mode or results file refused), 2 when the report could not be saved,
-// noClosedFormStatus without a closed form.
-int runScripted(const CommandLine& commandLine);
