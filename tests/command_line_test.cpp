@@ -328,6 +328,30 @@ TEST_F(CommandLineTest, DialogueAsksAgainForAFileTheOptionsRefuse) {
         << "the refused file leaves nothing in the memory figure";
 }
 
+// A refusal after the count (the exact plan) also asks for the input file again.
+TEST_F(CommandLineTest, DialogueWithExactRunsOrAsksAgainForTheFile) {
+    ProcessResult result = run({"--exact"}, "small.gf 2 r\n");
+    if (result.exitStatus == 0) {
+        EXPECT_TRUE(fs::exists(folder / "r.se"));
+        return;
+    }
+    EXPECT_EQ(result.exitStatus, 1);
+    const std::string refusal =
+        "\nInsert the number of iterations:\nATTENTION!!! The file small.gf "
+        "cannot be run with these options: --exact: ";
+    std::size_t at = result.output.find(refusal);
+    ASSERT_NE(at, std::string::npos) << result.output;
+    std::string rest = result.output.substr(result.output.find('\n', at + refusal.size()));
+    const std::string filePrompt =
+        "\n\nInsert the name of the file containing the linear system  to be solved:\n\n"
+        "(extension .gf):";
+    EXPECT_EQ(rest, "\n" + filePrompt + "\nATTENTION!!! Impossible to find the file r\n" +
+                        filePrompt +
+                        "\n\nATTENTION!!! The input ended before every question was answered: "
+                        "no computation was run.\n");
+    EXPECT_FALSE(fs::exists(folder / "r.se"));
+}
+
 TEST_F(CommandLineTest, RationalAndAutoBelongToTheScriptedRunOnly) {
     ProcessResult rational = run({"--rational"}, "small.gf 2 r\n");
     EXPECT_EQ(rational.exitStatus, 64);

@@ -89,8 +89,8 @@ bool readOptionValue(int code, std::string_view value, CommandLine& line, std::s
     std::int64_t number = 0;
     if (code == threadsOption) {
         if (!parseWholeNumber(value, maximumThreadCount, number) || number < 1) {
-            *problem = "--threads '" + std::string(value) + "'" +
-                       ": the number of threads must be a whole number from 1 to " +
+            *problem = "--threads '" + std::string(value) +
+                       "': the number of threads must be a whole number from 1 to " +
                        std::to_string(maximumThreadCount);
             return false;
         }
@@ -98,8 +98,8 @@ bool readOptionValue(int code, std::string_view value, CommandLine& line, std::s
         return true;
     }
     if (!parseWholeNumber(value, largestOrder, number)) {
-        *problem = "--order '" + std::string(value) + "'" +
-                   ": the order must be a whole number from 0 to " + std::to_string(largestOrder);
+        *problem = "--order '" + std::string(value) +
+                   "': the order must be a whole number from 0 to " + std::to_string(largestOrder);
         return false;
     }
     line.order = number;
