@@ -38,7 +38,7 @@ std::string durationText(double seconds) {
     } else if (seconds < 172800.0) {
         std::snprintf(text, sizeof text, "%.0f hours", std::ceil(seconds / 3600.0));
     } else {
-        std::snprintf(text, sizeof text, "%.2g days", seconds / 86400.0);
+        std::snprintf(text, sizeof text, "%.0f days", std::ceil(seconds / 86400.0));
     }
     return text;
 }

@@ -79,13 +79,13 @@ double log2GeometricSum(double lambda, std::int64_t iterations) {
     return power + std::min(std::log2(count), std::log2(lambda / (lambda - 1.0)));
 }
 
-// log2 of a bound on sum over k <= iterations of (B^k e)_1, B = |A|(r): for any v > 0
-// with B·v <= lambda·v, (B^k e)_1 <= lambda^k · v_1 / min(v). Power steps with B + I
-// (which keeps v positive) bring v near the Perron vector; the best step counts.
-double log2PathSum(const AbsoluteRows& rows, std::int64_t iterations) {
+// Bounds of |A|(r) from power steps: each pair (lambda, log2 of v_1 / min(v)) comes
+// from a vector v > 0 with |A|(r)·v <= lambda·v, so (|A|(r)^k e)_1 <= lambda^k·v_1/min(v).
+// The steps use |A|(r) + I, which keeps v positive, and bring v near the Perron vector.
+std::vector<std::pair<double, double>> perronBounds(const AbsoluteRows& rows) {
     std::vector<double> vector(rows.size(), 1.0);
     std::vector<double> next(rows.size());
-    double best = std::numeric_limits<double>::infinity();
+    std::vector<std::pair<double, double>> bounds;
     for (int step = 0; step < 40; ++step) {
         double ratio = 0.0;
         double largest = 0.0;
@@ -99,13 +99,23 @@ double log2PathSum(const AbsoluteRows& rows, std::int64_t iterations) {
             largest = std::max(largest, sum);
         }
         double smallest = *std::min_element(vector.begin(), vector.end());
-        double bits = std::log2(vector[0] / smallest) + log2GeometricSum(ratio - 1.0, iterations);
-        best = std::min(best, bits);
+        bounds.emplace_back(ratio - 1.0, std::log2(vector[0] / smallest));
         for (std::size_t i = 0; i < rows.size(); ++i) {
             vector[i] = next[i] / largest;
         }
     }
-    return best;
+    return bounds;
+}
+
+// log2 of the bound on |c_n|, n <= order: order·log2(1/r) + log2 of the sum over
+// k <= iterations of (|A|(r)^k e)_1, with the bounds of |A|(r) scaled by a factor.
+double log2CoefficientBound(const std::vector<std::pair<double, double>>& bounds, double scale,
+                            double log2InverseRadius, std::int64_t order, std::int64_t iterations) {
+    double best = std::numeric_limits<double>::infinity();
+    for (const auto& [lambda, log2Start] : bounds) {
+        best = std::min(best, log2Start + log2GeometricSum(lambda * scale, iterations));
+    }
+    return static_cast<double>(order) * log2InverseRadius + best;
 }
 
 }  // namespace
@@ -114,12 +124,23 @@ double coefficientBitsEstimate(std::int64_t order, std::int64_t iterations) {
     if (rowList == nullptr) {
         return 1.0;
     }
+    // With a single exponent e, |A|(r) = r^e·|A|(1): one set of power steps serves
+    // every radius.
+    SystemBounds system = scanSystemBounds();
+    bool singleExponent = system.smallestExponent == system.largestExponent;
+    std::vector<std::pair<double, double>> atOne;
+    if (singleExponent) {
+        atOne = perronBounds(absoluteMatrixAt(1.0));
+    }
     double best = std::numeric_limits<double>::infinity();
     for (int quarterOctaves = 0; quarterOctaves <= 64; ++quarterOctaves) {
         double log2InverseRadius = quarterOctaves / 4.0;
-        AbsoluteRows rows = absoluteMatrixAt(std::exp2(-log2InverseRadius));
-        double bits =
-            static_cast<double>(order) * log2InverseRadius + log2PathSum(rows, iterations);
+        double radius = std::exp2(-log2InverseRadius);
+        double bits = singleExponent
+                          ? log2CoefficientBound(atOne, std::pow(radius, system.smallestExponent),
+                                                 log2InverseRadius, order, iterations)
+                          : log2CoefficientBound(perronBounds(absoluteMatrixAt(radius)), 1.0,
+                                                 log2InverseRadius, order, iterations);
         best = std::min(best, bits);
     }
     return std::max(best, 1.0);
