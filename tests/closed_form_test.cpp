@@ -241,9 +241,9 @@ TEST_F(ClosedFormTest, SystemsOutsideTheClosedFormAreRefused) {
         {"d 0 1\n1 1 (0,1)(1,1)\n",
          "the closed form needs every exponent of A(t) to be at least 1, and row 1, column 1 "
          "(line 2) has t^0"},
-        {"d 0 1\n1 1 (100000,1)\n",
-         "the closed form of this system is out of reach: the degree bound D = 100000 needs the "
-         "coefficients t^0..t^200000 of x1 exactly, 2 iterations over 1 records, about"},
+        {"d 0 1\n1 1 (3000000,1)\n",
+         "the closed form of this system is out of reach: the degree bound D = 3000000 needs "
+         "the coefficients t^0..t^6000000 of x1 exactly, 2 iterations over 1 records, about"},
     };
     for (const Refusal& c : cases) {
         SetUp();

@@ -18,14 +18,15 @@ double multiplyAddsPerPrime(const SystemBounds& bounds, std::int64_t iterations,
     return products * static_cast<double>(bounds.termCount);
 }
 
-// The search for P/Q: Berlekamp-Massey on each prime of the denominator (at most
-// 2·N·D word products) and the exact check of N·D products of big integers.
+// The search for P/Q, at its least: Berlekamp-Massey on two primes (one finds Q, one
+// confirms it), at most 2·N·D word products each, and the exact check of N·D products
+// of a coefficient of x1 by one of Q that fits a word. More primes are needed only
+// for coefficients of Q above 59 bits, which the strips of tiling problems do not
+// reach.
 double searchSeconds(const SystemBounds& bounds, double width, double coefficientBits) {
     double degree = static_cast<double>(bounds.degreeBound) + 1.0;
-    double denominatorPrimes = bounds.denominatorBits / 59.0 + 2.0;
-    double modular = denominatorPrimes * 2.0 * width * degree / 1.0e9;
-    double limbProducts = width * degree * std::max(1.0, coefficientBits / 64.0) *
-                          std::max(1.0, bounds.denominatorBits / 64.0);
+    double modular = 2.0 * 2.0 * width * degree / 1.0e9;
+    double limbProducts = width * degree * std::max(1.0, coefficientBits / 64.0);
     return modular + limbProducts / 2.0e9;
 }
 
