@@ -129,7 +129,7 @@ TEST_F(CommandLineTest, ScriptedRunAppendsBehindEarlierReports) {
 struct ErrorCase {
     std::vector<std::string> arguments;  // "RESULTS" stands for the results name
     int exitStatus;
-    const char* message;  // a part of the standard error, after "kelvorant: "
+    const char* message;  // found in the standard error, after "kelvorant: "
 };
 
 // The run ends before the computation: nothing on the standard output but the reader's

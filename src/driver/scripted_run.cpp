@@ -15,7 +15,7 @@
 
 namespace {
 
-// "kelvorant: FILE: line L: PROBLEM" on the standard error; no line part for line 0.
+// "kelvorant: FILE: line L: PROBLEM" on the standard error; without "line L: " for line 0.
 void systemFileError(const std::string& fileName, std::int64_t line, const std::string& problem) {
     std::string where = line > 0 ? ": line " + std::to_string(line) + ": " : ": ";
     errorWrite(fileName + where + problem);
