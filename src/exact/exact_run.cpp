@@ -1,24 +1,112 @@
 #include "exact/exact_run.h"
 
-#include <stdexcept>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include "driver/run_state.h"
+#include "exact/exact_plan_data.h"
+#include "exact/prime_workspace.h"
 
 std::vector<ExactTerm> exactSeries;
 
-bool planExactRun(ExactPlan&, std::string* problem) {
-    *problem = "the exact mode is not built yet";
-    return false;
+PrimeResidues runPrime(const ExactPlan& plan, std::size_t index, std::int32_t threads) {
+    PrimeWorkspace workspace;
+    std::atomic<std::int64_t> iterationsDone{0};
+    return runPrimeIn(*plan.data, plan.primes.at(index), workspace, threads, &iterationsDone);
 }
 
-PrimeResidues runPrime(const ExactPlan&, std::size_t, std::int32_t) {
-    throw std::logic_error("the exact mode is not built yet");
+std::int64_t exactMemoryFigure(const ExactPlan& plan) {
+    const ExactPlanData& data = *plan.data;
+    auto primes = static_cast<std::int64_t>(plan.primes.size());
+    auto components = static_cast<std::int64_t>(data.componentCount);
+    auto window = static_cast<std::int64_t>(data.finalSlots);
+    return data.systemBytes +
+           2 * (8 * static_cast<std::int64_t>(data.largestVector) + 16 * components) +
+           8 * window * primes + 8 * window * static_cast<std::int64_t>(data.productLimbs);
 }
 
-void combineResidues(const ExactPlan&, const std::vector<PrimeResidues>&) {
-    throw std::logic_error("the exact mode is not built yet");
+namespace {
+
+// Runs every prime: while at least `threads` primes are left, each thread takes
+// whole primes one after the other; the last primes, fewer than the threads, share
+// the threads among them, each prime's rows split over its team.
+void runAllPrimes(const ExactPlan& plan, std::int32_t threads, std::vector<PrimeResidues>& results,
+                  std::atomic<std::int64_t>& iterationsDone) {
+    std::size_t primeCount = plan.primes.size();
+    auto threadCount = static_cast<std::size_t>(threads);
+    std::size_t wholeRounds = primeCount - primeCount % threadCount;
+    std::vector<PrimeWorkspace> workspaces(threadCount);
+    std::atomic<std::size_t> nextPrime{0};
+    {
+        std::vector<std::jthread> workers;
+        for (std::size_t w = 0; w < std::min(threadCount, wholeRounds); ++w) {
+            workers.emplace_back([&, w]() {
+                for (std::size_t index = nextPrime++; index < wholeRounds; index = nextPrime++) {
+                    results[index] = runPrimeIn(*plan.data, plan.primes[index], workspaces[w], 1,
+                                                &iterationsDone);
+                }
+            });
+        }
+    }
+    std::size_t rest = primeCount - wholeRounds;
+    if (rest == 0) {
+        return;
+    }
+    auto teamSize = static_cast<std::int32_t>(threadCount / rest);
+    std::vector<std::jthread> teams;
+    for (std::size_t t = 0; t < rest; ++t) {
+        teams.emplace_back([&, t]() {
+            results[wholeRounds + t] = runPrimeIn(*plan.data, plan.primes[wholeRounds + t],
+                                                  workspaces[t], teamSize, &iterationsDone);
+        });
+    }
 }
 
-std::int64_t exactMemoryFigure(const ExactPlan&) { return 0; }
+// done of total, scaled down to 32 bits when the total does not fit.
+std::int32_t scaledProgress(std::int64_t done, std::int64_t total) {
+    constexpr std::int64_t largest = 2147483647;
+    if (total <= largest) {
+        return static_cast<std::int32_t>(done);
+    }
+    return static_cast<std::int32_t>(static_cast<double>(done) / static_cast<double>(total) *
+                                     static_cast<double>(largest));
+}
 
-void iterateExact(const ExactPlan&, const std::function<void(std::int32_t, std::int32_t)>&) {
-    throw std::logic_error("the exact mode is not built yet");
+}  // namespace
+
+void iterateExact(const ExactPlan& plan,
+                  const std::function<void(std::int32_t done, std::int32_t total)>& observer) {
+    std::vector<PrimeResidues> results(plan.primes.size());
+    std::atomic<std::int64_t> iterationsDone{0};
+    std::mutex guard;
+    std::condition_variable finishedSignal;
+    bool finished = false;
+    std::int32_t threads = threadCount > 1 ? threadCount : 1;
+    std::jthread runner([&]() {
+        runAllPrimes(plan, threads, results, iterationsDone);
+        std::lock_guard<std::mutex> lock(guard);
+        finished = true;
+        finishedSignal.notify_all();
+    });
+    std::int64_t total = static_cast<std::int64_t>(plan.primes.size()) * plan.data->iterationCount;
+    std::int64_t reported = 0;
+    std::unique_lock<std::mutex> lock(guard);
+    while (true) {
+        bool over = finishedSignal.wait_for(lock, std::chrono::milliseconds(20),
+                                            [&finished] { return finished; });
+        std::int64_t done = iterationsDone.load(std::memory_order_relaxed);
+        if (observer && done != reported) {
+            reported = done;
+            observer(scaledProgress(done, total), scaledProgress(total, total));
+        }
+        if (over) {
+            break;
+        }
+    }
+    lock.unlock();
+    runner.join();
+    combineResidues(plan, results);
+    usedMemory = exactMemoryFigure(plan);
 }

@@ -36,9 +36,11 @@ struct ExactPlan {
 // system lies outside what the exact mode supports (exponents out of range).
 bool planExactRun(ExactPlan& plan, std::string* problem);
 
-// x1 modulo plan.primes[index], over a window of exponents from lowExponent.
+// x1 modulo plan.primes[index]: residues[s] belongs to t^(lowExponent + s * stride).
+// The window is the plan's, the same for every prime.
 struct PrimeResidues {
     std::int64_t lowExponent = 0;
+    std::int64_t stride = 1;
     std::vector<std::uint64_t> residues;
 };
 

@@ -1,3 +1,35 @@
 #include "exact/exact_text.h"
 
-std::string exactSeriesText() { return "0\n"; }
+#include "driver/run_state.h"
+#include "exact/exact_run.h"
+
+namespace {
+
+// m = (w factor * n) / 4, truncated toward zero, without any wrap-around.
+std::string wExponentText(std::int64_t exponent) {
+    mpz_class product =
+        mpz_class(static_cast<long>(wExponentFactor)) * mpz_class(static_cast<long>(exponent));
+    mpz_class quotient;
+    mpz_tdiv_q_ui(quotient.get_mpz_t(), product.get_mpz_t(), 4);
+    return quotient.get_str();
+}
+
+}  // namespace
+
+std::string exactSeriesText() {
+    if (exactSeries.empty()) {
+        return "0\n";
+    }
+    std::string text;
+    for (std::size_t index = 0; index < exactSeries.size(); ++index) {
+        const ExactTerm& term = exactSeries[index];
+        if (index > 0 && term.coefficient > 0) {
+            text += '+';
+        }
+        text += term.coefficient.get_str() + "*t^" + std::to_string(term.exponent);
+        if (seriesKind == 't') {
+            text += "*w^" + wExponentText(term.exponent);
+        }
+    }
+    return text + "\n";
+}

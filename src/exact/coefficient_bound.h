@@ -1,0 +1,10 @@
+// A proven bound on the coefficients of x1, from which the number of primes follows.
+#pragma once
+
+#include <cstdint>
+
+struct ExactPlanData;
+
+// A number of bits b such that every coefficient c of x1 after the plan's iterations
+// has |c| < 2^b, for every truncation order.
+std::int64_t coefficientBoundBits(const ExactPlanData& data);

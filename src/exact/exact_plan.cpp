@@ -1,0 +1,231 @@
+// Planning an exact run: the matrix with exact coefficients, the stride of the
+// windows, the windows' largest size, the bound on x1's coefficients and the primes.
+#include <gmpxx.h>
+
+#include <algorithm>
+#include <cmath>
+#include <deque>
+#include <limits>
+#include <numeric>
+
+#include "driver/accounting.h"
+#include "driver/run_state.h"
+#include "exact/coefficient_bound.h"
+#include "exact/exact_plan_data.h"
+#include "exact/modular.h"
+#include "exact/primes.h"
+#include "system/matrix.h"
+
+namespace {
+
+// Beyond these the run would not fit any machine: refused before it starts.
+constexpr std::size_t maximumVectorResidues = std::size_t{1} << 28;
+constexpr std::size_t maximumPrimes = std::size_t{1} << 20;
+constexpr std::int64_t maximumCoefficient = std::int64_t{1} << 62;
+
+struct RawTerm {
+    std::int64_t exponent;
+    double coefficient;
+};
+
+// Appends the entry's terms with equal exponents merged and zero sums dropped.
+bool appendMergedTerms(std::vector<RawTerm>& terms, ExactPlanData& data, ExactEntry& entry,
+                       std::string* problem) {
+    std::stable_sort(terms.begin(), terms.end(),
+                     [](const RawTerm& a, const RawTerm& b) { return a.exponent < b.exponent; });
+    entry.firstTerm = data.termExponents.size();
+    entry.termCount = 0;
+    for (std::size_t at = 0; at < terms.size();) {
+        SignedWide sum = 0;
+        std::size_t from = at;
+        for (; at < terms.size() && terms[at].exponent == terms[from].exponent; ++at) {
+            double c = terms[at].coefficient;
+            if (!(std::abs(c) <= 2147483648.0) || c != std::trunc(c)) {
+                *problem = "a coefficient of the system is not a 32-bit whole number";
+                return false;
+            }
+            sum += static_cast<std::int64_t>(c);
+        }
+        if (sum > maximumCoefficient || sum < -maximumCoefficient) {
+            *problem = "the terms of one exponent of a coefficient add up beyond 2^62";
+            return false;
+        }
+        if (sum != 0) {
+            if (entry.termCount == 0) {
+                entry.lowExponent = terms[from].exponent;
+            }
+            entry.highExponent = terms[from].exponent;
+            data.termExponents.push_back(terms[from].exponent);
+            data.termCoefficients.push_back(static_cast<std::int64_t>(sum));
+            ++entry.termCount;
+        }
+    }
+    return true;
+}
+
+bool copyMatrix(ExactPlanData& data, std::string* problem) {
+    data.componentCount = static_cast<std::size_t>(unknownCount > 1 ? unknownCount : 1);
+    std::int64_t rows = 0;
+    std::int64_t records = 0;
+    std::int64_t rawTerms = 0;
+    std::vector<RawTerm> terms;
+    for (MatrixRow* row = rowList; row != nullptr; row = row->next, ++rows) {
+        data.rowStart.push_back(data.entries.size());
+        for (MatrixEntry* entry = row->firstEntry; entry != nullptr; entry = entry->next) {
+            ++records;
+            terms.clear();
+            for (Term* term = entry->polynomial; term != nullptr; term = term->next) {
+                terms.push_back({term->exponent, term->coefficient});
+            }
+            rawTerms += static_cast<std::int64_t>(terms.size());
+            if (entry->column < 1 || entry->column > unknownCount) {
+                *problem = "a column of the matrix lies outside 1.." + std::to_string(unknownCount);
+                return false;
+            }
+            ExactEntry prepared{static_cast<std::uint32_t>(entry->column - 1), 0, 0, 0, 0};
+            if (!appendMergedTerms(terms, data, prepared, problem)) {
+                return false;
+            }
+            if (prepared.termCount > 0) {
+                data.entries.push_back(prepared);
+            }
+        }
+    }
+    while (data.rowStart.size() < data.componentCount) {
+        data.rowStart.push_back(data.entries.size());
+    }
+    data.rowStart.resize(data.componentCount);
+    data.rowStart.push_back(data.entries.size());
+    data.systemBytes = matrixRowWeight * rows + matrixEntryWeight * records + termWeight * rawTerms;
+    return true;
+}
+
+// The stride: the gcd of every difference between the exponents a component can
+// reach. x_i's exponents are congruent to a potential p_i (p_1 = 0, for the constant),
+// with p_i = p_j + e for every term t^e of A_ij once x_j can be nonzero; the
+// potentials come from a breadth-first walk from x1, and the stride is the gcd of
+// how far every term misses them.
+std::int64_t strideOfSystem(const ExactPlanData& data) {
+    std::size_t count = data.componentCount;
+    std::vector<std::size_t> byColumnStart(count + 1, 0);
+    for (const ExactEntry& entry : data.entries) {
+        ++byColumnStart[entry.column + 1];
+    }
+    std::partial_sum(byColumnStart.begin(), byColumnStart.end(), byColumnStart.begin());
+    std::vector<std::size_t> filled(byColumnStart.begin(), byColumnStart.end() - 1);
+    std::vector<std::size_t> rowOfEntry(data.entries.size());
+    std::vector<std::size_t> byColumn(data.entries.size());
+    for (std::size_t row = 0; row < count; ++row) {
+        for (std::size_t at = data.rowStart[row]; at < data.rowStart[row + 1]; ++at) {
+            rowOfEntry[at] = row;
+            byColumn[filled[data.entries[at].column]++] = at;
+        }
+    }
+    std::vector<std::int64_t> potential(count, 0);
+    std::vector<bool> reached(count, false);
+    std::deque<std::size_t> queue{0};
+    reached[0] = true;
+    SignedWide stride = 0;
+    while (!queue.empty()) {
+        std::size_t column = queue.front();
+        queue.pop_front();
+        for (std::size_t k = byColumnStart[column]; k < byColumnStart[column + 1]; ++k) {
+            const ExactEntry& entry = data.entries[byColumn[k]];
+            std::size_t row = rowOfEntry[byColumn[k]];
+            if (!reached[row]) {
+                reached[row] = true;
+                potential[row] = potential[column] + entry.lowExponent;
+                queue.push_back(row);
+            }
+            for (std::size_t t = entry.firstTerm; t < entry.firstTerm + entry.termCount; ++t) {
+                SignedWide miss =
+                    SignedWide{potential[column]} + data.termExponents[t] - potential[row];
+                miss = miss < 0 ? -miss : miss;
+                while (miss != 0) {
+                    SignedWide rest = stride % miss;
+                    stride = miss;
+                    miss = rest;
+                }
+            }
+        }
+    }
+    // A component that reaches one exponent only needs no stride; a stride beyond the
+    // exponents' range is as good as none.
+    if (stride == 0 || stride > (SignedWide{1} << 62)) {
+        return 1;
+    }
+    return static_cast<std::int64_t>(stride);
+}
+
+// Walks the windows through every iteration: their largest total and x1's last one.
+bool simulateWindows(ExactPlanData& data, std::string* problem) {
+    WindowLayout current;
+    WindowLayout next;
+    layoutOfE(data, current);
+    data.largestVector = current.total();
+    for (std::int32_t k = 0; k < data.iterationCount; ++k) {
+        layoutNext(data, current, next);
+        if (next.total() > maximumVectorResidues) {
+            *problem =
+                "the exponents spread too far for the exact mode: a solution vector "
+                "would hold more than " +
+                std::to_string(maximumVectorResidues) + " coefficients";
+            return false;
+        }
+        data.largestVector = std::max(data.largestVector, next.total());
+        std::swap(current, next);
+    }
+    data.finalLow = current.low[0];
+    data.finalSlots = current.slots(0);
+    return true;
+}
+
+bool choosePrimes(ExactPlan& plan, ExactPlanData& data, std::string* problem) {
+    // The product must exceed 2B + 1, B < 2^boundBits: 2^(boundBits + 1) is enough.
+    std::size_t needed = static_cast<std::size_t>(data.boundBits + 1) / 61 + 1;
+    if (needed > maximumPrimes) {
+        *problem = "the coefficients could have about " +
+                   std::to_string(
+                       static_cast<std::int64_t>(static_cast<double>(data.boundBits) * 0.30103)) +
+                   " decimal digits, more than the exact mode handles";
+        return false;
+    }
+    std::vector<std::uint64_t> candidates = largestPrimesBelow62Bits(needed);
+    mpz_class product = 1;
+    mpz_class limit = 1;
+    mpz_mul_2exp(limit.get_mpz_t(), limit.get_mpz_t(),
+                 static_cast<mp_bitcnt_t>(data.boundBits + 1));
+    plan.primes.clear();
+    for (std::uint64_t p : candidates) {
+        if (product > limit) {
+            break;
+        }
+        plan.primes.push_back(p);
+        product *= mpz_class(static_cast<unsigned long>(p));
+    }
+    data.productLimbs = (mpz_sizeinbase(product.get_mpz_t(), 2) + 63) / 64;
+    return true;
+}
+
+}  // namespace
+
+bool planExactRun(ExactPlan& plan, std::string* problem) {
+    auto data = std::make_shared<ExactPlanData>();
+    data->iterationCount = iterationCount > 0 ? iterationCount : 0;
+    // No exponent of a run reaches 2^62, so a larger order cuts nothing.
+    data->truncationOrder =
+        truncationOrder >= 0 && truncationOrder < (std::int64_t{1} << 62) ? truncationOrder : -1;
+    if (!copyMatrix(*data, problem)) {
+        return false;
+    }
+    data->stride = strideOfSystem(*data);
+    if (!simulateWindows(*data, problem)) {
+        return false;
+    }
+    data->boundBits = coefficientBoundBits(*data);
+    if (!choosePrimes(plan, *data, problem)) {
+        return false;
+    }
+    plan.data = data;
+    return true;
+}

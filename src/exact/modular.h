@@ -1,0 +1,60 @@
+// Arithmetic modulo a prime p < 2^62, so that the sum of two residues fits 64 bits.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+__extension__ typedef unsigned __int128 UnsignedWide;
+__extension__ typedef __int128 SignedWide;
+
+// Residues lie below 2^62, so a + b - p lies in (-2^63, 2^63): its top bit says whether
+// p is to be added back. Written without branches, these loops vectorize.
+inline std::uint64_t addModulo(std::uint64_t a, std::uint64_t b, std::uint64_t p) {
+    std::uint64_t reduced = a + b - p;
+    return reduced + (p & (0 - (reduced >> 63)));
+}
+
+inline std::uint64_t subtractModulo(std::uint64_t a, std::uint64_t b, std::uint64_t p) {
+    std::uint64_t difference = a - b;
+    return difference + (p & (0 - (difference >> 63)));
+}
+
+inline std::uint64_t multiplyModulo(std::uint64_t a, std::uint64_t b, std::uint64_t p) {
+    return static_cast<std::uint64_t>(UnsignedWide{a} * b % p);
+}
+
+// The residue of a signed integer.
+inline std::uint64_t residueOf(std::int64_t value, std::uint64_t p) {
+    auto rest = static_cast<std::int64_t>(SignedWide{value} % static_cast<std::int64_t>(p));
+    return rest < 0 ? static_cast<std::uint64_t>(rest + static_cast<std::int64_t>(p))
+                    : static_cast<std::uint64_t>(rest);
+}
+
+// A coefficient of the matrix reduced modulo one prime, ready for the multiply-adds.
+struct ModularFactor {
+    enum Kind : std::uint32_t { one, minusOne, general };
+    std::uint64_t value;  // the residue, below p
+    std::uint64_t shoup;  // floor(value * 2^64 / p), for Shoup's multiplication
+    Kind kind;
+};
+
+inline ModularFactor modularFactor(std::int64_t coefficient, std::uint64_t p) {
+    std::uint64_t value = residueOf(coefficient, p);
+    auto shoup = static_cast<std::uint64_t>((UnsignedWide{value} << 64) / p);
+    ModularFactor::Kind kind = value == 1       ? ModularFactor::one
+                               : value == p - 1 ? ModularFactor::minusOne
+                                                : ModularFactor::general;
+    return {value, shoup, kind};
+}
+
+// value * x mod p by Shoup's method: the quotient estimate is at most one short, so
+// the remainder lies in [0, 2p) before the last correction.
+inline std::uint64_t shoupMultiply(const ModularFactor& factor, std::uint64_t x, std::uint64_t p) {
+    auto quotient = static_cast<std::uint64_t>((UnsignedWide{factor.shoup} * x) >> 64);
+    std::uint64_t rest = factor.value * x - quotient * p;
+    return rest >= p ? rest - p : rest;
+}
+
+// target[i] = target[i] + factor * source[i] (mod p) for i in [0, count).
+void addScaledResidues(std::uint64_t* target, const std::uint64_t* source, std::size_t count,
+                       const ModularFactor& factor, std::uint64_t p);

@@ -1,0 +1,149 @@
+#include <algorithm>
+#include <barrier>
+#include <thread>
+
+#include "exact/prime_workspace.h"
+
+namespace {
+
+struct VectorView {
+    const WindowLayout* layout;
+    std::uint64_t* residues;
+};
+
+// Rows [rowBegin, rowEnd) of the next vector from the current one. Every product
+// c t^e * x_j lands in the row's window at (low_j + e - low_i) / stride, cut where the
+// window ends (the truncation order).
+void computeRows(const ExactPlanData& data, std::uint64_t p,
+                 const std::vector<ModularFactor>& factors, VectorView current, VectorView next,
+                 std::size_t rowBegin, std::size_t rowEnd) {
+    const WindowLayout& from = *current.layout;
+    const WindowLayout& to = *next.layout;
+    std::int64_t stride = data.stride;
+    for (std::size_t row = rowBegin; row < rowEnd; ++row) {
+        std::size_t slots = to.slots(row);
+        if (slots == 0) {
+            continue;
+        }
+        std::uint64_t* sum = next.residues + to.start[row];
+        std::fill(sum, sum + slots, std::uint64_t{0});
+        std::int64_t low = to.low[row];
+        std::int64_t high = low + static_cast<std::int64_t>(slots - 1) * stride;
+        if (row == 0) {
+            sum[static_cast<std::size_t>(-low / stride)] = 1 % p;
+        }
+        for (std::size_t at = data.rowStart[row]; at < data.rowStart[row + 1]; ++at) {
+            const ExactEntry& entry = data.entries[at];
+            std::size_t sourceSlots = from.slots(entry.column);
+            if (sourceSlots == 0) {
+                continue;
+            }
+            const std::uint64_t* source = current.residues + from.start[entry.column];
+            std::int64_t sourceLow = from.low[entry.column];
+            for (std::size_t t = entry.firstTerm; t < entry.firstTerm + entry.termCount; ++t) {
+                std::int64_t first = sourceLow + data.termExponents[t];
+                if (first > high) {
+                    break;  // the exponents ascend: the later terms lie past the window too
+                }
+                auto offset = static_cast<std::size_t>((first - low) / stride);
+                std::size_t count =
+                    std::min(sourceSlots, static_cast<std::size_t>((high - first) / stride) + 1);
+                addScaledResidues(sum + offset, source, count, factors[t], p);
+            }
+        }
+    }
+}
+
+// Splits the rows into teamSize runs of about equal work (the residues each row reads
+// and writes).
+void splitRows(const ExactPlanData& data, const WindowLayout& current, const WindowLayout& next,
+               std::int32_t teamSize, std::vector<std::size_t>& split) {
+    std::size_t count = data.componentCount;
+    std::vector<std::uint64_t> work(count + 1, 0);
+    for (std::size_t row = 0; row < count; ++row) {
+        std::uint64_t rowWork = next.slots(row) + 1;
+        if (next.slots(row) != 0) {
+            for (std::size_t at = data.rowStart[row]; at < data.rowStart[row + 1]; ++at) {
+                rowWork += current.slots(data.entries[at].column) * data.entries[at].termCount;
+            }
+        }
+        work[row + 1] = work[row] + rowWork;
+    }
+    split.assign(static_cast<std::size_t>(teamSize) + 1, count);
+    split[0] = 0;
+    std::size_t row = 0;
+    for (std::size_t member = 1; member < static_cast<std::size_t>(teamSize); ++member) {
+        std::uint64_t target = work[count] * member / static_cast<std::uint64_t>(teamSize);
+        while (row < count && work[row] < target) {
+            ++row;
+        }
+        split[member] = row;
+    }
+}
+
+void prepareWorkspace(const ExactPlanData& data, std::uint64_t prime, PrimeWorkspace& workspace) {
+    workspace.factors.resize(data.termCoefficients.size());
+    for (std::size_t t = 0; t < data.termCoefficients.size(); ++t) {
+        workspace.factors[t] = modularFactor(data.termCoefficients[t], prime);
+    }
+    for (auto& residues : workspace.residues) {
+        if (residues.size() < data.largestVector) {
+            residues.resize(data.largestVector);
+        }
+    }
+    layoutOfE(data, workspace.layouts[0]);
+    workspace.residues[0][0] = 1 % prime;
+}
+
+}  // namespace
+
+PrimeResidues runPrimeIn(const ExactPlanData& data, std::uint64_t prime, PrimeWorkspace& workspace,
+                         std::int32_t teamSize, std::atomic<std::int64_t>* iterationsDone) {
+    prepareWorkspace(data, prime, workspace);
+    int current = 0;
+    std::int32_t done = 0;
+    auto view = [&workspace](int which) {
+        return VectorView{&workspace.layouts[which], workspace.residues[which].data()};
+    };
+    auto prepareIteration = [&]() {
+        layoutNext(data, workspace.layouts[current], workspace.layouts[1 - current]);
+        splitRows(data, workspace.layouts[current], workspace.layouts[1 - current],
+                  std::max(teamSize, 1), workspace.rowSplit);
+    };
+    // Between two iterations, on one thread while the others wait.
+    auto finishIteration = [&]() noexcept {
+        current = 1 - current;
+        ++done;
+        iterationsDone->fetch_add(1, std::memory_order_relaxed);
+        if (done < data.iterationCount) {
+            prepareIteration();
+        }
+    };
+    if (data.iterationCount > 0) {
+        prepareIteration();
+    }
+    if (teamSize <= 1) {
+        while (done < data.iterationCount) {
+            computeRows(data, prime, workspace.factors, view(current), view(1 - current), 0,
+                        data.componentCount);
+            finishIteration();
+        }
+    } else {
+        std::barrier sync(teamSize, finishIteration);
+        auto member = [&](std::size_t index) {
+            while (done < data.iterationCount) {
+                computeRows(data, prime, workspace.factors, view(current), view(1 - current),
+                            workspace.rowSplit[index], workspace.rowSplit[index + 1]);
+                sync.arrive_and_wait();
+            }
+        };
+        std::vector<std::jthread> helpers;
+        for (std::int32_t index = 1; index < teamSize; ++index) {
+            helpers.emplace_back(member, static_cast<std::size_t>(index));
+        }
+        member(0);
+    }
+    const WindowLayout& last = workspace.layouts[current];
+    const std::uint64_t* x1 = workspace.residues[current].data();
+    return {last.low[0], data.stride, std::vector<std::uint64_t>(x1, x1 + last.slots(0))};
+}

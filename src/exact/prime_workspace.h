@@ -1,0 +1,23 @@
+// One prime's run of the iteration, on one thread or on a team that shares the rows.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+#include "exact/exact_plan_data.h"
+#include "exact/modular.h"
+
+// The two solution vectors of one prime and what the multiply-adds need; reused from
+// one prime to the next, so that nothing is allocated once the first prime has run.
+struct PrimeWorkspace {
+    WindowLayout layouts[2];
+    std::vector<std::uint64_t> residues[2];
+    std::vector<ModularFactor> factors;  // one per term of the matrix
+    std::vector<std::size_t> rowSplit;   // rows of team member m: [rowSplit[m], rowSplit[m+1])
+};
+
+// x1 modulo the prime after the plan's iterations, computed by teamSize threads
+// (the calling one among them). Adds 1 to *iterationsDone after each iteration.
+PrimeResidues runPrimeIn(const ExactPlanData& data, std::uint64_t prime, PrimeWorkspace& workspace,
+                         std::int32_t teamSize, std::atomic<std::int64_t>* iterationsDone);

@@ -1,0 +1,263 @@
+// The exact mode's iteration: the cases that define it, and random systems checked
+// against the GMP term-list model, with and without truncation, on 1 and several
+// threads; where the double iteration is exact, the two agree.
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <random>
+
+#include "iteration/vectors.h"
+#include "support/exact_state.h"
+
+namespace {
+
+using model::ExactPolynomial;
+using model::ModelEntry;
+using model::ModelSystem;
+
+class ExactRunTest : public ExactStateTest {};
+
+ExactPolynomial polynomial(std::initializer_list<std::pair<std::int64_t, const char*>> terms) {
+    ExactPolynomial result;
+    for (const auto& [exponent, digits] : terms) {
+        result[exponent] = mpz_class(digits);
+    }
+    return result;
+}
+
+TEST_F(ExactRunTest, DefiningCases) {
+    const std::int32_t max = std::numeric_limits<std::int32_t>::max();
+    const double min = std::numeric_limits<std::int32_t>::min();
+    struct Case {
+        const char* name;
+        ModelSystem system;
+        std::int32_t iterations;
+        std::int64_t order;
+        ExactPolynomial x1;
+    };
+    const Case cases[] = {
+        {"geometric",
+         {{{1, {{1, 1.0}}}}},
+         3,
+         -1,
+         polynomial({{0, "1"}, {1, "1"}, {2, "1"}, {3, "1"}})},
+        {"geometric cut", {{{1, {{1, 1.0}}}}}, 9, 2, polynomial({{0, "1"}, {1, "1"}, {2, "1"}})},
+        {"no iteration", {{{1, {{1, 5.0}}}}}, 0, -1, polynomial({{0, "1"}})},
+        {"no unknowns", {}, 4, -1, polynomial({{0, "1"}})},
+        {"cancels to zero", {{{1, {{0, -1.0}}}}}, 1, -1, {}},
+        {"cancels back", {{{1, {{0, -1.0}}}}}, 2, -1, polynomial({{0, "1"}})},
+        {"row without entries", {{}, {{1, {{1, 2.0}}}}}, 5, -1, polynomial({{0, "1"}})},
+        {"exchange",
+         {{{2, {{1, 1.0}}}}, {{1, {{1, 1.0}}}}},
+         3,
+         -1,
+         polynomial({{0, "1"}, {2, "1"}})},
+        {"repeated exponents merge",
+         {{{1, {{1, 2.0}, {1, -2.0}, {2, 3.0}, {2, 0.0}}}}},
+         2,
+         -1,
+         polynomial({{0, "1"}, {2, "3"}, {4, "9"}})},
+        {"negative exponents",
+         {{{1, {{-3, 2.0}}}}},
+         3,
+         -1,
+         polynomial({{-9, "8"}, {-6, "4"}, {-3, "2"}, {0, "1"}})},
+        {"32-bit limits",
+         {{{1, {{max, min}}}}},
+         3,
+         -1,
+         polynomial({{0, "1"},
+                     {2147483647, "-2147483648"},
+                     {4294967294, "4611686018427387904"},
+                     {6442450941, "-9903520314283042199192993792"}})},
+        {"no wrap of exponents",
+         {{{1, {{max, 1.0}}}}},
+         2,
+         -1,
+         polynomial({{0, "1"}, {2147483647, "1"}, {4294967294, "1"}})},
+        {"largest coefficient squared",
+         {{{1, {{1, static_cast<double>(max)}}}}},
+         2,
+         -1,
+         polynomial({{0, "1"}, {1, "2147483647"}, {2, "4611686014132420609"}})},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        ASSERT_TRUE(runSystem(c.system, c.iterations, c.order)) << c.name;
+        EXPECT_EQ(exactSeriesAsMap(), c.x1) << c.name;
+        EXPECT_TRUE(exactSeriesIsWellFormed()) << c.name;
+    }
+}
+
+// Random systems in several styles: small exponents and coefficients; coefficients
+// near the 32-bit limits; negative exponents; exponents that are large multiples of
+// one number (windows with a large stride); and exponents so spread out that the
+// plan may refuse them.
+std::vector<TermValue> randomPolynomial(std::mt19937& random, int style) {
+    std::uniform_int_distribution<int> pick(0, 99);
+    std::vector<TermValue> terms;
+    for (int n = pick(random) % (style == 0 ? 2 : 4); n >= 0; --n) {
+        std::int32_t exponent = pick(random) % 4;
+        double coefficient = static_cast<double>(pick(random) % 7 - 3);
+        if (style == 1) {
+            const double limits[] = {2147483647.0, -2147483648.0, -2147483647.0, 65536.0, 1.0};
+            coefficient = limits[pick(random) % 5];
+        } else if (style == 2) {
+            exponent -= 2;
+        } else if (style == 3) {
+            exponent = (pick(random) % 5 - 1) * 715827882;  // up to 3 * 715827882 = 2^31 - 2
+        } else if (style == 4 && pick(random) < 30) {
+            exponent = pick(random) < 50 ? std::numeric_limits<std::int32_t>::max()
+                                         : std::numeric_limits<std::int32_t>::min();
+        }
+        terms.push_back({exponent, coefficient});
+    }
+    return terms;
+}
+
+ModelSystem randomSystem(std::mt19937& random, int style) {
+    std::uniform_int_distribution<int> unknowns(0, 5);
+    std::uniform_int_distribution<int> pick(0, 99);
+    ModelSystem system(static_cast<std::size_t>(unknowns(random)));
+    for (auto& row : system) {
+        for (std::size_t column = 1; column <= system.size(); ++column) {
+            if (pick(random) < 50) {
+                row.push_back(
+                    ModelEntry{static_cast<std::int32_t>(column), randomPolynomial(random, style)});
+            }
+        }
+    }
+    return system;
+}
+
+TEST_F(ExactRunTest, AgreesWithTheModelOnRandomSystems) {
+    std::mt19937 random(2026);
+    std::uniform_int_distribution<int> iterations(0, 6);
+    std::uniform_int_distribution<int> orders(-1, 8);
+    int refused = 0;
+    for (int round = 0; round < 1500; ++round) {
+        int style = round % 5;
+        ModelSystem system = randomSystem(random, style);
+        std::int32_t k = iterations(random);
+        std::int64_t order = style == 2 ? -1 : orders(random);
+        std::int32_t threads = 1 + round % 3 * 2;
+        SetUp();
+        std::string problem;
+        if (!runSystem(system, k, order, threads, &problem)) {
+            ASSERT_EQ(style, 4) << "round " << round << ": " << problem;
+            ASSERT_NE(problem.find("spread too far"), std::string::npos) << problem;
+            ++refused;
+            continue;
+        }
+        std::vector<ExactPolynomial> expected = model::iterateExactly(system, k, order);
+        ASSERT_EQ(exactSeriesAsMap(), expected[0])
+            << "round " << round << " style " << style << " k " << k << " order " << order;
+        ASSERT_TRUE(exactSeriesIsWellFormed()) << "round " << round;
+    }
+    EXPECT_LT(refused, 150);
+}
+
+TEST_F(ExactRunTest, ThreadsChangeNeitherTheSeriesNorTheMemoryFigure) {
+    std::mt19937 random(7);
+    for (int round = 0; round < 40; ++round) {
+        ModelSystem system = randomSystem(random, round % 4);
+        std::vector<ExactTerm> first;
+        std::int64_t firstMemory = 0;
+        for (std::int32_t threads : {1, 2, 3, 8}) {
+            SetUp();
+            ASSERT_TRUE(runSystem(system, 5, round % 2 == 0 ? -1 : 6, threads));
+            if (threads == 1) {
+                first = exactSeries;
+                firstMemory = usedMemory;
+                continue;
+            }
+            ASSERT_EQ(exactSeries.size(), first.size()) << round;
+            for (std::size_t i = 0; i < first.size(); ++i) {
+                ASSERT_EQ(exactSeries[i].exponent, first[i].exponent) << round;
+                ASSERT_EQ(exactSeries[i].coefficient, first[i].coefficient) << round;
+            }
+            ASSERT_EQ(usedMemory, firstMemory) << round;
+        }
+    }
+}
+
+TEST_F(ExactRunTest, EqualsTheDoubleSeriesWhereEveryValueIsExactInADouble) {
+    std::mt19937 random(11);
+    int compared = 0;
+    for (int round = 0; round < 600; ++round) {
+        ModelSystem system = randomSystem(random, round % 2 == 0 ? 0 : 2);
+        std::int32_t k = static_cast<std::int32_t>(round % 9);
+        if (model::largestAbsoluteValue(system, k) >= mpz_class(1) << 53) {
+            continue;
+        }
+        SetUp();
+        ASSERT_TRUE(runSystem(system, k));
+        std::vector<ExactTerm> exact = exactSeries;
+        createVectors();
+        iterate();
+        std::vector<TermValue> doubles = componentTerms(currentVector->polynomial);
+        ASSERT_EQ(doubles.size(), exact.size()) << round;
+        for (std::size_t i = 0; i < exact.size(); ++i) {
+            ASSERT_EQ(doubles[i].exponent, exact[i].exponent) << round;
+            ASSERT_EQ(mpz_class(doubles[i].coefficient), exact[i].coefficient) << round;
+        }
+        ++compared;
+    }
+    EXPECT_GT(compared, 500);
+}
+
+TEST_F(ExactRunTest, RefusesExponentsTooSpreadForAWindow) {
+    std::string problem;
+    ASSERT_FALSE(runSystem({{{1, {{1, 1.0}, {1 << 30, 1.0}}}}}, 3, -1, 1, &problem));
+    EXPECT_EQ(problem,
+              "the exponents spread too far for the exact mode: a solution vector would hold "
+              "more than 268435456 coefficients");
+    // The same spread cut by the order fits.
+    ASSERT_TRUE(runSystem({{{1, {{1, 1.0}, {1 << 30, 1.0}}}}}, 3, 10, 1));
+    EXPECT_EQ(exactSeriesAsMap(), polynomial({{0, "1"}, {1, "1"}, {2, "1"}, {3, "1"}}));
+}
+
+TEST_F(ExactRunTest, PrimesByHandEqualTheWholeRun) {
+    const ModelSystem system = {{{1, {{1, 1.0}}}, {2, {{1, 3.0}}}},
+                                {{1, {{1, -2147483648.0}}}, {2, {{2, 2147483647.0}}}}};
+    ASSERT_TRUE(runSystem(system, 12, -1, 2));
+    std::vector<ExactTerm> whole = exactSeries;
+    std::int64_t memory = usedMemory;
+    ASSERT_GT(plan.primes.size(), 2u);
+    std::vector<PrimeResidues> residues;
+    for (std::size_t index = 0; index < plan.primes.size(); ++index) {
+        residues.push_back(runPrime(plan, index, static_cast<std::int32_t>(1 + index % 3)));
+    }
+    exactSeries.clear();
+    combineResidues(plan, residues);
+    ASSERT_EQ(exactSeries.size(), whole.size());
+    for (std::size_t i = 0; i < whole.size(); ++i) {
+        EXPECT_EQ(exactSeries[i].exponent, whole[i].exponent);
+        EXPECT_EQ(exactSeries[i].coefficient, whole[i].coefficient);
+    }
+    EXPECT_EQ(exactMemoryFigure(plan), memory);
+    EXPECT_EQ(exactSeriesAsMap(), model::iterateExactly(system, 12)[0]);
+}
+
+TEST_F(ExactRunTest, TheMemoryFigureCountsTheSystemTheVectorsTheResiduesAndTheLimbs) {
+    // x1 = 1 + t x1, 3 iterations: 1 row, 1 entry, 1 term; the vectors hold at most
+    // 4 residues; x1's window has 4 exponents, one prime, products of one limb.
+    ASSERT_TRUE(runSystem({{{1, {{1, 1.0}}}}}, 3));
+    ASSERT_EQ(plan.primes.size(), 1u);
+    EXPECT_EQ(usedMemory, (8 + 16 + 24) + 2 * (8 * 4 + 16 * 1) + 8 * 4 * 1 + 8 * 4 * 1);
+}
+
+TEST_F(ExactRunTest, TheObserverSeesEveryIterationOfEveryPrime) {
+    ASSERT_TRUE(runSystem({{{1, {{1, 1000.0}}}}}, 40, -1, 3));
+    std::int32_t lastDone = 0;
+    std::int32_t lastTotal = 0;
+    iterateExact(plan, [&](std::int32_t done, std::int32_t total) {
+        EXPECT_GE(done, lastDone);
+        lastDone = done;
+        lastTotal = total;
+    });
+    EXPECT_EQ(lastTotal, static_cast<std::int32_t>(plan.primes.size()) * 40);
+    EXPECT_EQ(lastDone, lastTotal);
+}
+
+}  // namespace
