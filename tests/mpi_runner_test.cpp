@@ -13,8 +13,12 @@
 
 namespace {
 
-std::filesystem::path mpiRunner() { return KELVORANT_MPI_EXECUTABLE; }
-std::filesystem::path mpirun() { return KELVORANT_MPIRUN; }
+std::filesystem::path mpiRunner() {
+    return KELVORANT_MPI_EXECUTABLE;
+}
+std::filesystem::path mpirun() {
+    return KELVORANT_MPIRUN;
+}
 
 // mpirun's own options; as the superuser it refuses to start without the first.
 std::vector<std::string> launcher(int ranks) {
@@ -38,8 +42,8 @@ std::string withoutTime(const std::string& text) {
 }
 
 void writeDominoStrip(int width, const std::filesystem::path& file) {
-    ProcessResult made = runExecutable(dominoGenerator(), "", {},
-                                       {std::to_string(width), file.string()});
+    ProcessResult made =
+        runExecutable(dominoGenerator(), "", {}, {std::to_string(width), file.string()});
     ASSERT_EQ(made.exitStatus, 0) << made.errors;
 }
 
@@ -59,7 +63,7 @@ struct Case {
 };
 
 class MpiRunner : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         folder = makeScratchFolder();
         writeDominoStrip(4, folder / "w4.gf");
@@ -70,9 +74,9 @@ protected:
     // The .se text of the single-process run.
     std::string singleProcess(const std::string& file, const Case& c) {
         std::filesystem::remove(folder / "single.se");
-        ProcessResult run = runExecutable(
-            kelvorantExecutable(), "", {.workingDirectory = folder},
-            concat(c.options, {"--threads", "2", file, c.iterations, "single"}));
+        ProcessResult run =
+            runExecutable(kelvorantExecutable(), "", {.workingDirectory = folder},
+                          concat(c.options, {"--threads", "2", file, c.iterations, "single"}));
         EXPECT_EQ(run.exitStatus, 0) << run.errors;
         return withoutTime(readFile(folder / "single.se"));
     }
@@ -123,13 +127,13 @@ TEST_F(MpiRunner, ARankThatCannotReadTheFileEndsTheJobBeforeAnyPrime) {
 
 TEST_F(MpiRunner, ARankThatDiesEndsTheJobWithNoResultsFile) {
     writeDominoStrip(13, folder / "w13.gf");
-    std::vector<std::string> program = {"--exact", "--order", "400", "--threads", "1",
-                                        "w13.gf",  "auto",    "out"};
+    std::vector<std::string> program = {"--exact", "--order", "400",  "--threads",
+                                        "1",       "w13.gf",  "auto", "out"};
     std::vector<std::string> arguments = launcher(1);
     arguments.push_back(mpiRunner().string());
     arguments = concat(arguments, program);
-    arguments = concat(arguments, {":", "-np", "1", "timeout", "-s", "KILL", "2",
-                                   mpiRunner().string()});
+    arguments =
+        concat(arguments, {":", "-np", "1", "timeout", "-s", "KILL", "2", mpiRunner().string()});
     arguments = concat(arguments, program);
     ProcessResult run = runExecutable(mpirun(), "", {.workingDirectory = folder}, arguments);
     EXPECT_TRUE(run.exitStatus != 0 || run.signal != 0);

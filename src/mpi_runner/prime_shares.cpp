@@ -42,7 +42,8 @@ std::vector<std::size_t> primesOfRank(std::size_t primeCount, int rank, int rank
 std::vector<PrimeResidues> runPrimes(const ExactPlan& plan, const std::vector<std::size_t>& indices,
                                      std::int32_t threads) {
     std::vector<PrimeResidues> results(indices.size());
-    std::size_t workers = std::min(indices.size(), static_cast<std::size_t>(threads > 0 ? threads : 1));
+    std::size_t workers =
+        std::min(indices.size(), static_cast<std::size_t>(threads > 0 ? threads : 1));
     // With fewer primes than threads, each prime gets the threads left over.
     std::int32_t threadsPerPrime =
         workers == 0 ? 1 : std::max<std::int32_t>(1, threads / static_cast<std::int32_t>(workers));
