@@ -47,8 +47,8 @@ void writeDominoStrip(int width, const std::filesystem::path& file) {
     ASSERT_EQ(made.exitStatus, 0) << made.errors;
 }
 
-// x1 = 1 + (2t - 3t^2) x1 + (-t + t^3) x2, x2 = (t^2 - 5) ... a small system with
-// negative coefficients and a row without entries.
+// x1 = 1 + (2t - 3t^2) x1 + (t^3 - t) x2, x2 = (7t^2 - 2147483647t) x1 + t^4 x3, and
+// no entries for x3: negative coefficients, one at the 32-bit limit, an empty row.
 const char* signedSystem =
     "t 3 3\n"
     "1 1 (1,2)(2,-3)\n"
