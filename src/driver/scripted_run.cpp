@@ -13,15 +13,11 @@
 #include "driver/run_state.h"
 #include "system/reader.h"
 
-namespace {
-
-// "kelvorant: FILE: line L: PROBLEM" on the standard error; without "line L: " for line 0.
 void systemFileError(const std::string& fileName, std::int64_t line, const std::string& problem) {
     std::string where = line > 0 ? ": line " + std::to_string(line) + ": " : ": ";
     errorWrite(fileName + where + problem);
 }
 
-// Reads the system of the scripted run; false after the error message.
 bool readScriptedSystem(const std::string& fileName) {
     errno = 0;
     std::ifstream stream(fileName, std::ios::in | std::ios::binary);
@@ -37,8 +33,6 @@ bool readScriptedSystem(const std::string& fileName) {
     systemFileError(fileName, fault.line, "not a valid system file: " + fault.problem);
     return false;
 }
-
-}  // namespace
 
 int runScripted(const CommandLine& commandLine) {
     usedMemory = 0;
