@@ -103,8 +103,14 @@ void computeSeriesByDegree(std::int64_t order, std::int32_t threads) {
     auto unknowns = system.rows.size();
     std::vector<Layer> ring(static_cast<std::size_t>(system.largestExponent + 1),
                             Layer(unknowns, 0));
-    auto parts = static_cast<std::size_t>(std::clamp<std::int64_t>(
-        threads, 1, static_cast<std::int64_t>(std::max<std::size_t>(unknowns, 1))));
+    // Each degree ends at a barrier: a thread needs a few thousand terms per degree to
+    // be worth its wait.
+    std::size_t termCount = 0;
+    for (const auto& row : system.rows) {
+        termCount += row.size();
+    }
+    std::size_t parts = std::min({static_cast<std::size_t>(std::max(threads, 1)),
+                                  std::max<std::size_t>(unknowns, 1), termCount / 4096 + 1});
     std::vector<std::size_t> boundaries = rowBoundaries(system, parts);
     exactSeries.clear();
     std::int64_t degree = 0;
