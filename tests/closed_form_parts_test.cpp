@@ -130,6 +130,25 @@ TEST(RationalSearchTest, TheExactCheckAcceptsOnlyAFractionOfTheSeries) {
     EXPECT_EQ(numerator, (Polynomial{1, 1}));
 }
 
+// 1/(1 - p·t) is 1 modulo p: the search must pass over that prime, whether it comes
+// first (the primes after it restart the denominator) or later (it is skipped).
+TEST(RationalSearchTest, APrimeThatHidesTheDenominatorIsPassedOver) {
+    for (std::size_t index = 0; index < 3; ++index) {
+        const mpz_class p(static_cast<unsigned long>(closedFormPrime(index)));
+        const std::int64_t degreeBound = 3;
+        Polynomial series{1};
+        for (int n = 1; n <= 2 * degreeBound; ++n) {
+            series.push_back(series.back() * p);
+        }
+        RationalFunction result;
+        std::string problem;
+        ASSERT_TRUE(findFraction(series, degreeBound, 200.0, &result, &problem)) << problem;
+        EXPECT_EQ(result.numerator, Polynomial{1});
+        EXPECT_EQ(result.denominator, (Polynomial{1, -p}));
+        EXPECT_EQ(result.coefficientsChecked, 7);
+    }
+}
+
 TEST(RationalSearchTest, LowestTermsAreProvenOnlyWithoutACommonFactor) {
     struct Case {
         Polynomial numerator;

@@ -7,6 +7,8 @@
 
 #include "closed_form/closed_form.h"
 #include "closed_form/rational_text.h"
+#include "closed_form/series_by_degree.h"
+#include "closed_form/system_bounds.h"
 #include "exact/exact_run.h"
 #include "support/exact_series_model.h"
 #include "support/process.h"
@@ -205,6 +207,65 @@ TEST_F(ClosedFormTest, RandomSystemsExpandToTheModelSeriesBeyondTheCheckedRange)
                                         static_cast<std::size_t>(order + 1)),
                   modelSeries(order, smallest))
             << text;
+    }
+}
+
+std::vector<mpz_class> denseExactSeries(std::size_t count) {
+    std::vector<mpz_class> dense(count, 0);
+    for (const ExactTerm& term : exactSeries) {
+        dense.at(static_cast<std::size_t>(term.exponent)) = term.coefficient;
+    }
+    return dense;
+}
+
+TEST_F(ClosedFormTest, TheSeriesByDegreeIsTheIterationsFinalPartOnAnyThreadCount) {
+    std::vector<std::string> systems;
+    for (const HandCase& c : handCases) {
+        systems.emplace_back(c.system);
+    }
+    systems.push_back(dominoSystem(5));
+    systems.push_back(dominoSystem(8));
+    for (const std::string& system : systems) {
+        SetUp();
+        ASSERT_TRUE(load(system));
+        std::string problem;
+        ASSERT_TRUE(prepareRationalRun(&problem)) << problem;
+        std::vector<mpz_class> expected = model::exactIteration(iterationCount, truncationOrder);
+        for (std::int32_t threads : {1, 3, 16}) {
+            computeSeriesByDegree(truncationOrder, threads);
+            EXPECT_EQ(denseExactSeries(expected.size()), expected) << system << threads;
+            for (std::size_t i = 1; i < exactSeries.size(); ++i) {
+                EXPECT_LT(exactSeries[i - 1].exponent, exactSeries[i].exponent);
+                EXPECT_NE(exactSeries[i].coefficient, 0);
+            }
+        }
+    }
+}
+
+// The estimate of the coefficients' size sets the estimated number of primes: it is
+// an upper bound (up to rounding), and for the strips within a few percent.
+TEST_F(ClosedFormTest, TheCoefficientSizeEstimateBoundsTheCoefficients) {
+    std::vector<std::string> systems;
+    for (const HandCase& c : handCases) {
+        systems.emplace_back(c.system);
+    }
+    for (int width = 2; width <= 8; ++width) {
+        systems.push_back(dominoSystem(width));
+    }
+    for (const std::string& system : systems) {
+        SetUp();
+        ASSERT_TRUE(load(system));
+        std::string problem;
+        ASSERT_TRUE(prepareRationalRun(&problem)) << problem;
+        std::size_t bits = 0;
+        for (const mpz_class& c : model::exactIteration(iterationCount, truncationOrder)) {
+            bits = std::max(bits, c == 0 ? 0 : mpz_sizeinbase(c.get_mpz_t(), 2));
+        }
+        double estimate = coefficientBitsEstimate(truncationOrder, iterationCount);
+        EXPECT_GE(estimate + 1e-6, static_cast<double>(bits)) << system;
+        if (bits > 100) {
+            EXPECT_LE(estimate, 1.1 * static_cast<double>(bits) + 10.0) << system;
+        }
     }
 }
 
