@@ -21,6 +21,7 @@ namespace {
 // Beyond these the run would not fit any machine: refused before it starts.
 constexpr std::size_t maximumVectorResidues = std::size_t{1} << 28;
 constexpr std::size_t maximumPrimes = std::size_t{1} << 20;
+constexpr std::size_t maximumKeptResidues = std::size_t{1} << 31;
 constexpr std::int64_t maximumCoefficient = std::int64_t{1} << 62;
 
 struct RawTerm {
@@ -204,6 +205,11 @@ bool choosePrimes(ExactPlan& plan, ExactPlanData& data, std::string* problem) {
         product *= mpz_class(static_cast<unsigned long>(p));
     }
     data.productLimbs = (mpz_sizeinbase(product.get_mpz_t(), 2) + 63) / 64;
+    if (data.finalSlots * plan.primes.size() > maximumKeptResidues) {
+        *problem = "x1 would keep " + std::to_string(data.finalSlots) + " residues for each of " +
+                   std::to_string(plan.primes.size()) + " primes, more than the exact mode handles";
+        return false;
+    }
     return true;
 }
 
