@@ -107,6 +107,6 @@ void iterateExact(const ExactPlan& plan,
     }
     lock.unlock();
     runner.join();
-    combineResidues(plan, results);
+    combineResidues(plan, results, threads);
     usedMemory = exactMemoryFigure(plan);
 }

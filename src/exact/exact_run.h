@@ -47,8 +47,10 @@ struct PrimeResidues {
 // Runs the iteration modulo one prime on the given number of threads.
 PrimeResidues runPrime(const ExactPlan& plan, std::size_t index, std::int32_t threads);
 
-// Rebuilds exactSeries from the residues of every prime, in the plan's order.
-void combineResidues(const ExactPlan& plan, const std::vector<PrimeResidues>& residues);
+// Rebuilds exactSeries from the residues of every prime, in the plan's order, the
+// coefficients shared out over the given number of threads.
+void combineResidues(const ExactPlan& plan, const std::vector<PrimeResidues>& residues,
+                     std::int32_t threads = 1);
 
 // The memory figure of an exact run: a function of the plan alone, the same for
 // every thread count and every number of MPI ranks.

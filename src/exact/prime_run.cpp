@@ -107,8 +107,10 @@ PrimeResidues runPrimeIn(const ExactPlanData& data, std::uint64_t prime, PrimeWo
     };
     auto prepareIteration = [&]() {
         layoutNext(data, workspace.layouts[current], workspace.layouts[1 - current]);
-        splitRows(data, workspace.layouts[current], workspace.layouts[1 - current],
-                  std::max(teamSize, 1), workspace.rowSplit);
+        if (teamSize > 1) {
+            splitRows(data, workspace.layouts[current], workspace.layouts[1 - current], teamSize,
+                      workspace.rowSplit);
+        }
     };
     // Between two iterations, on one thread while the others wait.
     auto finishIteration = [&]() noexcept {
