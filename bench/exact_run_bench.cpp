@@ -14,6 +14,7 @@
 
 #include "driver/console.h"
 #include "driver/run_state.h"
+#include "exact/exact_plan_data.h"
 #include "exact/exact_run.h"
 #include "iteration/vectors.h"
 #include "poly/term.h"
@@ -86,6 +87,8 @@ int main(int argc, char** argv) {
         iterationCount, static_cast<long long>(truncationOrder), threadCount, plan.primes.size(),
         planned, total, total * threadCount / static_cast<double>(plan.primes.size()),
         exactSeries.size(), digits, static_cast<long long>(usedMemory));
+    std::printf("bound 2^%lld, product of the primes %zu limbs\n",
+                static_cast<long long>(plan.data->boundBits), plan.data->productLimbs);
     if (const char* show = std::getenv("SHOW_LAST"); show != nullptr && !exactSeries.empty()) {
         std::printf("t^%lld: %s\n", static_cast<long long>(exactSeries.back().exponent),
                     exactSeries.back().coefficient.get_str().c_str());
