@@ -237,6 +237,16 @@ TEST_F(ExactRunTest, PrimesByHandEqualTheWholeRun) {
     }
     EXPECT_EQ(exactMemoryFigure(plan), memory);
     EXPECT_EQ(exactSeriesAsMap(), model::iterateExactly(system, 12)[0]);
+    // A share of the primes, in any order, as one of several processes would run it.
+    std::vector<std::size_t> share = {2, 0};
+    for (std::int32_t threads : {1, 2, 5}) {
+        std::vector<PrimeResidues> some = runPrimes(plan, share, threads);
+        ASSERT_EQ(some.size(), 2u);
+        EXPECT_EQ(some[0].residues, residues[2].residues) << threads;
+        EXPECT_EQ(some[1].residues, residues[0].residues) << threads;
+        EXPECT_EQ(some[0].lowExponent, residues[2].lowExponent);
+        EXPECT_EQ(some[0].stride, residues[2].stride);
+    }
 }
 
 TEST_F(ExactRunTest, TheMemoryFigureCountsTheSystemTheVectorsTheResiduesAndTheLimbs) {

@@ -47,6 +47,15 @@ struct PrimeResidues {
 // Runs the iteration modulo one prime on the given number of threads.
 PrimeResidues runPrime(const ExactPlan& plan, std::size_t index, std::int32_t threads);
 
+// Runs the primes of the given indices on the given number of threads, each thread
+// taking whole primes while there are enough, then the last ones sharing the threads;
+// the residues come back in the order of the indices. The observer, when set, is
+// called on the calling thread with the iterations done of indices.size() * iterations.
+using ExactProgressObserver = std::function<void(std::int32_t done, std::int32_t total)>;
+std::vector<PrimeResidues> runPrimes(const ExactPlan& plan, const std::vector<std::size_t>& indices,
+                                     std::int32_t threads,
+                                     const ExactProgressObserver& observer = {});
+
 // Rebuilds exactSeries from the residues of every prime, in the plan's order, the
 // coefficients shared out over the given number of threads.
 void combineResidues(const ExactPlan& plan, const std::vector<PrimeResidues>& residues,
@@ -59,5 +68,4 @@ std::int64_t exactMemoryFigure(const ExactPlan& plan);
 // The whole exact run on threadCount threads: every prime, then combineResidues;
 // sets usedMemory to exactMemoryFigure. The observer, when set, is called on the
 // calling thread with the progress.
-void iterateExact(const ExactPlan& plan,
-                  const std::function<void(std::int32_t done, std::int32_t total)>& observer = {});
+void iterateExact(const ExactPlan& plan, const ExactProgressObserver& observer = {});
