@@ -50,6 +50,8 @@ TEST_F(ExactDominoTest, ThirteenByTwoHundredHasThreeHundredFourteenDigits) {
     ASSERT_TRUE(runLoaded(200, 200, 8));
     ASSERT_EQ(exactSeries.back().exponent, 200);
     EXPECT_EQ(exactSeries.back().coefficient.get_str().size(), 314u);
+    // 314 digits are about 2^1041; 17 primes of 62 bits hold twice as much.
+    EXPECT_EQ(plan.primes.size(), 17u);
     EXPECT_EQ(exactSeries.back().coefficient, model::dominoTilingCounts(13, 200).back());
 }
 

@@ -6,6 +6,7 @@
 #include <limits>
 #include <random>
 
+#include "exact/exact_plan_data.h"
 #include "iteration/vectors.h"
 #include "support/exact_state.h"
 
@@ -204,6 +205,31 @@ TEST_F(ExactRunTest, EqualsTheDoubleSeriesWhereEveryValueIsExactInADouble) {
         ++compared;
     }
     EXPECT_GT(compared, 500);
+}
+
+// The bound that decides the number of primes holds for every coefficient of x1.
+TEST_F(ExactRunTest, TheBoundHoldsAndIsClose) {
+    std::mt19937 random(3);
+    std::uniform_int_distribution<int> orders(-1, 6);
+    for (int round = 0; round < 400; ++round) {
+        ModelSystem system = randomSystem(random, round % 4);
+        std::int32_t k = static_cast<std::int32_t>(round % 7);
+        std::int64_t order = round % 4 == 2 ? -1 : orders(random);
+        SetUp();
+        ASSERT_TRUE(runSystem(system, k, order));
+        mpz_class limit = mpz_class(1) << static_cast<mp_bitcnt_t>(plan.data->boundBits);
+        std::vector<ExactPolynomial> expected = model::iterateExactly(system, k, order);
+        for (const auto& term : expected[0]) {
+            ASSERT_LT(abs(term.second), limit) << "round " << round;
+        }
+    }
+    // x1 = 1 + (t + t^2) x1 cut at t^40 after 40 iterations: the coefficients are the
+    // Fibonacci numbers, the largest 165580141 < 2^28; the bound is that of the sum of
+    // the absolute values of the coefficients of t + t^2, 2^40 and a little. Without the
+    // cut, after 40 iterations the largest is C(40, 20) < 2^37.
+    ASSERT_TRUE(runSystem({{{1, {{1, 1.0}, {2, 1.0}}}}}, 40, 40));
+    EXPECT_EQ(exactSeries.back().coefficient, 165580141);
+    EXPECT_LE(plan.data->boundBits, 43);
 }
 
 TEST_F(ExactRunTest, RefusesExponentsTooSpreadForAWindow) {

@@ -7,6 +7,7 @@
 #include <deque>
 #include <limits>
 #include <numeric>
+#include <thread>
 
 #include "driver/accounting.h"
 #include "driver/run_state.h"
@@ -225,10 +226,17 @@ bool planExactRun(ExactPlan& plan, std::string* problem) {
         return false;
     }
     data->stride = strideOfSystem(*data);
-    if (!simulateWindows(*data, problem)) {
+    std::int64_t boundBits = 0;
+    bool windowsFit = false;
+    {
+        // Two independent walks through the iterations, side by side.
+        std::jthread bound([&]() { boundBits = coefficientBoundBits(*data); });
+        windowsFit = simulateWindows(*data, problem);
+    }
+    if (!windowsFit) {
         return false;
     }
-    data->boundBits = coefficientBoundBits(*data);
+    data->boundBits = boundBits;
     if (!choosePrimes(plan, *data, problem)) {
         return false;
     }
