@@ -60,3 +60,11 @@ void layoutOfE(const ExactPlanData& data, WindowLayout& layout);
 // its entries can reach (exponent 0 too in the first equation), cut at the
 // truncation order. The windows' sizes are not checked here (see planExactRun).
 void layoutNext(const ExactPlanData& data, const WindowLayout& current, WindowLayout& next);
+
+// layoutNext in two steps, for threads that share the rows: the windows of rows
+// [rowBegin, rowEnd), their sizes left in next.start[row + 1] (next sized already),
+// with each row's work (the residues it reads and writes) when rowWork is set; then,
+// once every row is done, the sizes summed into the starts.
+void layoutRows(const ExactPlanData& data, const WindowLayout& current, WindowLayout& next,
+                std::size_t rowBegin, std::size_t rowEnd, std::uint64_t* rowWork);
+void finishLayout(WindowLayout& next);

@@ -13,8 +13,10 @@
 struct PrimeWorkspace {
     WindowLayout layouts[2];
     std::vector<std::uint64_t> residues[2];
-    std::vector<ModularFactor> factors;  // one per term of the matrix
-    std::vector<std::size_t> rowSplit;   // rows of team member m: [rowSplit[m], rowSplit[m+1])
+    std::vector<ModularFactor> factors;    // one per term of the matrix
+    std::vector<std::size_t> rowSplit;     // rows of team member m: [rowSplit[m], rowSplit[m+1])
+    std::vector<std::size_t> layoutSplit;  // the same for the layout of the windows
+    std::vector<std::uint64_t> rowWork;    // of each row in the next iteration
 };
 
 // x1 modulo the prime after the plan's iterations, computed by teamSize threads
