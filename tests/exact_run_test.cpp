@@ -90,6 +90,28 @@ TEST_F(ExactRunTest, DefiningCases) {
     }
 }
 
+TEST_F(ExactRunTest, LongRunsWithLargeExponentsOrACut) {
+    // 1000 iterations of x1 = 1 + t^(2^31 - 1) x1: exponents up to 1000 (2^31 - 1).
+    ASSERT_TRUE(runSystem({{{1, {{2147483647, 1.0}}}}}, 1000));
+    ExactPolynomial expected;
+    for (std::int64_t k = 0; k <= 1000; ++k) {
+        expected[k * 2147483647] = 1;
+    }
+    EXPECT_EQ(exactSeriesAsMap(), expected);
+    // 100000 iterations of x1 = 1 + 2t x1 cut at t^5: the bound sees the cut, one prime.
+    ASSERT_TRUE(runSystem({{{1, {{1, 2.0}}}}}, 100000, 5));
+    EXPECT_EQ(exactSeriesAsMap(),
+              polynomial({{0, "1"}, {1, "2"}, {2, "4"}, {3, "8"}, {4, "16"}, {5, "32"}}));
+    EXPECT_EQ(plan.primes.size(), 1u);
+    // Negative exponents down to -1000 * 2^31.
+    ASSERT_TRUE(runSystem({{{1, {{-2147483647 - 1, -1.0}}}}}, 1000));
+    expected.clear();
+    for (std::int64_t k = 0; k <= 1000; ++k) {
+        expected[-k * 2147483648] = k % 2 == 0 ? 1 : -1;
+    }
+    EXPECT_EQ(exactSeriesAsMap(), expected);
+}
+
 // Random systems in several styles: small exponents and coefficients; coefficients
 // near the 32-bit limits; negative exponents; exponents that are large multiples of
 // one number (windows with a large stride); and exponents so spread out that the
