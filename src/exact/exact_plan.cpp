@@ -175,7 +175,12 @@ bool simulateWindows(ExactPlanData& data, std::string* problem) {
             return false;
         }
         data.largestVector = std::max(data.largestVector, next.total());
+        // Windows that no longer change stay as they are to the last iteration.
+        bool settled = next.low == current.low && next.start == current.start;
         std::swap(current, next);
+        if (settled) {
+            break;
+        }
     }
     data.finalLow = current.low[0];
     data.finalSlots = current.slots(0);
