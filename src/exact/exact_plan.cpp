@@ -84,7 +84,7 @@ bool copyMatrix(ExactPlanData& data, std::string* problem) {
                 *problem = "a column of the matrix lies outside 1.." + std::to_string(unknownCount);
                 return false;
             }
-            ExactEntry prepared{static_cast<std::uint32_t>(entry->column - 1), 0, 0, 0, 0};
+            ExactEntry prepared{static_cast<std::uint32_t>(entry->column - 1), 0, 0, 0, 0, 0, 0};
             if (!appendMergedTerms(terms, data, prepared, problem)) {
                 return false;
             }
@@ -102,12 +102,45 @@ bool copyMatrix(ExactPlanData& data, std::string* problem) {
     return true;
 }
 
+std::int64_t floorDivide(SignedWide a, std::int64_t b) {
+    SignedWide quotient = a / b;
+    return static_cast<std::int64_t>(quotient - (a % b < 0 ? 1 : 0));
+}
+
+// r_i = p_i mod stride, every term's slot shift (r_j + e - r_i) / stride (a whole
+// number wherever x_j can be nonzero; rounded down elsewhere, where it is never used)
+// and each component's last slot within the truncation order.
+void setSlotShifts(ExactPlanData& data, const std::vector<std::int64_t>& potential,
+                   const std::vector<std::size_t>& rowOfEntry) {
+    std::int64_t stride = data.stride;
+    data.residueClass.resize(data.componentCount);
+    data.highestSlot.assign(data.componentCount, 0);
+    for (std::size_t i = 0; i < data.componentCount; ++i) {
+        data.residueClass[i] = potential[i] - floorDivide(potential[i], stride) * stride;
+        if (data.truncationOrder >= 0) {
+            data.highestSlot[i] =
+                floorDivide(SignedWide{data.truncationOrder} - data.residueClass[i], stride);
+        }
+    }
+    data.termShifts.resize(data.termExponents.size());
+    for (std::size_t at = 0; at < data.entries.size(); ++at) {
+        ExactEntry& entry = data.entries[at];
+        std::int64_t move = data.residueClass[entry.column] - data.residueClass[rowOfEntry[at]];
+        for (std::size_t t = entry.firstTerm; t < entry.firstTerm + entry.termCount; ++t) {
+            data.termShifts[t] = floorDivide(SignedWide{move} + data.termExponents[t], stride);
+        }
+        entry.lowShift = data.termShifts[entry.firstTerm];
+        entry.highShift = data.termShifts[entry.firstTerm + entry.termCount - 1];
+    }
+}
+
 // The stride: the gcd of every difference between the exponents a component can
 // reach. x_i's exponents are congruent to a potential p_i (p_1 = 0, for the constant),
 // with p_i = p_j + e for every term t^e of A_ij once x_j can be nonzero; the
 // potentials come from a breadth-first walk from x1, and the stride is the gcd of
-// how far every term misses them.
-std::int64_t strideOfSystem(const ExactPlanData& data) {
+// how far every term misses them. Sets the stride, the residue classes and the slot
+// shifts.
+void setStride(ExactPlanData& data) {
     std::size_t count = data.componentCount;
     std::vector<std::size_t> byColumnStart(count + 1, 0);
     for (const ExactEntry& entry : data.entries) {
@@ -153,10 +186,9 @@ std::int64_t strideOfSystem(const ExactPlanData& data) {
     }
     // A component that reaches one exponent only needs no stride; a stride beyond the
     // exponents' range is as good as none.
-    if (stride == 0 || stride > (SignedWide{1} << 62)) {
-        return 1;
-    }
-    return static_cast<std::int64_t>(stride);
+    data.stride =
+        stride == 0 || stride > (SignedWide{1} << 62) ? 1 : static_cast<std::int64_t>(stride);
+    setSlotShifts(data, potential, rowOfEntry);
 }
 
 // Walks the windows through every iteration: their largest total and x1's last one.
@@ -182,7 +214,7 @@ bool simulateWindows(ExactPlanData& data, std::string* problem) {
             break;
         }
     }
-    data.finalLow = current.low[0];
+    data.finalLow = current.low[0] * data.stride;
     data.finalSlots = current.slots(0);
     return true;
 }
@@ -230,7 +262,7 @@ bool planExactRun(ExactPlan& plan, std::string* problem) {
     if (!copyMatrix(*data, problem)) {
         return false;
     }
-    data->stride = strideOfSystem(*data);
+    setStride(*data);
     std::int64_t boundBits = 0;
     bool windowsFit = false;
     {

@@ -12,14 +12,14 @@ struct VectorView {
 };
 
 // Rows [rowBegin, rowEnd) of the next vector from the current one. Every product
-// c t^e * x_j lands in the row's window at (low_j + e - low_i) / stride, cut where the
-// window ends (the truncation order).
+// c t^e * x_j lands in the row's window shifted by the term's slot shift, cut where
+// the window ends (the truncation order).
 void computeRows(const ExactPlanData& data, std::uint64_t p,
                  const std::vector<ModularFactor>& factors, VectorView current, VectorView next,
                  std::size_t rowBegin, std::size_t rowEnd) {
     const WindowLayout& from = *current.layout;
     const WindowLayout& to = *next.layout;
-    std::int64_t stride = data.stride;
+    const std::int64_t* shifts = data.termShifts.data();
     for (std::size_t row = rowBegin; row < rowEnd; ++row) {
         std::size_t slots = to.slots(row);
         if (slots == 0) {
@@ -28,9 +28,9 @@ void computeRows(const ExactPlanData& data, std::uint64_t p,
         std::uint64_t* sum = next.residues + to.start[row];
         std::fill(sum, sum + slots, std::uint64_t{0});
         std::int64_t low = to.low[row];
-        std::int64_t high = low + static_cast<std::int64_t>(slots - 1) * stride;
+        std::int64_t high = low + static_cast<std::int64_t>(slots) - 1;
         if (row == 0) {
-            sum[static_cast<std::size_t>(-low / stride)] = 1 % p;
+            sum[static_cast<std::size_t>(-low)] = 1 % p;
         }
         for (std::size_t at = data.rowStart[row]; at < data.rowStart[row + 1]; ++at) {
             const ExactEntry& entry = data.entries[at];
@@ -41,14 +41,13 @@ void computeRows(const ExactPlanData& data, std::uint64_t p,
             const std::uint64_t* source = current.residues + from.start[entry.column];
             std::int64_t sourceLow = from.low[entry.column];
             for (std::size_t t = entry.firstTerm; t < entry.firstTerm + entry.termCount; ++t) {
-                std::int64_t first = sourceLow + data.termExponents[t];
+                std::int64_t first = sourceLow + shifts[t];
                 if (first > high) {
-                    break;  // the exponents ascend: the later terms lie past the window too
+                    break;  // the shifts ascend: the later terms lie past the window too
                 }
-                auto offset = static_cast<std::size_t>((first - low) / stride);
                 std::size_t count =
-                    std::min(sourceSlots, static_cast<std::size_t>((high - first) / stride) + 1);
-                addScaledResidues(sum + offset, source, count, factors[t], p);
+                    std::min(sourceSlots, static_cast<std::size_t>(high - first) + 1);
+                addScaledResidues(sum + (first - low), source, count, factors[t], p);
             }
         }
     }
@@ -162,5 +161,6 @@ PrimeResidues runPrimeIn(const ExactPlanData& data, std::uint64_t prime, PrimeWo
     }
     const WindowLayout& last = workspace.layouts[current];
     const std::uint64_t* x1 = workspace.residues[current].data();
-    return {last.low[0], data.stride, std::vector<std::uint64_t>(x1, x1 + last.slots(0))};
+    return {last.low[0] * data.stride, data.stride,
+            std::vector<std::uint64_t>(x1, x1 + last.slots(0))};
 }

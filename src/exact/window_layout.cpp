@@ -17,12 +17,12 @@ void layoutOfE(const ExactPlanData& data, WindowLayout& layout) {
 
 void layoutRows(const ExactPlanData& data, const WindowLayout& current, WindowLayout& next,
                 std::size_t rowBegin, std::size_t rowEnd, std::uint64_t* rowWork) {
-    std::int64_t stride = data.stride;
+    bool truncated = data.truncationOrder >= 0;
     for (std::size_t row = rowBegin; row < rowEnd; ++row) {
         std::int64_t low = std::numeric_limits<std::int64_t>::max();
         std::int64_t high = std::numeric_limits<std::int64_t>::min();
         if (row == 0) {
-            low = high = 0;
+            low = high = 0;  // the constant 1: r_1 = 0
         }
         std::uint64_t work = 1;
         for (std::size_t at = data.rowStart[row]; at < data.rowStart[row + 1]; ++at) {
@@ -32,17 +32,14 @@ void layoutRows(const ExactPlanData& data, const WindowLayout& current, WindowLa
                 continue;
             }
             std::int64_t from = current.low[entry.column];
-            low = std::min(low, from + entry.lowExponent);
-            high = std::max(
-                high, from + static_cast<std::int64_t>(slots - 1) * stride + entry.highExponent);
+            low = std::min(low, from + entry.lowShift);
+            high = std::max(high, from + static_cast<std::int64_t>(slots - 1) + entry.highShift);
             work += slots * entry.termCount;
         }
-        if (data.truncationOrder >= 0 && high > data.truncationOrder && low <= high) {
-            high = low > data.truncationOrder
-                       ? low - 1
-                       : low + (data.truncationOrder - low) / stride * stride;
+        if (truncated) {
+            high = std::min(high, data.highestSlot[row]);
         }
-        std::size_t slots = low > high ? 0 : static_cast<std::size_t>((high - low) / stride) + 1;
+        std::size_t slots = low > high ? 0 : static_cast<std::size_t>(high - low) + 1;
         next.low[row] = low > high ? 0 : low;
         next.start[row + 1] = std::min(slots, layoutCap);
         if (rowWork != nullptr) {
