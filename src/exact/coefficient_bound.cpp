@@ -64,10 +64,15 @@ bool laneFits(const ExactPlanData& data, int shift) {
 // |A|(r) of the entry for every lane, rounded upward: the sum of n positive exact
 // terms rounded to nearest is at least (1 - gamma_n) times the exact sum, and
 // 1 / (1 - gamma_n) <= 1 + 4nu while nu <= 1/4.
-Lanes normsOf(const ExactPlanData& data, const ExactEntry& entry) {
+Lanes normsOf(const ExactPlanData& data, const ExactEntry& entry,
+              const std::array<bool, laneCount>& used) {
     Lanes norms{};
     double widen = upward(1.0 + 4.0 * static_cast<double>(entry.termCount) * std::ldexp(1.0, -53));
     for (std::size_t lane = 0; lane < laneCount; ++lane) {
+        if (!used[lane]) {
+            norms[lane] = 1.0;  // a lane left out: any finite value keeps it harmless
+            continue;
+        }
         double sum = 0.0;
         for (std::size_t t = entry.firstTerm; t < entry.firstTerm + entry.termCount; ++t) {
             sum += std::ldexp(magnitudeUpward(data.termCoefficients[t]),
@@ -91,7 +96,7 @@ std::int64_t coefficientBoundBits(const ExactPlanData& data) {
     for (std::size_t row = 0; row < count; ++row) {
         widestRow = std::max(widestRow, data.rowStart[row + 1] - data.rowStart[row]);
         for (std::size_t at = data.rowStart[row]; at < data.rowStart[row + 1]; ++at) {
-            norms[at] = normsOf(data, data.entries[at]);
+            norms[at] = normsOf(data, data.entries[at], used);
         }
     }
     std::vector<Lanes> current(count, Lanes{});

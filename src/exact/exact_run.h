@@ -1,9 +1,10 @@
 // The exact mode: the iteration over the integers, run modulo several word-size
 // primes and rebuilt with the Chinese remainder theorem.
 //
-// A run is planned once (planExactRun), each prime is independent work (runPrime),
-// and the residues of x1 alone are combined at the end (combineResidues). The
-// single-process run (iterateExact) and the MPI runner both go through these three.
+// A run is planned once (planExactRun), each prime is independent work (runPrime, or
+// runPrimes for a share of them), and the residues of x1 alone are combined at the
+// end (combineResidues). The single-process run (iterateExact) and the MPI runner
+// both go through these.
 #pragma once
 
 #include <gmpxx.h>
@@ -32,8 +33,10 @@ struct ExactPlan {
 };
 
 // Plans the exact run of the system in the run state (rowList, iterationCount,
-// truncationOrder). Returns false, with a one-line description in *problem, when the
-// system lies outside what the exact mode supports (exponents out of range).
+// truncationOrder): the exact coefficients, the exponent windows, the bound and the
+// primes. Returns false, with a one-line description in *problem, when the run lies
+// outside what the exact mode supports (exponents spread too far for the windows, or
+// more digits than it handles). Leaves the matrix as it is.
 bool planExactRun(ExactPlan& plan, std::string* problem);
 
 // x1 modulo plan.primes[index]: residues[s] belongs to t^(lowExponent + s * stride).
