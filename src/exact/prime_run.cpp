@@ -13,10 +13,12 @@ struct VectorView {
 
 // Rows [rowBegin, rowEnd) of the next vector from the current one. Every product
 // c t^e * x_j lands in the row's window shifted by the term's slot shift, cut where
-// the window ends (the truncation order).
-void computeRows(const ExactPlanData& data, std::uint64_t p,
-                 const std::vector<ModularFactor>& factors, VectorView current, VectorView next,
-                 std::size_t rowBegin, std::size_t rowEnd) {
+// the window ends (the truncation order). Integer arithmetic gives the same residues
+// whichever instructions run it, so this is also built for AVX2, chosen at run time
+// where the processor has it.
+__attribute__((target_clones("avx2", "default"))) void computeRows(
+    const ExactPlanData& data, std::uint64_t p, const std::vector<ModularFactor>& factors,
+    VectorView current, VectorView next, std::size_t rowBegin, std::size_t rowEnd) {
     const WindowLayout& from = *current.layout;
     const WindowLayout& to = *next.layout;
     const std::int64_t* shifts = data.termShifts.data();
