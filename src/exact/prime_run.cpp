@@ -1,3 +1,5 @@
+// One prime's run: the iteration over dense windows of residues, on one thread or on a
+// team of threads that share out the rows of every iteration.
 #include <algorithm>
 #include <barrier>
 #include <thread>
