@@ -180,6 +180,26 @@ TEST_F(ExactRunTest, AgreesWithTheModelOnRandomSystems) {
     EXPECT_LT(refused, 150);
 }
 
+// Longer runs with coefficients near the 32-bit limits: many primes and their
+// rebuilding, with and without a cut, on several threads.
+TEST_F(ExactRunTest, LongerRunsAgreeWithTheModel) {
+    std::mt19937 random(17);
+    std::uniform_int_distribution<int> iterations(8, 20);
+    std::uniform_int_distribution<int> orders(-1, 30);
+    std::size_t mostPrimes = 0;
+    for (int round = 0; round < 60; ++round) {
+        ModelSystem system = randomSystem(random, round % 2 == 0 ? 1 : 0);
+        std::int32_t k = iterations(random);
+        std::int64_t order = orders(random);
+        SetUp();
+        ASSERT_TRUE(runSystem(system, k, order, 1 + round % 4));
+        std::vector<ExactPolynomial> expected = model::iterateExactly(system, k, order);
+        ASSERT_EQ(exactSeriesAsMap(), expected[0]) << "round " << round;
+        mostPrimes = std::max(mostPrimes, plan.primes.size());
+    }
+    EXPECT_GE(mostPrimes, 8u);
+}
+
 TEST_F(ExactRunTest, ThreadsChangeNeitherTheSeriesNorTheMemoryFigure) {
     std::mt19937 random(7);
     for (int round = 0; round < 40; ++round) {
