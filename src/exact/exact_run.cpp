@@ -24,8 +24,12 @@ std::int64_t exactMemoryFigure(const ExactPlan& plan) {
     auto primes = static_cast<std::int64_t>(plan.primes.size());
     auto components = static_cast<std::int64_t>(data.componentCount);
     auto window = static_cast<std::int64_t>(data.finalSlots);
+    // A sparse run holds an exponent beside every residue, and only the starts.
+    std::int64_t perTerm = data.sparse ? 16 : 8;
+    std::int64_t perComponent = data.sparse ? 8 : 16;
     return data.systemBytes +
-           2 * (8 * static_cast<std::int64_t>(data.largestVector) + 16 * components) +
+           2 * (perTerm * static_cast<std::int64_t>(data.largestVector) +
+                perComponent * components) +
            8 * window * primes + 8 * window * static_cast<std::int64_t>(data.productLimbs);
 }
 

@@ -148,6 +148,9 @@ void runTeam(const ExactPlanData& data, std::uint64_t prime, PrimeWorkspace& wor
 
 PrimeResidues runPrimeIn(const ExactPlanData& data, std::uint64_t prime, PrimeWorkspace& workspace,
                          std::int32_t teamSize, std::atomic<std::int64_t>* iterationsDone) {
+    if (data.sparse) {
+        return runSparsePrime(data, prime, workspace.sparse, iterationsDone);
+    }
     prepareWorkspace(data, prime, workspace);
     int current = 0;
     if (teamSize > 1) {
