@@ -8,7 +8,8 @@
 // windows are runs of the slots q. A term t^e of A_ij moves slot q of x_j to slot
 // q + (r_j + e - r_i) / stride of x_i, a whole number worked out once. The windows
 // follow from the exponents of the matrix alone, never from the values, so they are
-// the same for every prime.
+// the same for every prime. When they would be too large, the run is sparse: lists of
+// terms (sparse_run.h) in place of the windows.
 #pragma once
 
 #include <cstddef>
