@@ -39,8 +39,9 @@ struct ExactPlan {
 // terms, or more digits than it handles). Leaves the matrix as it is.
 bool planExactRun(ExactPlan& plan, std::string* problem);
 
-// x1 modulo plan.primes[index]: residues[s] belongs to t^(lowExponent + s * stride).
-// The window is the plan's, the same for every prime.
+// x1 modulo plan.primes[index]: residues[s] belongs to t^(lowExponent + s * stride),
+// or, with stride 0 (a run held as lists), to the plan's s-th exponent of x1. The
+// window is the plan's, the same for every prime.
 struct PrimeResidues {
     std::int64_t lowExponent = 0;
     std::int64_t stride = 1;
