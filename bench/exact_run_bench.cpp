@@ -1,8 +1,9 @@
-// kelvorant-exact-bench FILE.gf ITERATIONS|auto ORDER THREADS [double]
+// kelvorant-exact-bench FILE.gf ITERATIONS|auto ORDER THREADS [double|team]
 //
 // Times the exact run of a system through the program's own functions (plan, then
 // every prime, then the rebuilding of the coefficients), or with "double" the double
-// iteration of the same count on one thread, and prints one line of figures.
+// iteration of the same count on one thread, and prints one line of figures. With
+// "team", it times one prime on teams of 1 to 15 threads.
 // ORDER -1 means no truncation; "auto" takes ORDER / m iterations, m the smallest
 // exponent of the matrix (which must then be positive).
 #include <chrono>
@@ -14,6 +15,7 @@
 
 #include "driver/console.h"
 #include "driver/run_state.h"
+#include "exact/exact_plan_data.h"
 #include "exact/exact_run.h"
 #include "iteration/vectors.h"
 #include "poly/term.h"
@@ -74,6 +76,14 @@ int main(int argc, char** argv) {
         return 1;
     }
     double planned = secondsSince(start);
+    if (argc > 5 && std::string(argv[5]) == "team") {
+        for (std::int32_t team : {1, 2, 4, 7, 15}) {
+            auto begin = std::chrono::steady_clock::now();
+            runPrime(plan, 0, team);
+            std::printf("one prime on a team of %d: %.3f s\n", team, secondsSince(begin));
+        }
+        return 0;
+    }
     iterateExact(plan);
     double total = secondsSince(start);
     std::size_t digits = 0;
@@ -86,6 +96,8 @@ int main(int argc, char** argv) {
         iterationCount, static_cast<long long>(truncationOrder), threadCount, plan.primes.size(),
         planned, total, total * threadCount / static_cast<double>(plan.primes.size()),
         exactSeries.size(), digits, static_cast<long long>(usedMemory));
+    std::printf("bound 2^%lld, product of the primes %zu limbs\n",
+                static_cast<long long>(plan.data->boundBits), plan.data->productLimbs);
     if (const char* show = std::getenv("SHOW_LAST"); show != nullptr && !exactSeries.empty()) {
         std::printf("t^%lld: %s\n", static_cast<long long>(exactSeries.back().exponent),
                     exactSeries.back().coefficient.get_str().c_str());

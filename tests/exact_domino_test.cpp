@@ -25,10 +25,10 @@ TEST_F(ExactDominoTest, TilingCountsOfEveryWidth) {
         int length;  // the order; the minimum exponent is 1, so as many iterations
         std::int32_t threads;
     };
-    // Lengths chosen so that the last counts have hundreds of digits up to width 13.
-    const Case cases[] = {{2, 1000, 1}, {3, 700, 2},   {4, 500, 3}, {5, 400, 1},  {6, 320, 4},
-                          {7, 260, 1},  {8, 220, 2},   {9, 190, 3}, {10, 160, 1}, {11, 130, 5},
-                          {12, 110, 2}, {13, 100, 15}, {14, 40, 4}, {15, 26, 8},  {16, 16, 3}};
+    // Lengths chosen so that the last counts have at least 150 digits.
+    const Case cases[] = {{2, 1000, 1}, {3, 700, 2},   {4, 500, 3},  {5, 400, 1},  {6, 320, 4},
+                          {7, 260, 1},  {8, 230, 2},   {9, 200, 3},  {10, 180, 1}, {11, 166, 5},
+                          {12, 150, 2}, {13, 140, 15}, {14, 110, 4}, {15, 96, 8},  {16, 84, 3}};
     for (const Case& c : cases) {
         SetUp();
         loadStrip(c.width);
@@ -41,9 +41,7 @@ TEST_F(ExactDominoTest, TilingCountsOfEveryWidth) {
             }
         }
         ASSERT_EQ(exactSeriesAsMap(), expected) << "width " << c.width;
-        if (c.width <= 13) {
-            EXPECT_GE(counts.back().get_str().size(), 150u) << "width " << c.width;
-        }
+        EXPECT_GE(counts.back().get_str().size(), 150u) << "width " << c.width;
     }
 }
 
@@ -52,6 +50,8 @@ TEST_F(ExactDominoTest, ThirteenByTwoHundredHasThreeHundredFourteenDigits) {
     ASSERT_TRUE(runLoaded(200, 200, 8));
     ASSERT_EQ(exactSeries.back().exponent, 200);
     EXPECT_EQ(exactSeries.back().coefficient.get_str().size(), 314u);
+    // 314 digits are about 2^1041; 17 primes of 62 bits hold twice as much.
+    EXPECT_EQ(plan.primes.size(), 17u);
     EXPECT_EQ(exactSeries.back().coefficient, model::dominoTilingCounts(13, 200).back());
 }
 

@@ -7,6 +7,7 @@
 #include <deque>
 #include <limits>
 #include <numeric>
+#include <thread>
 
 #include "driver/accounting.h"
 #include "driver/run_state.h"
@@ -14,6 +15,7 @@
 #include "exact/exact_plan_data.h"
 #include "exact/modular.h"
 #include "exact/primes.h"
+#include "exact/sparse_run.h"
 #include "system/matrix.h"
 
 namespace {
@@ -21,6 +23,7 @@ namespace {
 // Beyond these the run would not fit any machine: refused before it starts.
 constexpr std::size_t maximumVectorResidues = std::size_t{1} << 28;
 constexpr std::size_t maximumPrimes = std::size_t{1} << 20;
+constexpr std::size_t maximumKeptResidues = std::size_t{1} << 31;
 constexpr std::int64_t maximumCoefficient = std::int64_t{1} << 62;
 
 struct RawTerm {
@@ -82,7 +85,7 @@ bool copyMatrix(ExactPlanData& data, std::string* problem) {
                 *problem = "a column of the matrix lies outside 1.." + std::to_string(unknownCount);
                 return false;
             }
-            ExactEntry prepared{static_cast<std::uint32_t>(entry->column - 1), 0, 0, 0, 0};
+            ExactEntry prepared{static_cast<std::uint32_t>(entry->column - 1), 0, 0, 0, 0, 0, 0};
             if (!appendMergedTerms(terms, data, prepared, problem)) {
                 return false;
             }
@@ -100,12 +103,45 @@ bool copyMatrix(ExactPlanData& data, std::string* problem) {
     return true;
 }
 
+std::int64_t floorDivide(SignedWide a, std::int64_t b) {
+    SignedWide quotient = a / b;
+    return static_cast<std::int64_t>(quotient - (a % b < 0 ? 1 : 0));
+}
+
+// r_i = p_i mod stride, every term's slot shift (r_j + e - r_i) / stride (a whole
+// number wherever x_j can be nonzero; rounded down elsewhere, where it is never used)
+// and each component's last slot within the truncation order.
+void setSlotShifts(ExactPlanData& data, const std::vector<std::int64_t>& potential,
+                   const std::vector<std::size_t>& rowOfEntry) {
+    std::int64_t stride = data.stride;
+    data.residueClass.resize(data.componentCount);
+    data.highestSlot.assign(data.componentCount, 0);
+    for (std::size_t i = 0; i < data.componentCount; ++i) {
+        data.residueClass[i] = potential[i] - floorDivide(potential[i], stride) * stride;
+        if (data.truncationOrder >= 0) {
+            data.highestSlot[i] =
+                floorDivide(SignedWide{data.truncationOrder} - data.residueClass[i], stride);
+        }
+    }
+    data.termShifts.resize(data.termExponents.size());
+    for (std::size_t at = 0; at < data.entries.size(); ++at) {
+        ExactEntry& entry = data.entries[at];
+        std::int64_t move = data.residueClass[entry.column] - data.residueClass[rowOfEntry[at]];
+        for (std::size_t t = entry.firstTerm; t < entry.firstTerm + entry.termCount; ++t) {
+            data.termShifts[t] = floorDivide(SignedWide{move} + data.termExponents[t], stride);
+        }
+        entry.lowShift = data.termShifts[entry.firstTerm];
+        entry.highShift = data.termShifts[entry.firstTerm + entry.termCount - 1];
+    }
+}
+
 // The stride: the gcd of every difference between the exponents a component can
 // reach. x_i's exponents are congruent to a potential p_i (p_1 = 0, for the constant),
 // with p_i = p_j + e for every term t^e of A_ij once x_j can be nonzero; the
 // potentials come from a breadth-first walk from x1, and the stride is the gcd of
-// how far every term misses them.
-std::int64_t strideOfSystem(const ExactPlanData& data) {
+// how far every term misses them. Sets the stride, the residue classes and the slot
+// shifts.
+void setStride(ExactPlanData& data) {
     std::size_t count = data.componentCount;
     std::vector<std::size_t> byColumnStart(count + 1, 0);
     for (const ExactEntry& entry : data.entries) {
@@ -151,14 +187,15 @@ std::int64_t strideOfSystem(const ExactPlanData& data) {
     }
     // A component that reaches one exponent only needs no stride; a stride beyond the
     // exponents' range is as good as none.
-    if (stride == 0 || stride > (SignedWide{1} << 62)) {
-        return 1;
-    }
-    return static_cast<std::int64_t>(stride);
+    data.stride =
+        stride == 0 || stride > (SignedWide{1} << 62) ? 1 : static_cast<std::int64_t>(stride);
+    setSlotShifts(data, potential, rowOfEntry);
 }
 
 // Walks the windows through every iteration: their largest total and x1's last one.
-bool simulateWindows(ExactPlanData& data, std::string* problem) {
+// Walks the windows through every iteration: their largest total and x1's last one.
+// False when a vector would hold more than maximumVectorResidues.
+bool simulateWindows(ExactPlanData& data) {
     WindowLayout current;
     WindowLayout next;
     layoutOfE(data, current);
@@ -166,17 +203,51 @@ bool simulateWindows(ExactPlanData& data, std::string* problem) {
     for (std::int32_t k = 0; k < data.iterationCount; ++k) {
         layoutNext(data, current, next);
         if (next.total() > maximumVectorResidues) {
-            *problem =
-                "the exponents spread too far for the exact mode: a solution vector "
-                "would hold more than " +
-                std::to_string(maximumVectorResidues) + " coefficients";
             return false;
         }
         data.largestVector = std::max(data.largestVector, next.total());
+        // Windows that no longer change stay as they are to the last iteration.
+        bool settled = next.low == current.low && next.start == current.start;
+        std::swap(current, next);
+        if (settled) {
+            break;
+        }
+    }
+    data.finalLow = current.low[0] * data.stride;
+    data.finalSlots = current.slots(0);
+    return true;
+}
+
+// The same for lists of terms: one run modulo a prime gives the lists' sizes, which
+// are the same for every prime.
+bool simulateLists(ExactPlanData& data, std::string* problem) {
+    std::uint64_t prime = largestPrimesBelow62Bits(1)[0];
+    std::vector<ModularFactor> factors;
+    for (std::int64_t c : data.termCoefficients) {
+        factors.push_back(modularFactor(c, prime));
+    }
+    SparseVector current;
+    SparseVector next;
+    std::vector<std::pair<std::int64_t, std::uint64_t>> scratch;
+    sparseOfE(data, prime, current);
+    data.largestVector = current.exponents.size();
+    for (std::int32_t k = 0; k < data.iterationCount; ++k) {
+        if (!sparseIteration(data, prime, factors, current, next, scratch, maximumSparseTerms)) {
+            *problem =
+                "the exponents spread too far for the exact mode: a solution vector "
+                "would hold more than " +
+                std::to_string(maximumSparseTerms) + " terms";
+            return false;
+        }
+        data.largestVector = std::max(data.largestVector, next.exponents.size());
         std::swap(current, next);
     }
-    data.finalLow = current.low[0];
-    data.finalSlots = current.slots(0);
+    data.sparse = true;
+    data.finalExponents.assign(
+        current.exponents.begin(),
+        current.exponents.begin() + static_cast<std::ptrdiff_t>(current.start[1]));
+    data.finalLow = data.finalExponents.front();
+    data.finalSlots = data.finalExponents.size();
     return true;
 }
 
@@ -204,6 +275,11 @@ bool choosePrimes(ExactPlan& plan, ExactPlanData& data, std::string* problem) {
         product *= mpz_class(static_cast<unsigned long>(p));
     }
     data.productLimbs = (mpz_sizeinbase(product.get_mpz_t(), 2) + 63) / 64;
+    if (data.finalSlots * plan.primes.size() > maximumKeptResidues) {
+        *problem = "x1 would keep " + std::to_string(data.finalSlots) + " residues for each of " +
+                   std::to_string(plan.primes.size()) + " primes, more than the exact mode handles";
+        return false;
+    }
     return true;
 }
 
@@ -218,11 +294,19 @@ bool planExactRun(ExactPlan& plan, std::string* problem) {
     if (!copyMatrix(*data, problem)) {
         return false;
     }
-    data->stride = strideOfSystem(*data);
-    if (!simulateWindows(*data, problem)) {
+    setStride(*data);
+    std::int64_t boundBits = 0;
+    bool shaped = false;
+    {
+        // Two independent walks through the iterations, side by side. Exponents too
+        // spread out for the windows are held as lists.
+        std::jthread bound([&]() { boundBits = coefficientBoundBits(*data); });
+        shaped = simulateWindows(*data) || simulateLists(*data, problem);
+    }
+    if (!shaped) {
         return false;
     }
-    data->boundBits = coefficientBoundBits(*data);
+    data->boundBits = boundBits;
     if (!choosePrimes(plan, *data, problem)) {
         return false;
     }

@@ -12,7 +12,9 @@
 std::vector<ExactTerm> exactSeries;
 
 PrimeResidues runPrime(const ExactPlan& plan, std::size_t index, std::int32_t threads) {
-    PrimeWorkspace workspace;
+    // Kept from one call to the next on the same thread, as a runner that calls this
+    // for prime after prime would want.
+    thread_local PrimeWorkspace workspace;
     std::atomic<std::int64_t> iterationsDone{0};
     return runPrimeIn(*plan.data, plan.primes.at(index), workspace, threads, &iterationsDone);
 }
@@ -22,30 +24,39 @@ std::int64_t exactMemoryFigure(const ExactPlan& plan) {
     auto primes = static_cast<std::int64_t>(plan.primes.size());
     auto components = static_cast<std::int64_t>(data.componentCount);
     auto window = static_cast<std::int64_t>(data.finalSlots);
+    // A sparse run holds an exponent beside every residue, and only the starts.
+    std::int64_t perTerm = data.sparse ? 16 : 8;
+    std::int64_t perComponent = data.sparse ? 8 : 16;
     return data.systemBytes +
-           2 * (8 * static_cast<std::int64_t>(data.largestVector) + 16 * components) +
+           2 * (perTerm * static_cast<std::int64_t>(data.largestVector) +
+                perComponent * components) +
            8 * window * primes + 8 * window * static_cast<std::int64_t>(data.productLimbs);
 }
 
 namespace {
 
-// Runs every prime: while at least `threads` primes are left, each thread takes
-// whole primes one after the other; the last primes, fewer than the threads, share
-// the threads among them, each prime's rows split over its team.
-void runAllPrimes(const ExactPlan& plan, std::int32_t threads, std::vector<PrimeResidues>& results,
+// Runs the primes: while at least `threads` of them are left, each thread takes whole
+// primes one after the other; the last ones, fewer than the threads, share the
+// threads among them, each prime's rows split over its team. Workspaces, one per
+// thread, are reused from prime to prime.
+void runScheduled(const ExactPlan& plan, const std::vector<std::size_t>& indices,
+                  std::int32_t threads, std::vector<PrimeResidues>& results,
                   std::atomic<std::int64_t>& iterationsDone) {
-    std::size_t primeCount = plan.primes.size();
+    std::size_t primeCount = indices.size();
     auto threadCount = static_cast<std::size_t>(threads);
     std::size_t wholeRounds = primeCount - primeCount % threadCount;
     std::vector<PrimeWorkspace> workspaces(threadCount);
+    auto run = [&](std::size_t at, PrimeWorkspace& workspace, std::int32_t teamSize) {
+        results[at] = runPrimeIn(*plan.data, plan.primes.at(indices[at]), workspace, teamSize,
+                                 &iterationsDone);
+    };
     std::atomic<std::size_t> nextPrime{0};
     {
         std::vector<std::jthread> workers;
         for (std::size_t w = 0; w < std::min(threadCount, wholeRounds); ++w) {
             workers.emplace_back([&, w]() {
-                for (std::size_t index = nextPrime++; index < wholeRounds; index = nextPrime++) {
-                    results[index] = runPrimeIn(*plan.data, plan.primes[index], workspaces[w], 1,
-                                                &iterationsDone);
+                for (std::size_t at = nextPrime++; at < wholeRounds; at = nextPrime++) {
+                    run(at, workspaces[w], 1);
                 }
             });
         }
@@ -57,10 +68,7 @@ void runAllPrimes(const ExactPlan& plan, std::int32_t threads, std::vector<Prime
     auto teamSize = static_cast<std::int32_t>(threadCount / rest);
     std::vector<std::jthread> teams;
     for (std::size_t t = 0; t < rest; ++t) {
-        teams.emplace_back([&, t]() {
-            results[wholeRounds + t] = runPrimeIn(*plan.data, plan.primes[wholeRounds + t],
-                                                  workspaces[t], teamSize, &iterationsDone);
-        });
+        teams.emplace_back([&, t]() { run(wholeRounds + t, workspaces[t], teamSize); });
     }
 }
 
@@ -76,21 +84,20 @@ std::int32_t scaledProgress(std::int64_t done, std::int64_t total) {
 
 }  // namespace
 
-void iterateExact(const ExactPlan& plan,
-                  const std::function<void(std::int32_t done, std::int32_t total)>& observer) {
-    std::vector<PrimeResidues> results(plan.primes.size());
+std::vector<PrimeResidues> runPrimes(const ExactPlan& plan, const std::vector<std::size_t>& indices,
+                                     std::int32_t threads, const ExactProgressObserver& observer) {
+    std::vector<PrimeResidues> results(indices.size());
     std::atomic<std::int64_t> iterationsDone{0};
     std::mutex guard;
     std::condition_variable finishedSignal;
     bool finished = false;
-    std::int32_t threads = threadCount > 1 ? threadCount : 1;
     std::jthread runner([&]() {
-        runAllPrimes(plan, threads, results, iterationsDone);
+        runScheduled(plan, indices, threads > 1 ? threads : 1, results, iterationsDone);
         std::lock_guard<std::mutex> lock(guard);
         finished = true;
         finishedSignal.notify_all();
     });
-    std::int64_t total = static_cast<std::int64_t>(plan.primes.size()) * plan.data->iterationCount;
+    std::int64_t total = static_cast<std::int64_t>(indices.size()) * plan.data->iterationCount;
     std::int64_t reported = 0;
     std::unique_lock<std::mutex> lock(guard);
     while (true) {
@@ -107,6 +114,15 @@ void iterateExact(const ExactPlan& plan,
     }
     lock.unlock();
     runner.join();
-    combineResidues(plan, results);
+    return results;
+}
+
+void iterateExact(const ExactPlan& plan, const ExactProgressObserver& observer) {
+    std::vector<std::size_t> indices(plan.primes.size());
+    for (std::size_t index = 0; index < indices.size(); ++index) {
+        indices[index] = index;
+    }
+    std::int32_t threads = threadCount > 1 ? threadCount : 1;
+    combineResidues(plan, runPrimes(plan, indices, threads, observer), threads);
     usedMemory = exactMemoryFigure(plan);
 }

@@ -1,9 +1,10 @@
 // The exact mode: the iteration over the integers, run modulo several word-size
 // primes and rebuilt with the Chinese remainder theorem.
 //
-// A run is planned once (planExactRun), each prime is independent work (runPrime),
-// and the residues of x1 alone are combined at the end (combineResidues). The
-// single-process run (iterateExact) and the MPI runner both go through these three.
+// A run is planned once (planExactRun), each prime is independent work (runPrime, or
+// runPrimes for a share of them), and the residues of x1 alone are combined at the
+// end (combineResidues). The single-process run (iterateExact) and the MPI runner
+// both go through these.
 #pragma once
 
 #include <gmpxx.h>
@@ -32,12 +33,15 @@ struct ExactPlan {
 };
 
 // Plans the exact run of the system in the run state (rowList, iterationCount,
-// truncationOrder). Returns false, with a one-line description in *problem, when the
-// system lies outside what the exact mode supports (exponents out of range).
+// truncationOrder): the exact coefficients, the exponent windows, the bound and the
+// primes. Returns false, with a one-line description in *problem, when the run lies
+// outside what the exact mode supports (exponents spread too far even for lists of
+// terms, or more digits than it handles). Leaves the matrix as it is.
 bool planExactRun(ExactPlan& plan, std::string* problem);
 
-// x1 modulo plan.primes[index]: residues[s] belongs to t^(lowExponent + s * stride).
-// The window is the plan's, the same for every prime.
+// x1 modulo plan.primes[index]: residues[s] belongs to t^(lowExponent + s * stride),
+// or, with stride 0 (a run held as lists), to the plan's s-th exponent of x1. The
+// window is the plan's, the same for every prime.
 struct PrimeResidues {
     std::int64_t lowExponent = 0;
     std::int64_t stride = 1;
@@ -47,8 +51,19 @@ struct PrimeResidues {
 // Runs the iteration modulo one prime on the given number of threads.
 PrimeResidues runPrime(const ExactPlan& plan, std::size_t index, std::int32_t threads);
 
-// Rebuilds exactSeries from the residues of every prime, in the plan's order.
-void combineResidues(const ExactPlan& plan, const std::vector<PrimeResidues>& residues);
+// Runs the primes of the given indices on the given number of threads, each thread
+// taking whole primes while there are enough, then the last ones sharing the threads;
+// the residues come back in the order of the indices. The observer, when set, is
+// called on the calling thread with the iterations done of indices.size() * iterations.
+using ExactProgressObserver = std::function<void(std::int32_t done, std::int32_t total)>;
+std::vector<PrimeResidues> runPrimes(const ExactPlan& plan, const std::vector<std::size_t>& indices,
+                                     std::int32_t threads,
+                                     const ExactProgressObserver& observer = {});
+
+// Rebuilds exactSeries from the residues of every prime, in the plan's order, the
+// coefficients shared out over the given number of threads.
+void combineResidues(const ExactPlan& plan, const std::vector<PrimeResidues>& residues,
+                     std::int32_t threads = 1);
 
 // The memory figure of an exact run: a function of the plan alone, the same for
 // every thread count and every number of MPI ranks.
@@ -57,5 +72,4 @@ std::int64_t exactMemoryFigure(const ExactPlan& plan);
 // The whole exact run on threadCount threads: every prime, then combineResidues;
 // sets usedMemory to exactMemoryFigure. The observer, when set, is called on the
 // calling thread with the progress.
-void iterateExact(const ExactPlan& plan,
-                  const std::function<void(std::int32_t done, std::int32_t total)>& observer = {});
+void iterateExact(const ExactPlan& plan, const ExactProgressObserver& observer = {});

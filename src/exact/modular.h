@@ -55,6 +55,26 @@ inline std::uint64_t shoupMultiply(const ModularFactor& factor, std::uint64_t x,
     return rest >= p ? rest - p : rest;
 }
 
-// target[i] = target[i] + factor * source[i] (mod p) for i in [0, count).
-void addScaledResidues(std::uint64_t* target, const std::uint64_t* source, std::size_t count,
-                       const ModularFactor& factor, std::uint64_t p);
+// target[i] = target[i] + factor * source[i] (mod p) for i in [0, count). The three
+// kinds keep the common coefficients 1 and -1 free of any multiplication.
+inline void addScaledResidues(std::uint64_t* target, const std::uint64_t* source, std::size_t count,
+                              const ModularFactor& factor, std::uint64_t p) {
+    switch (factor.kind) {
+        case ModularFactor::one:
+            for (std::size_t index = 0; index < count; ++index) {
+                target[index] = addModulo(target[index], source[index], p);
+            }
+            break;
+        case ModularFactor::minusOne:
+            for (std::size_t index = 0; index < count; ++index) {
+                target[index] = subtractModulo(target[index], source[index], p);
+            }
+            break;
+        case ModularFactor::general:
+            for (std::size_t index = 0; index < count; ++index) {
+                target[index] =
+                    addModulo(target[index], shoupMultiply(factor, source[index], p), p);
+            }
+            break;
+    }
+}

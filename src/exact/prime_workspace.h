@@ -7,14 +7,18 @@
 
 #include "exact/exact_plan_data.h"
 #include "exact/modular.h"
+#include "exact/sparse_run.h"
 
 // The two solution vectors of one prime and what the multiply-adds need; reused from
 // one prime to the next, so that nothing is allocated once the first prime has run.
 struct PrimeWorkspace {
     WindowLayout layouts[2];
     std::vector<std::uint64_t> residues[2];
-    std::vector<ModularFactor> factors;  // one per term of the matrix
-    std::vector<std::size_t> rowSplit;   // rows of team member m: [rowSplit[m], rowSplit[m+1])
+    std::vector<ModularFactor> factors;    // one per term of the matrix
+    std::vector<std::size_t> rowSplit;     // rows of team member m: [rowSplit[m], rowSplit[m+1])
+    std::vector<std::size_t> layoutSplit;  // the same for the layout of the windows
+    std::vector<std::uint64_t> rowWork;    // of each row in the next iteration
+    SparseWorkspace sparse;                // for a sparse run instead
 };
 
 // x1 modulo the prime after the plan's iterations, computed by teamSize threads

@@ -5,7 +5,10 @@
 // x - M otherwise.
 #include <gmpxx.h>
 
+#include <algorithm>
 #include <stdexcept>
+#include <thread>
+#include <utility>
 
 #include "exact/exact_plan_data.h"
 #include "exact/modular.h"
@@ -25,12 +28,56 @@ std::uint64_t inverseModulo(std::uint64_t a, std::uint64_t p) {
     return result;
 }
 
+// The products of the primes before each one, their inverses modulo it, and the
+// whole product.
+struct CrtBasis {
+    std::vector<mpz_class> products;  // products[k] = p_0 * ... * p_(k-1)
+    std::vector<std::uint64_t> inverses;
+    mpz_class product = 1;
+    mpz_class half;
+};
+
+CrtBasis crtBasis(const std::vector<std::uint64_t>& primes) {
+    CrtBasis basis;
+    for (std::uint64_t p : primes) {
+        basis.products.push_back(basis.product);
+        basis.inverses.push_back(inverseModulo(mpz_fdiv_ui(basis.product.get_mpz_t(), p), p));
+        basis.product *= mpz_class(static_cast<unsigned long>(p));
+    }
+    basis.half = basis.product / 2;
+    return basis;
+}
+
+// The coefficients of the slots [from, to) of x1's window.
+void rebuildSlots(const ExactPlan& plan, const CrtBasis& basis,
+                  const std::vector<PrimeResidues>& residues, std::size_t from, std::size_t to,
+                  std::vector<mpz_class>& values) {
+    // Each coefficient gets room for the product of the primes, which bounds every
+    // value the rebuilding reaches.
+    auto room = static_cast<mp_bitcnt_t>(64 * plan.data->productLimbs);
+    for (std::size_t slot = from; slot < to; ++slot) {
+        mpz_class& value = values[slot];
+        mpz_realloc2(value.get_mpz_t(), room);
+        value = static_cast<unsigned long>(residues[0].residues[slot]);
+        for (std::size_t k = 1; k < plan.primes.size(); ++k) {
+            std::uint64_t p = plan.primes[k];
+            std::uint64_t x = mpz_fdiv_ui(value.get_mpz_t(), p);
+            std::uint64_t step = multiplyModulo(subtractModulo(residues[k].residues[slot], x, p),
+                                                basis.inverses[k], p);
+            mpz_addmul_ui(value.get_mpz_t(), basis.products[k].get_mpz_t(), step);
+        }
+        if (value > basis.half) {
+            value -= basis.product;
+        }
+    }
+}
+
 }  // namespace
 
-void combineResidues(const ExactPlan& plan, const std::vector<PrimeResidues>& residues) {
+void combineResidues(const ExactPlan& plan, const std::vector<PrimeResidues>& residues,
+                     std::int32_t threads) {
     const ExactPlanData& data = *plan.data;
-    std::size_t primeCount = plan.primes.size();
-    if (residues.size() != primeCount) {
+    if (residues.size() != plan.primes.size()) {
         throw std::invalid_argument("one set of residues per prime is needed");
     }
     for (const PrimeResidues& set : residues) {
@@ -38,34 +85,27 @@ void combineResidues(const ExactPlan& plan, const std::vector<PrimeResidues>& re
             throw std::invalid_argument("the residues do not cover the plan's window");
         }
     }
-    std::vector<mpz_class> products(primeCount);  // products[k] = p_0 * ... * p_(k-1)
-    std::vector<std::uint64_t> inverses(primeCount, 1);
-    mpz_class product = 1;
-    for (std::size_t k = 0; k < primeCount; ++k) {
-        products[k] = product;
-        std::uint64_t p = plan.primes[k];
-        inverses[k] = inverseModulo(mpz_fdiv_ui(product.get_mpz_t(), p), p);
-        product *= mpz_class(static_cast<unsigned long>(p));
+    CrtBasis basis = crtBasis(plan.primes);
+    std::vector<mpz_class> values(data.finalSlots);
+    std::size_t parts =
+        std::min<std::size_t>(static_cast<std::size_t>(std::max(threads, 1)), data.finalSlots);
+    {
+        std::vector<std::jthread> workers;
+        for (std::size_t part = 1; part < parts; ++part) {
+            workers.emplace_back([&, part]() {
+                rebuildSlots(plan, basis, residues, data.finalSlots * part / parts,
+                             data.finalSlots * (part + 1) / parts, values);
+            });
+        }
+        rebuildSlots(plan, basis, residues, 0, parts == 0 ? 0 : data.finalSlots / parts, values);
     }
-    mpz_class half = product / 2;
     exactSeries.clear();
-    mpz_class value;
-    mpz_realloc2(value.get_mpz_t(), static_cast<mp_bitcnt_t>(64 * data.productLimbs));
     for (std::size_t slot = 0; slot < data.finalSlots; ++slot) {
-        value = static_cast<unsigned long>(residues[0].residues[slot]);
-        for (std::size_t k = 1; k < primeCount; ++k) {
-            std::uint64_t p = plan.primes[k];
-            std::uint64_t x = mpz_fdiv_ui(value.get_mpz_t(), p);
-            std::uint64_t step =
-                multiplyModulo(subtractModulo(residues[k].residues[slot], x, p), inverses[k], p);
-            mpz_addmul_ui(value.get_mpz_t(), products[k].get_mpz_t(), step);
-        }
-        if (value > half) {
-            value -= product;
-        }
-        if (value != 0) {
+        if (values[slot] != 0) {
             exactSeries.push_back(
-                {data.finalLow + static_cast<std::int64_t>(slot) * data.stride, value});
+                {data.sparse ? data.finalExponents[slot]
+                             : data.finalLow + static_cast<std::int64_t>(slot) * data.stride,
+                 std::move(values[slot])});
         }
     }
 }

@@ -70,29 +70,28 @@ mpz_class largestAbsoluteValue(const ModelSystem& system, std::int32_t iteration
 std::vector<mpz_class> dominoTilingCounts(int width, int length) {
     std::size_t states = std::size_t{1} << width;
     std::vector<mpz_class> ways(states);
-    std::vector<mpz_class> after(states);
+    std::vector<mpz_class> after(states);  // all zero at the start of every cell
     ways[0] = 1;
     std::vector<mpz_class> counts{1};
     for (int column = 0; column < length; ++column) {
         for (int row = 0; row < width; ++row) {
             std::size_t bit = std::size_t{1} << row;
-            for (mpz_class& value : after) {
-                value = 0;
-            }
+            std::size_t below = bit << 1;
             for (std::size_t profile = 0; profile < states; ++profile) {
                 if (ways[profile] == 0) {
                     continue;
                 }
                 if ((profile & bit) != 0) {
-                    after[profile & ~bit] +=
-                        ways[profile];  // taken: the next column's cell is free
-                    continue;
+                    // Taken already: the next column's cell is left free.
+                    after[profile & ~bit] += ways[profile];
+                } else {
+                    // A horizontal domino into the next column, or a vertical one.
+                    after[profile | bit] += ways[profile];
+                    if (row + 1 < width && (profile & below) == 0) {
+                        after[profile | below] += ways[profile];
+                    }
                 }
-                after[profile | bit] += ways[profile];  // a horizontal domino into the next column
-                std::size_t below = bit << 1;
-                if (row + 1 < width && (profile & below) == 0) {
-                    after[profile | below] += ways[profile];  // a vertical domino
-                }
+                ways[profile] = 0;
             }
             std::swap(ways, after);
         }
