@@ -1,12 +1,21 @@
 #include "iteration/packed.h"
 
+#include <algorithm>
+
 #include "driver/accounting.h"
 #include "driver/run_state.h"
+#include "iteration/dense_kernels.h"
 
 void setConstantOne(PackedPolynomial& component) {
     clearComponent(component);
     component.dense.assign(1, 1.0);
     component.termCount = 1;
+    component.positive = true;
+}
+
+void notePositive(PackedPolynomial& component) {
+    component.positive =
+        component.isDense() && noneNegative(component.dense.data(), component.dense.size());
 }
 
 void clearComponent(PackedPolynomial& component) {
@@ -17,6 +26,7 @@ void clearComponent(PackedPolynomial& component) {
     component.lowExponent = 0;
     component.highExponent = 0;
     component.stride = 0;
+    component.positive = false;
 }
 
 void storeList(PackedPolynomial& component, Polynomial list) {
@@ -48,6 +58,7 @@ void storeList(PackedPolynomial& component, Polynomial list) {
         component.dense[static_cast<std::size_t>(stride == 0 ? 0 : offset / stride)] =
             term->coefficient;
     }
+    notePositive(component);
     discardTerms(list);
 }
 
@@ -81,9 +92,14 @@ void storeDense(PackedPolynomial& component, std::int64_t low, std::int64_t step
     std::size_t slots = (last - first) / slotStep + 1;
     if (isCompact(static_cast<std::int64_t>(slots), termCount)) {
         component.dense.resize(slots);
-        for (std::size_t slot = 0; slot < slots; ++slot) {
-            component.dense[slot] = coefficients[first + slot * slotStep];
+        if (slotStep == 1) {
+            std::copy(coefficients + first, coefficients + first + slots, component.dense.data());
+        } else {
+            for (std::size_t slot = 0; slot < slots; ++slot) {
+                component.dense[slot] = coefficients[first + slot * slotStep];
+            }
         }
+        notePositive(component);
         return;
     }
     TermAppender list;
@@ -93,7 +109,7 @@ void storeDense(PackedPolynomial& component, std::int64_t low, std::int64_t step
                         coefficients[index]);
         }
     }
-    usedMemory -= termWeight * termCount;  // these Terms were counted when the sum was formed
+    memoryAccount() -= termWeight * termCount;  // counted when the sum was formed
     component.list = list.first;
 }
 

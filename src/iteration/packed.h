@@ -23,6 +23,7 @@ struct PackedPolynomial {
     std::int64_t stride = 0;        // dense[i] is the coefficient of t^(lowExponent + i*stride)
     std::vector<double> dense;      // used when not empty
     Polynomial list = nullptr;      // used when dense is empty and termCount > 0
+    bool positive = false;          // dense, and every coefficient greater than zero
 
     bool isZero() const { return termCount == 0; }
     bool isDense() const { return !dense.empty(); }
@@ -34,6 +35,9 @@ void setConstantOne(PackedPolynomial& component);
 // Makes the component the zero polynomial; Terms of a list form are given back to
 // the allocator without changing usedMemory (the caller accounts for them).
 void clearComponent(PackedPolynomial& component);
+
+// Sets component.positive from the dense coefficients.
+void notePositive(PackedPolynomial& component);
 
 // Stores the list, which holds distinct exponents and no zero or NaN coefficient, as
 // the component: densely when compact (the list's Terms are then given back without
