@@ -48,6 +48,21 @@ KELVORANT_KERNEL std::int64_t multiplyAddCheckedStrided(double* __restrict sum, 
     return change;
 }
 
+KELVORANT_KERNEL void multiplyAdd(double* __restrict sum, const double* __restrict x, std::size_t n,
+                                  double c) {
+    for (std::size_t i = 0; i < n; ++i) {
+        sum[i] = sum[i] + x[i] * c;
+    }
+}
+
+KELVORANT_KERNEL void addProduct(double* __restrict sum, double* __restrict product,
+                                 std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i) {
+        sum[i] = sum[i] + product[i];
+        product[i] = 0.0;
+    }
+}
+
 KELVORANT_KERNEL void multiplyAccumulate(double* __restrict product, std::size_t step,
                                          const double* __restrict x, std::size_t n, double c) {
     if (step == 1) {

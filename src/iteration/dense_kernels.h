@@ -17,6 +17,12 @@ std::int64_t multiplyAddChecked(double* sum, const double* x, std::size_t n, dou
 std::int64_t multiplyAddCheckedStrided(double* sum, std::size_t step, const double* x,
                                        std::size_t n, double c);
 
+// sum[i] = sum[i] + x[i]*c for i < n, with no test.
+void multiplyAdd(double* sum, const double* x, std::size_t n, double c);
+
+// sum[i] = sum[i] + product[i] for i < n, with no test, and clears product.
+void addProduct(double* sum, double* product, std::size_t n);
+
 // product[i*step] = x[i]*c + product[i*step] for i < n, with no test.
 void multiplyAccumulate(double* product, std::size_t step, const double* x, std::size_t n,
                         double c);

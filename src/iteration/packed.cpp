@@ -91,6 +91,11 @@ void storeDense(PackedPolynomial& component, std::int64_t low, std::int64_t step
     std::size_t slotStep = gap == 0 ? 1 : static_cast<std::size_t>(gap);
     std::size_t slots = (last - first) / slotStep + 1;
     if (isCompact(static_cast<std::int64_t>(slots), termCount)) {
+        if (component.dense.capacity() < slots) {
+            // after clearComponent, resize alone would allocate the exact size every
+            // time the component grows by a slot
+            component.dense.reserve(slots + slots / 2 + 8);
+        }
         component.dense.resize(slots);
         if (slotStep == 1) {
             std::copy(coefficients + first, coefficients + first + slots, component.dense.data());

@@ -13,6 +13,22 @@
 
 namespace {
 
+// How many entries ahead the walks over a row ask for the component they will read:
+// the components of a row lie anywhere in the vector.
+constexpr std::size_t prefetchDistance = 8;
+
+// The walk over a row's products asks this many entries ahead for all of the
+// component's coefficients: short streams that the hardware would fetch late.
+constexpr std::size_t dataPrefetchDistance = 2;
+
+void prefetchCoefficients(const PackedPolynomial& x) {
+    const double* data = x.dense.data();
+    std::size_t size = x.dense.size();
+    for (std::size_t at = 0; at < size; at += 8) {  // 8 doubles to a 64-byte line
+        __builtin_prefetch(data + at);
+    }
+}
+
 // Dense windows of this thread: the row's running sum (sum[i] is the coefficient of
 // t^(low+i*step), 0.0 where the sum has no Term) and a product. Both are kept all
 // zero between uses.
@@ -33,14 +49,18 @@ double* zeroedSlots(std::vector<double>& window, std::size_t size) {
     return window.data();
 }
 
+// (Not std::has_single_bit, which becomes a library call without the popcnt instruction.)
+inline bool isPowerOfTwo(std::int64_t value) {
+    return (value & (value - 1)) == 0;
+}
+
 // The gcd of step and value, quickly when value is already a multiple of a step
 // that is a power of two (the usual case: 1 or 2).
 std::int64_t joinStep(std::int64_t step, std::int64_t value) {
     if (step == 1 || value == 0) {
         return step;
     }
-    if (step > 0 && std::has_single_bit(static_cast<std::uint64_t>(step)) &&
-        (value & (step - 1)) == 0) {
+    if (step > 0 && isPowerOfTwo(step) && (value & (step - 1)) == 0) {
         return step;
     }
     return greatestCommonDivisor(step, value);
@@ -53,6 +73,9 @@ struct RowBounds {
     std::int64_t step = 0;
     int stepShift = -1;  // log2(step) when step is a power of two
     std::int64_t contributions = 0;
+    // Every product of the row is plain (see notePlainness), and so is the row.
+    bool plain = true;
+    std::int64_t productStride = 0;  // the stride of the row's components of several Terms
 
     std::int64_t slots() const { return (high - low) / step + 1; }
     std::size_t slotOf(std::int64_t exponent) const {
@@ -72,6 +95,22 @@ bool reachesWindow(const PackedPolynomial& x, const KernelEntry& entry, std::int
            std::int64_t{x.lowExponent} + entry.lowExponent <= maxDegree;
 }
 
+// A product is plain when the component is dense without a gap and positive, and
+// every term of the coefficient is finite and at least 1; a row is plain when all its
+// products are and all its components of several Terms step through its window slot
+// by slot.
+void notePlainness(RowBounds& bounds, const PackedPolynomial& x, const KernelEntry& entry) {
+    bounds.plain = bounds.plain && x.positive && entry.atLeastOne &&
+                   x.termCount == static_cast<std::int64_t>(x.dense.size());
+    if (x.termCount > 1) {
+        if (bounds.productStride == 0) {
+            bounds.productStride = x.stride;
+        } else if (bounds.productStride != x.stride) {
+            bounds.plain = false;
+        }
+    }
+}
+
 // One walk over the entries: the exponent range of the row (up to maxDegree), and as
 // its step the gcd of the differences of every exponent the row can form, taken
 // against the first of them (the same lattice as against the lowest).
@@ -83,7 +122,11 @@ RowBounds boundsOfRow(std::span<const KernelEntry> entries, const VectorSlot* cu
     if (firstEquation) {
         bounds.include(0, 0);
     }
-    for (const KernelEntry& entry : entries) {
+    for (std::size_t index = 0; index < entries.size(); ++index) {
+        const KernelEntry& entry = entries[index];
+        if (index + prefetchDistance < entries.size()) {
+            __builtin_prefetch(&current[entries[index + prefetchDistance].slot].polynomial);
+        }
         const PackedPolynomial& x = current[entry.slot].polynomial;
         if (!reachesWindow(x, entry, maxDegree)) {
             continue;
@@ -99,16 +142,19 @@ RowBounds boundsOfRow(std::span<const KernelEntry> entries, const VectorSlot* cu
         bounds.step = joinStep(bounds.step, x.stride);
         bounds.step = joinStep(bounds.step, std::int64_t{entry.exponentStep});
         bounds.step = joinStep(bounds.step, from - base);
+        notePlainness(bounds, x, entry);
     }
     if (bounds.low > bounds.high) {
         bounds.include(0, 0);
     }
     bounds.step = std::max(bounds.step, std::int64_t{1});
-    if (std::has_single_bit(static_cast<std::uint64_t>(bounds.step))) {
+    if (isPowerOfTwo(bounds.step)) {
         bounds.stepShift = std::countr_zero(static_cast<std::uint64_t>(bounds.step));
     }
     // A degree limit cuts the range at the last exponent of the lattice below it.
     bounds.high = bounds.low + (bounds.high - bounds.low) / bounds.step * bounds.step;
+    bounds.plain =
+        bounds.plain && (bounds.productStride == 0 || bounds.productStride == bounds.step);
     return bounds;
 }
 
@@ -267,6 +313,132 @@ void computeDense(const KernelMatrix& matrix, std::span<const KernelEntry> entri
     std::fill(sum, sum + size, 0.0);
 }
 
+// The slots of the window that hold a Term, as disjoint spans in ascending order,
+// for rows where no Term ever cancels: a sum then holds a Term wherever one of its
+// parts has one, and the Terms are counted without looking at the slots.
+struct SlotCover {
+    struct Span {
+        std::size_t from;
+        std::size_t to;  // one past the last slot
+    };
+    std::vector<Span> spans;
+    std::int64_t covered = 0;
+
+    void clear() {
+        spans.clear();
+        covered = 0;
+    }
+
+    // Covers [from, to); returns the number of slots that were not covered before.
+    std::int64_t add(std::size_t from, std::size_t to) {
+        std::size_t first = 0;
+        while (first < spans.size() && spans[first].to < from) {
+            ++first;
+        }
+        std::size_t last = first;
+        std::size_t already = 0;
+        Span merged{from, to};
+        while (last < spans.size() && spans[last].from <= to) {
+            std::size_t overlapFrom = std::max(spans[last].from, from);
+            std::size_t overlapTo = std::min(spans[last].to, to);
+            already += overlapTo > overlapFrom ? overlapTo - overlapFrom : 0;
+            merged.from = std::min(merged.from, spans[last].from);
+            merged.to = std::max(merged.to, spans[last].to);
+            ++last;
+        }
+        if (first == last) {
+            spans.insert(spans.begin() + static_cast<std::ptrdiff_t>(first), merged);
+        } else {
+            spans[first] = merged;
+            spans.erase(spans.begin() + static_cast<std::ptrdiff_t>(first + 1),
+                        spans.begin() + static_cast<std::ptrdiff_t>(last));
+        }
+        auto added = static_cast<std::int64_t>(to - from - already);
+        covered += added;
+        return added;
+    }
+};
+
+SlotCover& scratchCover() {
+    thread_local SlotCover cover;
+    return cover;
+}
+
+SlotCover& scratchProductCover() {
+    thread_local SlotCover cover;
+    return cover;
+}
+
+// The plain product with a coefficient of several terms: its passes cover the spans
+// of the component shifted by each term, all its contributions are positive, and the
+// product is added into the sum. Returns the Terms the product created.
+std::int64_t addPlainProduct(double* sum, SlotCover& sumCover, const RowBounds& bounds,
+                             const PackedPolynomial& x, const KernelMatrix& matrix,
+                             const KernelEntry& entry, std::size_t windowSize) {
+    std::size_t from = bounds.slotOf(std::int64_t{x.lowExponent} + entry.lowExponent);
+    std::size_t to =
+        std::min(bounds.slotOf(std::int64_t{x.highExponent} + entry.highExponent) + 1, windowSize);
+    std::size_t length = to - from;
+    double* product = zeroedSlots(scratchProduct(), length);
+    SlotCover& productCover = scratchProductCover();
+    productCover.clear();
+    const double* source = x.dense.data();
+    std::size_t size = x.dense.size();
+    for (std::size_t pass = entry.firstTerm; pass < entry.firstTerm + entry.termCount; ++pass) {
+        std::size_t offset =
+            bounds.slotOf(std::int64_t{x.lowExponent} + matrix.passExponents[pass]) - from;
+        if (offset >= length) {
+            continue;  // above the degree limit
+        }
+        std::size_t used = std::min(size, length - offset);
+        multiplyAccumulate(product + offset, 1, source, used, matrix.passCoefficients[pass]);
+        productCover.add(offset, offset + used);
+        sumCover.add(from + offset, from + offset + used);
+    }
+    addProduct(sum + from, product, length);
+    return productCover.covered;
+}
+
+// A plain row (see notePlainness): no sum or product can cancel, overflow to NaN or
+// underflow to zero, so the loops run without tests and the Terms are counted by
+// their spans.
+void computePlain(const KernelMatrix& matrix, std::span<const KernelEntry> entries,
+                  const VectorSlot* current, bool firstEquation, const RowBounds& bounds,
+                  std::int64_t maxDegree, PackedPolynomial& result) {
+    auto size = static_cast<std::size_t>(bounds.slots());
+    double* sum = zeroedSlots(scratchSum(), size);
+    SlotCover& cover = scratchCover();
+    cover.clear();
+    if (firstEquation) {
+        sum[bounds.slotOf(0)] = 1.0;
+        cover.add(bounds.slotOf(0), bounds.slotOf(0) + 1);
+    }
+    std::int64_t formed = entries.empty() ? cover.covered : 0;
+    for (std::size_t index = 0; index < entries.size(); ++index) {
+        const KernelEntry& entry = entries[index];
+        if (index + dataPrefetchDistance < entries.size()) {
+            prefetchCoefficients(current[entries[index + dataPrefetchDistance].slot].polynomial);
+        }
+        const PackedPolynomial& x = current[entry.slot].polynomial;
+        std::int64_t productTerms = 0;
+        if (!reachesWindow(x, entry, maxDegree)) {
+            // a zero product: the sum is copied
+        } else if (entry.termCount == 1) {
+            std::size_t at = bounds.slotOf(std::int64_t{x.lowExponent} + entry.lowExponent);
+            std::size_t used = slotsWithin(x, entry.lowExponent, maxDegree);
+            multiplyAdd(sum + at, x.dense.data(), used, matrix.termCoefficients[entry.firstTerm]);
+            cover.add(at, at + used);
+            productTerms = static_cast<std::int64_t>(used);
+        } else {
+            productTerms = addPlainProduct(sum, cover, bounds, x, matrix, entry, size);
+        }
+        formed += productTerms + cover.covered;
+    }
+    memoryAccount() += termWeight * formed;
+    storeDense(result, bounds.low, bounds.step, sum, size, cover.covered);
+    std::fill(sum, sum + size, 0.0);
+}
+
 // The same row with the list arithmetic, for exponents too spread out for a window.
 void computeWithLists(const KernelMatrix& matrix, std::span<const KernelEntry> entries,
                       const VectorSlot* current, Polynomial start, std::int64_t maxDegree,
@@ -366,10 +538,12 @@ void computeComponent(const KernelMatrix& matrix, std::size_t row, const VectorS
                                          matrix.rowStart[row + 1] - matrix.rowStart[row]);
     bool firstEquation = row == 0;
     RowBounds bounds = boundsOfRow(entries, current, firstEquation, maxDegree);
-    if (suitsDenseWindow(bounds)) {
-        computeDense(matrix, entries, current, firstEquation, bounds, maxDegree, result);
-    } else {
+    if (!suitsDenseWindow(bounds)) {
         computeWithLists(matrix, entries, current, firstEquation ? constantOne : nullptr, maxDegree,
                          result);
+    } else if (bounds.plain) {
+        computePlain(matrix, entries, current, firstEquation, bounds, maxDegree, result);
+    } else {
+        computeDense(matrix, entries, current, firstEquation, bounds, maxDegree, result);
     }
 }

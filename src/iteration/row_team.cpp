@@ -14,6 +14,8 @@ struct alignas(64) ThreadAccount {
     std::int64_t bytes = 0;
 };
 
+constexpr std::size_t piecesPerThread = 8;
+
 }  // namespace
 
 std::vector<RowRange> partitionRows(const KernelMatrix& matrix, std::size_t parts) {
@@ -35,14 +37,22 @@ std::vector<RowRange> partitionRows(const KernelMatrix& matrix, std::size_t part
 void runIterations(const KernelMatrix& matrix, std::int32_t iterations, std::size_t threads,
                    const std::function<void(RowRange)>& computeRows,
                    const std::function<void(std::int32_t done)>& finishIteration) {
-    std::vector<RowRange> ranges = partitionRows(matrix, threads);
     if (threads <= 1) {
+        RowRange all{0, matrix.rowStart.size() - 1};
         for (std::int32_t done = 0; done < iterations; ++done) {
-            computeRows(ranges[0]);
+            computeRows(all);
             finishIteration(done + 1);
         }
         return;
     }
+    // Thread m computes pieces m, m + threads, m + 2*threads, ...: the work of
+    // neighbouring rows, which tends to be alike, is dealt out evenly.
+    std::vector<RowRange> pieces = partitionRows(matrix, threads * piecesPerThread);
+    auto computeShare = [&](std::size_t member) {
+        for (std::size_t piece = member; piece < pieces.size(); piece += threads) {
+            computeRows(pieces[piece]);
+        }
+    };
     std::vector<ThreadAccount> accounts(threads);
     std::barrier<> step(static_cast<std::ptrdiff_t>(threads));
     std::vector<std::jthread> team;
@@ -51,7 +61,7 @@ void runIterations(const KernelMatrix& matrix, std::int32_t iterations, std::siz
             setThreadMemoryAccount(&accounts[member].bytes);
             for (std::int32_t done = 0; done < iterations; ++done) {
                 step.arrive_and_wait();  // the vectors are ready
-                computeRows(ranges[member]);
+                computeShare(member);
                 step.arrive_and_wait();  // this thread's rows are written
             }
             setThreadMemoryAccount(nullptr);
@@ -59,7 +69,7 @@ void runIterations(const KernelMatrix& matrix, std::int32_t iterations, std::siz
     }
     for (std::int32_t done = 0; done < iterations; ++done) {
         step.arrive_and_wait();
-        computeRows(ranges[0]);
+        computeShare(0);
         step.arrive_and_wait();
         for (ThreadAccount& account : accounts) {
             usedMemory += account.bytes;

@@ -22,8 +22,9 @@ struct RowRange {
 std::vector<RowRange> partitionRows(const KernelMatrix& matrix, std::size_t parts);
 
 // Runs `iterations` iterations on `threads` threads (the calling thread included):
-// in each, computeRows for every range of the partition, then, on the calling thread
-// once all are done, finishIteration(done).
+// in each, computeRows for each range of a fixed partition of the rows, every range
+// always on the same thread, then, on the calling thread once all are done,
+// finishIteration(done).
 void runIterations(const KernelMatrix& matrix, std::int32_t iterations, std::size_t threads,
                    const std::function<void(RowRange)>& computeRows,
                    const std::function<void(std::int32_t done)>& finishIteration);
