@@ -55,6 +55,13 @@ KELVORANT_KERNEL void multiplyAdd(double* __restrict sum, const double* __restri
     }
 }
 
+KELVORANT_KERNEL void multiplyAddPair(double* __restrict sum, const double* x, double c,
+                                      const double* y, double d, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i) {
+        sum[i] = sum[i] + (x[i] * c + y[i] * d);
+    }
+}
+
 KELVORANT_KERNEL void addProduct(double* __restrict sum, double* __restrict product,
                                  std::size_t n) {
     for (std::size_t i = 0; i < n; ++i) {

@@ -20,6 +20,11 @@ std::int64_t multiplyAddCheckedStrided(double* sum, std::size_t step, const doub
 // sum[i] = sum[i] + x[i]*c for i < n, with no test.
 void multiplyAdd(double* sum, const double* x, std::size_t n, double c);
 
+// sum[i] = sum[i] + (x[i]*c + y[i]*d) for i < n, with no test: the sum of a
+// two-term product's contributions, y's first.
+void multiplyAddPair(double* sum, const double* x, double c, const double* y, double d,
+                     std::size_t n);
+
 // sum[i] = sum[i] + product[i] for i < n, with no test, and clears product.
 void addProduct(double* sum, double* product, std::size_t n);
 

@@ -63,7 +63,8 @@ void storeList(PackedPolynomial& component, Polynomial list) {
 }
 
 void storeDense(PackedPolynomial& component, std::int64_t low, std::int64_t step,
-                const double* coefficients, std::size_t size, std::int64_t termCount) {
+                const double* coefficients, std::size_t size, std::int64_t termCount,
+                bool knownPositive) {
     clearComponent(component);
     if (termCount == 0) {
         return;
@@ -96,15 +97,19 @@ void storeDense(PackedPolynomial& component, std::int64_t low, std::int64_t step
             // time the component grows by a slot
             component.dense.reserve(slots + slots / 2 + 8);
         }
-        component.dense.resize(slots);
         if (slotStep == 1) {
-            std::copy(coefficients + first, coefficients + first + slots, component.dense.data());
+            component.dense.assign(coefficients + first, coefficients + first + slots);
         } else {
+            component.dense.resize(slots);
             for (std::size_t slot = 0; slot < slots; ++slot) {
                 component.dense[slot] = coefficients[first + slot * slotStep];
             }
         }
-        notePositive(component);
+        if (knownPositive) {
+            component.positive = true;
+        } else {
+            notePositive(component);
+        }
         return;
     }
     TermAppender list;

@@ -46,9 +46,11 @@ void storeList(PackedPolynomial& component, Polynomial list);
 
 // Stores the dense coefficients of exponents low, low+step, low+2*step, ... (0.0 = no
 // Term), of which termCount are nonzero, as the component, trimmed, as a list when they
-// are spread out. The Terms are already accounted for.
+// are spread out. The Terms are already accounted for. knownPositive: the caller knows
+// that every nonzero coefficient is positive.
 void storeDense(PackedPolynomial& component, std::int64_t low, std::int64_t step,
-                const double* coefficients, std::size_t size, std::int64_t termCount);
+                const double* coefficients, std::size_t size, std::int64_t termCount,
+                bool knownPositive = false);
 
 // The component as a Term list, for the list arithmetic. For a dense component a new
 // list is made and *temporary is set, which the caller gives back with releaseTerms.

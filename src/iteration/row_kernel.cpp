@@ -369,6 +369,28 @@ SlotCover& scratchProductCover() {
     return cover;
 }
 
+// The plain product with a coefficient of two terms, added into the sum without a
+// window of its own: slot i of the product gets x[i - shift]·c0 (the first pass, the
+// higher exponent) and then x[i]·c1 + that, a missing one counting as +0, which adds
+// exactly nothing to a positive value. Slots from `length` on lie above the degree
+// limit.
+void addTwoTermProduct(double* sum, std::size_t length, const double* x, std::size_t size,
+                       const KernelMatrix& matrix, const KernelEntry& entry, std::size_t shift) {
+    double first = matrix.passCoefficients[entry.firstTerm];
+    double second = matrix.passCoefficients[entry.firstTerm + 1];
+    std::size_t secondOnly = std::min({shift, size, length});
+    multiplyAdd(sum, x, secondOnly, second);
+    std::size_t bothEnd = std::min(size, length);
+    if (shift < bothEnd) {
+        multiplyAddPair(sum + shift, x + shift, second, x, first, bothEnd - shift);
+    }
+    std::size_t firstOnly = std::max(size, shift);
+    if (firstOnly < length) {
+        multiplyAdd(sum + firstOnly, x + (firstOnly - shift),
+                    std::min(length, shift + size) - firstOnly, first);
+    }
+}
+
 // The plain product with a coefficient of several terms: its passes cover the spans
 // of the component shifted by each term, all its contributions are positive, and the
 // product is added into the sum. Returns the Terms the product created.
@@ -391,11 +413,20 @@ std::int64_t addPlainProduct(double* sum, SlotCover& sumCover, const RowBounds& 
             continue;  // above the degree limit
         }
         std::size_t used = std::min(size, length - offset);
-        multiplyAccumulate(product + offset, 1, source, used, matrix.passCoefficients[pass]);
         productCover.add(offset, offset + used);
         sumCover.add(from + offset, from + offset + used);
+        if (entry.termCount != 2) {
+            multiplyAccumulate(product + offset, 1, source, used, matrix.passCoefficients[pass]);
+        }
     }
-    addProduct(sum + from, product, length);
+    if (entry.termCount == 2) {
+        addTwoTermProduct(
+            sum + from, length, source, size, matrix, entry,
+            bounds.slotOf(std::int64_t{x.lowExponent} + matrix.passExponents[entry.firstTerm]) -
+                from);
+    } else {
+        addProduct(sum + from, product, length);
+    }
     return productCover.covered;
 }
 
@@ -435,7 +466,7 @@ void computePlain(const KernelMatrix& matrix, std::span<const KernelEntry> entri
         formed += productTerms + cover.covered;
     }
     memoryAccount() += termWeight * formed;
-    storeDense(result, bounds.low, bounds.step, sum, size, cover.covered);
+    storeDense(result, bounds.low, bounds.step, sum, size, cover.covered, true);
     std::fill(sum, sum + size, 0.0);
 }
 
