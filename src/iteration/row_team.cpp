@@ -67,9 +67,13 @@ void runIterations(const KernelMatrix& matrix, std::int32_t iterations, std::siz
             setThreadMemoryAccount(nullptr);
         });
     }
+    // The calling thread counts in an account of its own too: usedMemory lies beside
+    // run state that every thread reads.
     for (std::int32_t done = 0; done < iterations; ++done) {
         step.arrive_and_wait();
+        setThreadMemoryAccount(&accounts[0].bytes);
         computeShare(0);
+        setThreadMemoryAccount(nullptr);
         step.arrive_and_wait();
         for (ThreadAccount& account : accounts) {
             usedMemory += account.bytes;

@@ -60,9 +60,11 @@ void iterate(const std::function<void(std::int32_t done, std::int32_t total)>& o
     runIterations(
         matrix, iterationCount, std::min(threads, rows),
         [&](RowRange range) {
+            const VectorSlot* current = currentVector;
+            VectorSlot* next = nextVector;
             for (std::size_t row = range.begin; row < range.end; ++row) {
-                computeComponent(matrix, row, currentVector, constantOne, maxDegree,
-                                 nextVector[row].polynomial);
+                computeComponent(matrix, row, current, constantOne, maxDegree,
+                                 next[row].polynomial);
             }
         },
         [&](std::int32_t done) {
