@@ -37,6 +37,9 @@ std::vector<RowRange> partitionRows(const KernelMatrix& matrix, std::size_t part
 void runIterations(const KernelMatrix& matrix, std::int32_t iterations, std::size_t threads,
                    const std::function<void(RowRange)>& computeRows,
                    const std::function<void(std::int32_t done)>& finishIteration) {
+    if (iterations <= 0) {
+        return;
+    }
     if (threads <= 1) {
         RowRange all{0, matrix.rowStart.size() - 1};
         for (std::int32_t done = 0; done < iterations; ++done) {
