@@ -57,21 +57,32 @@ void iterate(const std::function<void(std::int32_t done, std::int32_t total)>& o
     std::int64_t maxDegree = truncationOrder >= 0 ? truncationOrder : noDegreeLimit;
     std::size_t rows = matrix.rowStart.size() - 1;
     auto threads = static_cast<std::size_t>(std::max(threadCount, std::int32_t{1}));
+    // From the second iteration on, nextVector holds the vector read in the iteration
+    // before. Its Terms are given back row by row by the thread that overwrites the
+    // row, rather than in a pass between iterations; the last one after the run.
+    bool nextIsSpent = false;
     runIterations(
         matrix, iterationCount, std::min(threads, rows),
         [&](RowRange range) {
             const VectorSlot* current = currentVector;
             VectorSlot* next = nextVector;
+            bool releaseSpent = nextIsSpent;
             for (std::size_t row = range.begin; row < range.end; ++row) {
+                if (releaseSpent) {
+                    memoryAccount() -= termWeight * next[row].polynomial.termCount;
+                }
                 computeComponent(matrix, row, current, constantOne, maxDegree,
                                  next[row].polynomial);
             }
         },
         [&](std::int32_t done) {
-            releaseVector(currentVector);
             std::swap(currentVector, nextVector);
+            nextIsSpent = true;
             if (observer) {
                 observer(done, iterationCount);
             }
         });
+    if (nextIsSpent) {
+        releaseVector(nextVector);
+    }
 }
