@@ -179,6 +179,42 @@ TEST_F(ArithmeticTest, AgreesWithTheModelOnRandomOperands) {
     }
 }
 
+// A degree limit: the product forms no contribution above it (by the exact exponent
+// sum) and the sum keeps no term above it, with the model's bits and count.
+TEST_F(ArithmeticTest, ADegreeLimitAgreesWithTheTruncatedModel) {
+    std::mt19937 random(77);
+    std::uniform_int_distribution<int> limit(-4, 10);
+    for (int round = 0; round < 4000; ++round) {
+        bool spread = round % 3 == 0;
+        Values firstValues = randomPolynomial(random, spread);
+        Values secondValues = randomPolynomial(random, spread);
+        std::int64_t maxDegree = round % 7 == 0 ? std::int64_t{maxExponent} - 2 : limit(random);
+        model::Model m;
+        m.maxDegree = maxDegree;
+        model::ModelTerm* modelFirst = m.fromValues(firstValues);
+        model::ModelTerm* modelSecond = m.fromValues(secondValues);
+        Polynomial first = listOf(firstValues);
+        Polynomial second = listOf(secondValues);
+        for (Operation operation : {Operation::add, Operation::multiply}) {
+            m.memory = 0;
+            usedMemory = 0;
+            model::ModelTerm* expected = operation == Operation::add
+                                             ? m.add(modelFirst, modelSecond)
+                                             : m.multiply(modelFirst, modelSecond);
+            Polynomial result = operation == Operation::add
+                                    ? addPolynomials(first, second, maxDegree)
+                                    : multiplyPolynomials(first, second, maxDegree);
+            ASSERT_TRUE(model::sameTerms(model::valuesOf(result), model::valuesOf(expected)))
+                << "round " << round << " limit " << maxDegree
+                << (operation == Operation::add ? " add" : " multiply");
+            ASSERT_EQ(usedMemory, m.memory) << "round " << round;
+            releaseTerms(result);
+        }
+        releaseTerms(first);
+        releaseTerms(second);
+    }
+}
+
 TEST_F(ArithmeticTest, ProductContributionsAddInLoopOrder) {
     // (a + b) + c differs from a + (b + c) here: the outer loop runs over the first argument.
     Polynomial first = listOf({{0, 1.0}, {1, 1e16}});

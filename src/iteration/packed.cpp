@@ -1,12 +1,21 @@
 #include "iteration/packed.h"
 
+#include <algorithm>
+
 #include "driver/accounting.h"
 #include "driver/run_state.h"
+#include "iteration/dense_kernels.h"
 
 void setConstantOne(PackedPolynomial& component) {
     clearComponent(component);
     component.dense.assign(1, 1.0);
     component.termCount = 1;
+    component.positive = true;
+}
+
+void notePositive(PackedPolynomial& component) {
+    component.positive =
+        component.isDense() && noneNegative(component.dense.data(), component.dense.size());
 }
 
 void clearComponent(PackedPolynomial& component) {
@@ -17,6 +26,7 @@ void clearComponent(PackedPolynomial& component) {
     component.lowExponent = 0;
     component.highExponent = 0;
     component.stride = 0;
+    component.positive = false;
 }
 
 void storeList(PackedPolynomial& component, Polynomial list) {
@@ -48,11 +58,13 @@ void storeList(PackedPolynomial& component, Polynomial list) {
         component.dense[static_cast<std::size_t>(stride == 0 ? 0 : offset / stride)] =
             term->coefficient;
     }
+    notePositive(component);
     discardTerms(list);
 }
 
 void storeDense(PackedPolynomial& component, std::int64_t low, std::int64_t step,
-                const double* coefficients, std::size_t size, std::int64_t termCount) {
+                const double* coefficients, std::size_t size, std::int64_t termCount,
+                bool knownPositive) {
     clearComponent(component);
     if (termCount == 0) {
         return;
@@ -80,9 +92,23 @@ void storeDense(PackedPolynomial& component, std::int64_t low, std::int64_t step
     std::size_t slotStep = gap == 0 ? 1 : static_cast<std::size_t>(gap);
     std::size_t slots = (last - first) / slotStep + 1;
     if (isCompact(static_cast<std::int64_t>(slots), termCount)) {
-        component.dense.resize(slots);
-        for (std::size_t slot = 0; slot < slots; ++slot) {
-            component.dense[slot] = coefficients[first + slot * slotStep];
+        if (component.dense.capacity() < slots) {
+            // after clearComponent, resize alone would allocate the exact size every
+            // time the component grows by a slot
+            component.dense.reserve(slots + slots / 2 + 8);
+        }
+        if (slotStep == 1) {
+            component.dense.assign(coefficients + first, coefficients + first + slots);
+        } else {
+            component.dense.resize(slots);
+            for (std::size_t slot = 0; slot < slots; ++slot) {
+                component.dense[slot] = coefficients[first + slot * slotStep];
+            }
+        }
+        if (knownPositive) {
+            component.positive = true;
+        } else {
+            notePositive(component);
         }
         return;
     }
@@ -93,7 +119,7 @@ void storeDense(PackedPolynomial& component, std::int64_t low, std::int64_t step
                         coefficients[index]);
         }
     }
-    usedMemory -= termWeight * termCount;  // these Terms were counted when the sum was formed
+    memoryAccount() -= termWeight * termCount;  // counted when the sum was formed
     component.list = list.first;
 }
 

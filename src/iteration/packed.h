@@ -23,6 +23,7 @@ struct PackedPolynomial {
     std::int64_t stride = 0;        // dense[i] is the coefficient of t^(lowExponent + i*stride)
     std::vector<double> dense;      // used when not empty
     Polynomial list = nullptr;      // used when dense is empty and termCount > 0
+    bool positive = false;          // dense, and every coefficient greater than zero
 
     bool isZero() const { return termCount == 0; }
     bool isDense() const { return !dense.empty(); }
@@ -35,6 +36,9 @@ void setConstantOne(PackedPolynomial& component);
 // the allocator without changing usedMemory (the caller accounts for them).
 void clearComponent(PackedPolynomial& component);
 
+// Sets component.positive from the dense coefficients.
+void notePositive(PackedPolynomial& component);
+
 // Stores the list, which holds distinct exponents and no zero or NaN coefficient, as
 // the component: densely when compact (the list's Terms are then given back without
 // changing usedMemory, for the component now stands for them), otherwise as is.
@@ -42,9 +46,11 @@ void storeList(PackedPolynomial& component, Polynomial list);
 
 // Stores the dense coefficients of exponents low, low+step, low+2*step, ... (0.0 = no
 // Term), of which termCount are nonzero, as the component, trimmed, as a list when they
-// are spread out. The Terms are already accounted for.
+// are spread out. The Terms are already accounted for. knownPositive: the caller knows
+// that every nonzero coefficient is positive.
 void storeDense(PackedPolynomial& component, std::int64_t low, std::int64_t step,
-                const double* coefficients, std::size_t size, std::int64_t termCount);
+                const double* coefficients, std::size_t size, std::int64_t termCount,
+                bool knownPositive = false);
 
 // The component as a Term list, for the list arithmetic. For a dense component a new
 // list is made and *temporary is set, which the caller gives back with releaseTerms.

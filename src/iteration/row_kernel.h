@@ -10,6 +10,12 @@
 // usedMemory; a row without entries gets addPolynomials(startingSum, zero). Compact
 // exponent ranges take a dense path that does the same double operations in the
 // same order without building the lists; the others run the list arithmetic itself.
+//
+// With a degree limit (truncationOrder >= 0) every product and every sum leaves out
+// the terms of degree above it, and only the Terms so formed are counted.
+//
+// Safe to run for different rows on several threads at once: the scratch is per
+// thread and the Terms go to the thread's memoryAccount.
 #pragma once
 
 #include <cstdint>
@@ -29,6 +35,8 @@ struct KernelEntry {
     std::int32_t lowExponent;  // of the coefficient
     std::int32_t highExponent;
     std::uint32_t exponentStep;  // gcd of the coefficient's exponent differences
+    bool singleFinite;           // one term with a finite coefficient
+    bool atLeastOne;             // every coefficient finite and >= 1.0
 };
 
 // The matrix laid out for the iteration: entries row by row, the coefficients' terms
@@ -38,6 +46,12 @@ struct KernelMatrix {
     std::vector<KernelEntry> entries;
     std::vector<std::int32_t> termExponents;
     std::vector<double> termCoefficients;
+    // The same terms in the order of the passes of a product over a dense component:
+    // descending exponent, equal exponents in list order. Adding the passes in this
+    // order hands each exponent its contributions in the order of the product's loops
+    // (the component's terms outside, ascending, the coefficient's inside).
+    std::vector<std::int32_t> passExponents;
+    std::vector<double> passCoefficients;
 };
 
 // Lays out the matrix that starts at rowList.
@@ -48,7 +62,8 @@ KernelMatrix buildKernelMatrix();
 Polynomial coefficientAsList(const KernelMatrix& matrix, const KernelEntry& entry);
 
 // Computes the component of the given row from the current vector's slots (an array,
-// by column) into *result, adding the Terms formed to usedMemory. The constant Term
-// is the starting sum of the first equation.
+// by column) into *result, adding the Terms formed to memoryAccount(). The constant
+// Term is the starting sum of the first equation; maxDegree is the degree limit
+// (noDegreeLimit for none).
 void computeComponent(const KernelMatrix& matrix, std::size_t row, const VectorSlot* current,
-                      Polynomial constantOne, PackedPolynomial& result);
+                      Polynomial constantOne, std::int64_t maxDegree, PackedPolynomial& result);

@@ -1,5 +1,6 @@
 #include "iteration/vectors.h"
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -7,6 +8,8 @@
 #include "driver/console.h"
 #include "driver/run_state.h"
 #include "iteration/row_kernel.h"
+#include "iteration/row_team.h"
+#include "poly/arithmetic.h"
 #include "system/matrix.h"
 
 namespace {
@@ -51,15 +54,35 @@ void iterate(const std::function<void(std::int32_t done, std::int32_t total)>& o
     Polynomial constantOne = newTerm(0, 1.0);
     KernelMatrix matrix = buildKernelMatrix();
     discardMatrix();
+    std::int64_t maxDegree = truncationOrder >= 0 ? truncationOrder : noDegreeLimit;
     std::size_t rows = matrix.rowStart.size() - 1;
-    for (std::int32_t done = 0; done < iterationCount; ++done) {
-        for (std::size_t row = 0; row < rows; ++row) {
-            computeComponent(matrix, row, currentVector, constantOne, nextVector[row].polynomial);
-        }
-        releaseVector(currentVector);
-        std::swap(currentVector, nextVector);
-        if (observer) {
-            observer(done + 1, iterationCount);
-        }
+    auto threads = static_cast<std::size_t>(std::max(threadCount, std::int32_t{1}));
+    // From the second iteration on, nextVector holds the vector read in the iteration
+    // before. Its Terms are given back row by row by the thread that overwrites the
+    // row, rather than in a pass between iterations; the last one after the run.
+    bool nextIsSpent = false;
+    runIterations(
+        matrix, iterationCount, std::min(threads, rows),
+        [&](RowRange range) {
+            const VectorSlot* current = currentVector;
+            VectorSlot* next = nextVector;
+            bool releaseSpent = nextIsSpent;
+            for (std::size_t row = range.begin; row < range.end; ++row) {
+                if (releaseSpent) {
+                    memoryAccount() -= termWeight * next[row].polynomial.termCount;
+                }
+                computeComponent(matrix, row, current, constantOne, maxDegree,
+                                 next[row].polynomial);
+            }
+        },
+        [&](std::int32_t done) {
+            std::swap(currentVector, nextVector);
+            nextIsSpent = true;
+            if (observer) {
+                observer(done, iterationCount);
+            }
+        });
+    if (nextIsSpent) {
+        releaseVector(nextVector);
     }
 }

@@ -16,8 +16,10 @@ struct VectorSlot {
 // currentVector and nextVector, accounts for them and announces the computation.
 void createVectors();
 
-// Runs iterationCount iterations; afterwards currentVector holds the result. The
-// observer, when set, is told after each iteration how many are done.
+// Runs iterationCount iterations; afterwards currentVector holds the result. The rows
+// of each iteration are computed on threadCount threads (see row_team.h), with the
+// degree limit truncationOrder when it is >= 0. The observer, when set, is told on the
+// calling thread after each iteration how many are done.
 void iterate(const std::function<void(std::int32_t done, std::int32_t total)>& observer = {});
 
 // The number of slots of each vector.

@@ -9,7 +9,7 @@
 #include "driver/run_state.h"
 
 ProductAccumulator& scratchProductAccumulator() {
-    static ProductAccumulator accumulator;
+    thread_local ProductAccumulator accumulator;
     return accumulator;
 }
 
@@ -19,6 +19,7 @@ namespace {
 // insertTerm would: at the end, or, for an exponent equal to the last one, in front
 // of the run of Terms with that exponent.
 struct MergeEmitter {
+    std::int64_t maxDegree;
     Polynomial first = nullptr;
     Term* last = nullptr;
     Term* beforeLastRun = nullptr;  // null when the last run starts the list
@@ -45,7 +46,7 @@ struct MergeEmitter {
     }
 
     void emitNonzero(std::int32_t exponent, double coefficient) {
-        if (!isZeroCoefficient(coefficient)) {
+        if (!isZeroCoefficient(coefficient) && exponent <= maxDegree) {
             emit(exponent, coefficient);
         }
     }
@@ -98,7 +99,7 @@ Polynomial collectProduct(ProductAccumulator& accumulator, const SlotsInExponent
             ++kept;
         }
     }
-    usedMemory += termWeight * (accumulator.createdTerms - kept);
+    memoryAccount() += termWeight * (accumulator.createdTerms - kept);
     return result.first;
 }
 
@@ -109,6 +110,9 @@ Polynomial multiplyDense(Polynomial first, Polynomial second, std::int64_t low, 
     for (Term* a = first; a != nullptr; a = a->next) {
         for (Term* b = second; b != nullptr; b = b->next) {
             auto slot = static_cast<std::size_t>(std::int64_t{a->exponent} + b->exponent - low);
+            if (slot >= slots) {
+                continue;  // above the degree limit
+            }
             accumulator.add(slot, a->coefficient * b->coefficient);
         }
     }
@@ -119,12 +123,15 @@ Polynomial multiplyDense(Polynomial first, Polynomial second, std::int64_t low, 
 
 // For exponents too spread out for one slot per exponent: slots are handed out in
 // order of first appearance and put in exponent order at the end.
-Polynomial multiplySparse(Polynomial first, Polynomial second) {
+Polynomial multiplySparse(Polynomial first, Polynomial second, std::int64_t maxDegree) {
     std::unordered_map<std::int32_t, std::size_t> slotOfExponent;
     std::vector<std::int32_t> exponentOfSlot;
     ProductAccumulator accumulator;
     for (Term* a = first; a != nullptr; a = a->next) {
         for (Term* b = second; b != nullptr; b = b->next) {
+            if (std::int64_t{a->exponent} + b->exponent > maxDegree) {
+                continue;
+            }
             std::int32_t exponent = wrappedExponentSum(a->exponent, b->exponent);
             auto [place, isNew] = slotOfExponent.try_emplace(exponent, exponentOfSlot.size());
             if (isNew) {
@@ -144,8 +151,8 @@ Polynomial multiplySparse(Polynomial first, Polynomial second) {
 
 }  // namespace
 
-Polynomial addPolynomials(Polynomial first, Polynomial second) {
-    MergeEmitter result;
+Polynomial addPolynomials(Polynomial first, Polynomial second, std::int64_t maxDegree) {
+    MergeEmitter result{maxDegree};
     while (first != nullptr && second != nullptr) {
         if (first->exponent < second->exponent) {
             result.emitNonzero(first->exponent, first->coefficient);
@@ -168,19 +175,22 @@ Polynomial addPolynomials(Polynomial first, Polynomial second) {
     return result.first;
 }
 
-Polynomial multiplyPolynomials(Polynomial first, Polynomial second) {
+Polynomial multiplyPolynomials(Polynomial first, Polynomial second, std::int64_t maxDegree) {
     if (first == nullptr || second == nullptr) {
         return nullptr;
     }
     ExponentBounds a = boundsOf(first);
     ExponentBounds b = boundsOf(second);
     std::int64_t low = a.low + b.low;
-    std::int64_t high = a.high + b.high;
+    std::int64_t high = std::min(a.high + b.high, maxDegree);
+    if (low > high) {
+        return nullptr;  // every contribution lies above the degree limit
+    }
     std::int64_t span = high - low + 1;
     bool noWrap = low >= std::numeric_limits<std::int32_t>::min() &&
                   high <= std::numeric_limits<std::int32_t>::max();
     if (noWrap && span <= 4 * a.terms * b.terms + 64) {
         return multiplyDense(first, second, low, static_cast<std::size_t>(span));
     }
-    return multiplySparse(first, second);
+    return multiplySparse(first, second, maxDegree);
 }

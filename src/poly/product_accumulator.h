@@ -46,5 +46,5 @@ struct ProductAccumulator {
     }
 };
 
-// Scratch accumulator shared by the product routines; the program is single-threaded.
+// Scratch accumulator of the product routines, one per thread.
 ProductAccumulator& scratchProductAccumulator();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <mutex>
 #include <numeric>
 #include <vector>
 
@@ -10,12 +11,17 @@
 
 namespace {
 
-// Terms come from chunks that are never returned; given-back Terms are kept on a
-// free list linked through `next`.
+// Terms come from chunks that belong to the process and are never returned, so a
+// Term may be given back on another thread than the one that took it. Each thread
+// hands out the rest of its own chunk and keeps its own free list, linked through
+// `next`; only taking a new chunk locks.
 constexpr std::size_t termsPerChunk = 4096;
+std::mutex chunksLock;
 std::vector<std::unique_ptr<Term[]>> termChunks;
-Term* freeTerms = nullptr;
-std::size_t unusedInLastChunk = 0;
+thread_local Term* freeTerms = nullptr;
+thread_local Term* threadChunk = nullptr;
+thread_local std::size_t unusedInThreadChunk = 0;
+thread_local std::int64_t* threadMemoryAccount = nullptr;
 
 Term* allocateTerm() {
     if (freeTerms != nullptr) {
@@ -23,18 +29,29 @@ Term* allocateTerm() {
         freeTerms = term->next;
         return term;
     }
-    if (unusedInLastChunk == 0) {
-        termChunks.push_back(std::make_unique_for_overwrite<Term[]>(termsPerChunk));
-        unusedInLastChunk = termsPerChunk;
+    if (unusedInThreadChunk == 0) {
+        auto chunk = std::make_unique_for_overwrite<Term[]>(termsPerChunk);
+        threadChunk = chunk.get();
+        std::lock_guard<std::mutex> hold(chunksLock);
+        termChunks.push_back(std::move(chunk));
+        unusedInThreadChunk = termsPerChunk;
     }
-    return &termChunks.back()[termsPerChunk - unusedInLastChunk--];
+    return &threadChunk[termsPerChunk - unusedInThreadChunk--];
 }
 
 }  // namespace
 
+std::int64_t& memoryAccount() {
+    return threadMemoryAccount != nullptr ? *threadMemoryAccount : usedMemory;
+}
+
+void setThreadMemoryAccount(std::int64_t* counter) {
+    threadMemoryAccount = counter;
+}
+
 Term* newTerm(std::int32_t exponent, double coefficient) {
     Term* term = allocateTerm();
-    usedMemory += termWeight;
+    memoryAccount() += termWeight;
     term->exponent = exponent;
     term->coefficient = coefficient;
     term->next = nullptr;
@@ -100,5 +117,5 @@ void discardTerms(Polynomial polynomial) {
 }
 
 void releaseTerms(Polynomial polynomial) {
-    usedMemory -= termWeight * giveBackTerms(polynomial);
+    memoryAccount() -= termWeight * giveBackTerms(polynomial);
 }

@@ -34,7 +34,17 @@ Polynomial insertTerm(const Polynomial* list, std::int32_t exponent, double coef
 // O(n log n) time.
 Polynomial buildPolynomial(std::span<const TermValue> termsInInsertionOrder);
 
-// A new, unlinked Term, counted in usedMemory.
+// The counter that the creation and release of Terms on this thread changes:
+// usedMemory, unless the thread has been given an account of its own (a computation
+// thread of the iteration, whose account is added into usedMemory after each
+// iteration).
+std::int64_t& memoryAccount();
+
+// Gives the calling thread its own account; null gives it back usedMemory.
+void setThreadMemoryAccount(std::int64_t* counter);
+
+// A new, unlinked Term, counted in usedMemory (memoryAccount on this thread). Safe to
+// call on several threads at once, like the release functions below.
 Term* newTerm(std::int32_t exponent, double coefficient);
 
 // Gives back every Term of the list and subtracts their weight from usedMemory.

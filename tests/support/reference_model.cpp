@@ -27,33 +27,36 @@ static bool isZero(double c) {
 
 ModelTerm* Model::add(ModelTerm* first, ModelTerm* second) {
     ModelTerm* result = nullptr;
+    auto keeps = [this](std::int32_t exponent, double coefficient) {
+        return !isZero(coefficient) && exponent <= maxDegree;
+    };
     while (first != nullptr && second != nullptr) {
         if (first->exponent < second->exponent) {
-            if (!isZero(first->coefficient)) {
+            if (keeps(first->exponent, first->coefficient)) {
                 result = insert(result, first->exponent, first->coefficient);
             }
             first = first->next;
         } else if (first->exponent == second->exponent) {
             double sum = first->coefficient + second->coefficient;
-            if (!isZero(sum)) {
+            if (keeps(first->exponent, sum)) {
                 result = insert(result, first->exponent, sum);
             }
             first = first->next;
             second = second->next;
         } else {
-            if (!isZero(second->coefficient)) {
+            if (keeps(second->exponent, second->coefficient)) {
                 result = insert(result, second->exponent, second->coefficient);
             }
             second = second->next;
         }
     }
     for (; first != nullptr; first = first->next) {
-        if (!isZero(first->coefficient)) {
+        if (keeps(first->exponent, first->coefficient)) {
             result = insert(result, first->exponent, first->coefficient);
         }
     }
     for (; second != nullptr; second = second->next) {
-        if (!isZero(second->coefficient)) {
+        if (keeps(second->exponent, second->coefficient)) {
             result = insert(result, second->exponent, second->coefficient);
         }
     }
@@ -64,6 +67,9 @@ ModelTerm* Model::multiply(ModelTerm* first, ModelTerm* second) {
     ModelTerm* result = nullptr;
     for (ModelTerm* a = first; a != nullptr; a = a->next) {
         for (ModelTerm* b = second; b != nullptr; b = b->next) {
+            if (std::int64_t{a->exponent} + b->exponent > maxDegree) {
+                continue;
+            }
             double product = a->coefficient * b->coefficient;
             auto exponent = static_cast<std::int32_t>(static_cast<std::uint32_t>(a->exponent) +
                                                       static_cast<std::uint32_t>(b->exponent));
@@ -116,8 +122,9 @@ std::vector<TermValue> valuesOf(Polynomial list) {
     return values;
 }
 
-ModelRun iterateSystem(const ModelSystem& system, std::int32_t iterations) {
+ModelRun iterateSystem(const ModelSystem& system, std::int32_t iterations, std::int64_t maxDegree) {
     Model m;
+    m.maxDegree = maxDegree;
     std::size_t slots = system.empty() ? 1 : system.size();
     std::vector<ModelTerm*> current(slots, nullptr);
     std::vector<ModelTerm*> next(slots, nullptr);

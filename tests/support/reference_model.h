@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <limits>
 #include <vector>
 
 #include "poly/term.h"
@@ -19,6 +20,8 @@ struct ModelTerm {
 };
 
 struct Model {
+    // Terms of exponent above it are never formed (the exact exponent of a product).
+    std::int64_t maxDegree = std::numeric_limits<std::int64_t>::max();
     std::int64_t memory = 0;
     std::deque<ModelTerm> storage;  // never shrinks: released Terms just stop counting
 
@@ -46,7 +49,9 @@ struct ModelRun {
 };
 
 // Both vectors as e, then the iterations; a row without entries gets its starting sum.
-ModelRun iterateSystem(const ModelSystem& system, std::int32_t iterations);
+// With a degree limit every product and every sum leaves out the terms above it.
+ModelRun iterateSystem(const ModelSystem& system, std::int32_t iterations,
+                       std::int64_t maxDegree = std::numeric_limits<std::int64_t>::max());
 
 // Bitwise equality of coefficient lists, NaN payloads included.
 bool sameTerms(const std::vector<TermValue>& a, const std::vector<TermValue>& b);

@@ -1,0 +1,267 @@
+// The iteration on several threads and with a degree limit: every thread count gives
+// the bits and the memory figure of the slow model, and a degree limit keeps exactly
+// the low terms of the run without one.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <limits>
+#include <random>
+#include <string>
+
+#include "iteration/row_kernel.h"
+#include "iteration/row_team.h"
+#include "iteration/vectors.h"
+#include "support/program_state.h"
+
+namespace {
+
+using Values = std::vector<TermValue>;
+using model::ModelEntry;
+using model::ModelSystem;
+
+constexpr std::int64_t noLimit = std::numeric_limits<std::int64_t>::max();
+
+struct Outcome {
+    std::vector<Values> components;
+    std::int64_t memory;
+};
+
+class IterationThreadsTest : public ProgramStateTest {
+  protected:
+    void TearDown() override {
+        threadCount = 1;
+        truncationOrder = -1;
+        ProgramStateTest::TearDown();
+    }
+
+    // The program's iteration on the system with the given threads and order (-1: none).
+    Outcome run(const ModelSystem& system, std::int32_t iterations, std::int32_t threads,
+                std::int64_t order = -1) {
+        SetUp();
+        loadSystem(system);
+        iterationCount = iterations;
+        threadCount = threads;
+        truncationOrder = order;
+        createVectors();
+        iterate();
+        Outcome outcome{{}, usedMemory};
+        for (VectorSlot* slot = currentVector; slot != nullptr; slot = slot->next) {
+            outcome.components.push_back(componentTerms(slot->polynomial));
+        }
+        return outcome;
+    }
+};
+
+// Coefficients of the kinds the paths of the iteration tell apart: positive ones of
+// at least 1 (the untested loops), one term or several, any signs, zero, NaN and
+// infinite ones, and exponents spread too far for a dense window.
+Values randomCoefficient(std::mt19937& random, int style, bool nonNegativeExponents) {
+    std::uniform_int_distribution<int> pick(0, 99);
+    const double specials[] = {0.0, -0.0, std::numeric_limits<double>::quiet_NaN(),
+                               std::numeric_limits<double>::infinity(), -1e-300};
+    int terms = 1 + (pick(random) < 40 ? pick(random) % 3 : 0);
+    Values values;
+    for (int n = 0; n < terms; ++n) {
+        std::int32_t exponent = pick(random) % 4;
+        if (!nonNegativeExponents && pick(random) < 10) {
+            exponent = -exponent;
+        }
+        if (style == 2 && pick(random) < 10) {
+            exponent = 1 << 20;  // a spread-out product: the list path
+        }
+        double coefficient = static_cast<double>(1 + pick(random) % 3);
+        if (style >= 1 && pick(random) < 30) {
+            coefficient = static_cast<double>(pick(random) % 7 - 3);
+        }
+        if (style >= 2 && pick(random) < 6) {
+            coefficient = specials[static_cast<std::size_t>(pick(random)) % 5];
+        }
+        values.push_back({exponent, coefficient});
+    }
+    return values;
+}
+
+// Up to 12 unknowns; some rows with every column, some with one entry or none, and
+// one row whose coefficient has many terms over a wide range, so that the rows'
+// components differ widely in length.
+ModelSystem randomSystem(std::mt19937& random, int style, bool nonNegativeExponents) {
+    std::uniform_int_distribution<int> unknowns(1, 12);
+    std::uniform_int_distribution<int> pick(0, 99);
+    ModelSystem system(static_cast<std::size_t>(unknowns(random)));
+    for (std::size_t row = 0; row < system.size(); ++row) {
+        int density = row % 3 == 0 ? 90 : (row % 3 == 1 ? 30 : 8);
+        for (std::size_t column = 1; column <= system.size(); ++column) {
+            if (pick(random) < density) {
+                system[row].push_back(
+                    ModelEntry{static_cast<std::int32_t>(column),
+                               randomCoefficient(random, style, nonNegativeExponents)});
+            }
+        }
+    }
+    std::size_t longRow = static_cast<std::size_t>(pick(random)) % system.size();
+    if (!system[longRow].empty()) {
+        Values wide;
+        for (std::int32_t exponent = 0; exponent <= 24; exponent += 1 + pick(random) % 3) {
+            wide.push_back({exponent, static_cast<double>(1 + pick(random) % 2)});
+        }
+        system[longRow].front().polynomial = wide;
+    }
+    return system;
+}
+
+void expectSame(const Outcome& actual, const model::ModelRun& expected, const std::string& what) {
+    ASSERT_EQ(actual.components.size(), expected.components.size()) << what;
+    for (std::size_t j = 0; j < actual.components.size(); ++j) {
+        ASSERT_TRUE(model::sameTerms(actual.components[j], expected.components[j]))
+            << what << " component " << j + 1;
+    }
+    ASSERT_EQ(actual.memory, expected.iterationMemory) << what;
+}
+
+TEST_F(IterationThreadsTest, EveryThreadCountGivesTheModelsBitsAndMemory) {
+    std::mt19937 random(2026);
+    std::uniform_int_distribution<int> iterations(0, 8);
+    for (int round = 0; round < 300; ++round) {
+        int style = round % 3;
+        ModelSystem system = randomSystem(random, style, false);
+        std::int32_t k = iterations(random);
+        model::ModelRun expected = model::iterateSystem(system, k);
+        for (std::int32_t threads : {1, 2, 3, 8}) {
+            expectSame(run(system, k, threads), expected,
+                       "round " + std::to_string(round) + " threads " + std::to_string(threads));
+        }
+    }
+}
+
+TEST_F(IterationThreadsTest, ADegreeLimitGivesTheTruncatedModel) {
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> iterations(0, 8);
+    std::uniform_int_distribution<int> order(0, 12);
+    for (int round = 0; round < 300; ++round) {
+        int style = round % 3;
+        ModelSystem system = randomSystem(random, style, round % 2 == 0);
+        std::int32_t k = iterations(random);
+        std::int64_t n = order(random);
+        model::ModelRun expected = model::iterateSystem(system, k, n);
+        for (std::int32_t threads : {1, 3}) {
+            expectSame(run(system, k, threads, n), expected,
+                       "round " + std::to_string(round) + " order " + std::to_string(n) +
+                           " threads " + std::to_string(threads));
+        }
+    }
+}
+
+// Without negative exponents a term of degree <= N depends only on terms of degree
+// <= N, so the limit keeps those terms bit for bit.
+TEST_F(IterationThreadsTest, ADegreeLimitKeepsTheLowTermsOfTheFullRun) {
+    std::mt19937 random(11);
+    std::uniform_int_distribution<int> iterations(1, 8);
+    std::uniform_int_distribution<int> order(0, 12);
+    for (int round = 0; round < 300; ++round) {
+        ModelSystem system = randomSystem(random, round % 3, true);
+        std::int32_t k = iterations(random);
+        std::int64_t n = order(random);
+        Outcome full = run(system, k, 2);
+        Outcome truncated = run(system, k, 2, n);
+        ASSERT_EQ(full.components.size(), truncated.components.size());
+        for (std::size_t j = 0; j < full.components.size(); ++j) {
+            Values low;
+            for (const TermValue& term : full.components[j]) {
+                if (term.exponent <= n) {
+                    low.push_back(term);
+                }
+            }
+            ASSERT_TRUE(model::sameTerms(truncated.components[j], low))
+                << "round " << round << " order " << n << " component " << j + 1;
+        }
+        EXPECT_LE(truncated.memory, full.memory) << "round " << round;
+    }
+}
+
+// A domino strip: positive coefficients t, components without gaps, every row on
+// the untested loops; with odd width every component steps by 2.
+ModelSystem dominoStrip(int width) {
+    std::vector<int> states{0};
+    std::vector<int> numberOf(1 << width, -1);
+    numberOf[0] = 0;
+    ModelSystem system;
+    for (std::size_t index = 0; index < states.size(); ++index) {
+        // The next column's fillings that leave the cells of states[index] alone.
+        std::vector<int> reachable;
+        auto fill = [&](auto& self, int cell, int covered, int protruding) -> void {
+            if (cell == width) {
+                reachable.push_back(protruding);
+                return;
+            }
+            if ((covered >> cell) & 1) {
+                self(self, cell + 1, covered, protruding);
+                return;
+            }
+            self(self, cell + 1, covered, protruding | (1 << cell));
+            if (cell + 1 < width && !((covered >> (cell + 1)) & 1)) {
+                self(self, cell + 2, covered, protruding);
+            }
+        };
+        fill(fill, 0, states[index], 0);
+        std::vector<ModelEntry> row;
+        for (int next : reachable) {
+            if (numberOf[static_cast<std::size_t>(next)] < 0) {
+                numberOf[static_cast<std::size_t>(next)] = static_cast<int>(states.size());
+                states.push_back(next);
+            }
+            row.push_back({numberOf[static_cast<std::size_t>(next)] + 1, {{1, 1.0}}});
+        }
+        std::sort(row.begin(), row.end(),
+                  [](const ModelEntry& a, const ModelEntry& b) { return a.column < b.column; });
+        system.push_back(row);
+    }
+    return system;
+}
+
+TEST_F(IterationThreadsTest, DominoStripsAgreeWithTheModelOnEveryThreadCount) {
+    for (int width : {3, 4, 5}) {
+        ModelSystem system = dominoStrip(width);
+        for (std::int32_t k : {1, 6, 14}) {
+            model::ModelRun expected = model::iterateSystem(system, k);
+            model::ModelRun truncated = model::iterateSystem(system, k, 9);
+            for (std::int32_t threads : {1, 2, 3, 8}) {
+                std::string what = "width " + std::to_string(width) + " iterations " +
+                                   std::to_string(k) + " threads " + std::to_string(threads);
+                expectSame(run(system, k, threads), expected, what);
+                expectSame(run(system, k, threads, 9), truncated, what + " order 9");
+            }
+        }
+    }
+}
+
+TEST_F(IterationThreadsTest, TwoTermCoefficientsAgreeWithTheModel) {
+    ModelSystem system = dominoStrip(4);
+    for (auto& row : system) {
+        for (ModelEntry& entry : row) {
+            entry.polynomial = {{1, 1.0}, {2, 1.0}};
+        }
+    }
+    for (std::int32_t threads : {1, 3}) {
+        expectSame(run(system, 9, threads), model::iterateSystem(system, 9), "t+t^2");
+    }
+}
+
+TEST_F(IterationThreadsTest, PartitionCoversTheRowsInOrder) {
+    ModelSystem system = dominoStrip(5);
+    loadSystem(system);
+    KernelMatrix matrix = buildKernelMatrix();
+    std::size_t rows = matrix.rowStart.size() - 1;
+    for (std::size_t parts : {1u, 2u, 3u, 8u, 64u, 500u}) {
+        std::vector<RowRange> ranges = partitionRows(matrix, parts);
+        ASSERT_EQ(ranges.size(), parts);
+        std::size_t next = 0;
+        for (const RowRange& range : ranges) {
+            EXPECT_EQ(range.begin, next) << parts;
+            EXPECT_LE(range.begin, range.end) << parts;
+            next = range.end;
+        }
+        EXPECT_EQ(next, rows) << parts;
+    }
+}
+
+}  // namespace
