@@ -24,8 +24,11 @@ std::int64_t exactMemoryFigure(const ExactPlan& plan) {
     auto primes = static_cast<std::int64_t>(plan.primes.size());
     auto components = static_cast<std::int64_t>(data.componentCount);
     auto window = static_cast<std::int64_t>(data.finalSlots);
-    return data.systemBytes +
-           2 * (8 * static_cast<std::int64_t>(data.largestVector) + 16 * components) +
+    std::int64_t vectors =
+        data.solveByDegree
+            ? 8 * static_cast<std::int64_t>(data.degreeLayers) * components
+            : 2 * (8 * static_cast<std::int64_t>(data.largestVector) + 16 * components);
+    return data.systemBytes + vectors +
            8 * window * primes + 8 * window * static_cast<std::int64_t>(data.productLimbs);
 }
 
