@@ -2,7 +2,8 @@
 # Builds the Debian package and tries it as a user would: checks what `cmake --install`
 # puts in place, the package's fields, installs it (dpkg -i as root, otherwise
 # dpkg -x into a scratch root), runs the installed program on the installed
-# examples with the answers piped in, and renders the manual pages.
+# examples with the answers piped in and from the command line, and renders the
+# manual pages.
 # Run after the test workflow, from anywhere: `bash scripts/ci-package.sh`.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -101,6 +102,32 @@ run_installed "$examples/domino4.gf 9 domino4" domino4
 grep -qxF '1.000000e+000*t^0+1.000000e+000*t^1+5.000000e+000*t^2+1.100000e+001*t^3+3.600000e+001*t^4+9.500000e+001*t^5+2.810000e+002*t^6+7.810000e+002*t^7+2.245000e+003*t^8+6.336000e+003*t^9' \
     "$scratch/domino4.out" || fail "domino4.gf: wrong series"
 echo "domino4.gf: the domino tilings of the 4 x n strip, n up to 9, as expected"
+
+echo "== installed program, command line"
+# The same runs without the dialogue: arguments in place of the answers.
+run_command_line() {
+    local name=$1 status=0
+    shift
+    (cd "$scratch/run" && setsid -w "$bin/kelvorant" "$@" </dev/null) \
+        >"$scratch/$name.out" 2>"$scratch/$name.err" || status=$?
+    echo "$status" >"$scratch/$name.rc"
+}
+run_command_line version --version
+[[ $(cat "$scratch/version.out") == "kelvorant $version" ]] ||
+    fail "--version prints '$(cat "$scratch/version.out")', not 'kelvorant $version'"
+run_command_line help --help
+[[ $(cat "$scratch/help.rc") == 0 ]] && grep -q -- '--threads N' "$scratch/help.out" ||
+    fail "--help: exit status $(cat "$scratch/help.rc") or no --threads"
+run_command_line cli --threads 2 "$examples/small.gf" 2 cli
+[[ $(cat "$scratch/cli.rc") == 0 ]] || fail "small.gf 2 cli: exit status $(cat "$scratch/cli.rc")"
+[[ ! -s $scratch/cli.err ]] || fail "small.gf 2 cli: $(cat "$scratch/cli.err")"
+actual_report=$(sed -E 's/^(Computation time \[seconds\]: )[0-9]+\.[0-9]{3} $/\1T /' "$scratch/run/cli.se")
+[[ $actual_report == "$expected_report" ]] || fail "small.gf 2 cli: cli.se differs from the dialogue's report"
+run_command_line usage "$examples/small.gf" 2
+[[ $(cat "$scratch/usage.rc") == 64 && ! -s $scratch/usage.out ]] ||
+    fail "two arguments: exit status $(cat "$scratch/usage.rc"), not 64"
+grep -q '^kelvorant: ' "$scratch/usage.err" || fail "two arguments: no message on the standard error"
+echo "command line: --version, --help, a run and a usage error as expected"
 
 echo "== manual pages"
 for page in kelvorant kelvorant-domino; do

@@ -2,10 +2,11 @@
 # Installs the build and test tools kelvorant needs on a Debian machine, if missing.
 set -euo pipefail
 
-# clang and its runtime libraries build the fuzz targets (libFuzzer, the sanitizers).
+# clang and its runtime libraries build the fuzz targets (libFuzzer, the sanitizers);
+# Open MPI builds and tests kelvorant-mpi (the KELVORANT_MPI option).
 packages=(cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev
           dpkg-dev file man-db groff-base clang libclang-rt-14-dev
-          libgmp-dev)
+          libgmp-dev openmpi-bin libopenmpi-dev)
 missing=()
 for package in "${packages[@]}"; do
     if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then

@@ -115,7 +115,7 @@ TEST_F(ExactRunTest, LongRunsWithLargeExponentsOrACut) {
 // Random systems in several styles: small exponents and coefficients; coefficients
 // near the 32-bit limits; negative exponents; exponents that are large multiples of
 // one number (windows with a large stride); and exponents so spread out that the
-// plan may refuse them.
+// components are held as lists.
 std::vector<TermValue> randomPolynomial(std::mt19937& random, int style) {
     std::uniform_int_distribution<int> pick(0, 99);
     std::vector<TermValue> terms;
@@ -157,7 +157,7 @@ TEST_F(ExactRunTest, AgreesWithTheModelOnRandomSystems) {
     std::mt19937 random(2026);
     std::uniform_int_distribution<int> iterations(0, 6);
     std::uniform_int_distribution<int> orders(-1, 8);
-    int refused = 0;
+    int listRuns = 0;
     for (int round = 0; round < 1500; ++round) {
         int style = round % 5;
         ModelSystem system = randomSystem(random, style);
@@ -166,18 +166,35 @@ TEST_F(ExactRunTest, AgreesWithTheModelOnRandomSystems) {
         std::int32_t threads = 1 + round % 3 * 2;
         SetUp();
         std::string problem;
-        if (!runSystem(system, k, order, threads, &problem)) {
-            ASSERT_EQ(style, 4) << "round " << round << ": " << problem;
-            ASSERT_NE(problem.find("spread too far"), std::string::npos) << problem;
-            ++refused;
-            continue;
-        }
+        ASSERT_TRUE(runSystem(system, k, order, threads, &problem))
+            << "round " << round << ": " << problem;
+        listRuns += plan.data->sparse ? 1 : 0;
         std::vector<ExactPolynomial> expected = model::iterateExactly(system, k, order);
         ASSERT_EQ(exactSeriesAsMap(), expected[0])
             << "round " << round << " style " << style << " k " << k << " order " << order;
         ASSERT_TRUE(exactSeriesIsWellFormed()) << "round " << round;
     }
-    EXPECT_LT(refused, 150);
+    EXPECT_GT(listRuns, 50);
+}
+
+// Longer runs with coefficients near the 32-bit limits: many primes and their
+// rebuilding, with and without a cut, on several threads.
+TEST_F(ExactRunTest, LongerRunsAgreeWithTheModel) {
+    std::mt19937 random(17);
+    std::uniform_int_distribution<int> iterations(8, 20);
+    std::uniform_int_distribution<int> orders(-1, 30);
+    std::size_t mostPrimes = 0;
+    for (int round = 0; round < 60; ++round) {
+        ModelSystem system = randomSystem(random, round % 2 == 0 ? 1 : 0);
+        std::int32_t k = iterations(random);
+        std::int64_t order = orders(random);
+        SetUp();
+        ASSERT_TRUE(runSystem(system, k, order, 1 + round % 4));
+        std::vector<ExactPolynomial> expected = model::iterateExactly(system, k, order);
+        ASSERT_EQ(exactSeriesAsMap(), expected[0]) << "round " << round;
+        mostPrimes = std::max(mostPrimes, plan.primes.size());
+    }
+    EXPECT_GE(mostPrimes, 8u);
 }
 
 TEST_F(ExactRunTest, ThreadsChangeNeitherTheSeriesNorTheMemoryFigure) {
@@ -254,15 +271,36 @@ TEST_F(ExactRunTest, TheBoundHoldsAndIsClose) {
     EXPECT_LE(plan.data->boundBits, 43);
 }
 
-TEST_F(ExactRunTest, RefusesExponentsTooSpreadForAWindow) {
-    std::string problem;
-    ASSERT_FALSE(runSystem({{{1, {{1, 1.0}, {1 << 30, 1.0}}}}}, 3, -1, 1, &problem));
-    EXPECT_EQ(problem,
-              "the exponents spread too far for the exact mode: a solution vector would hold "
-              "more than 268435456 coefficients");
-    // The same spread cut by the order fits.
+TEST_F(ExactRunTest, ExponentsTooSpreadForWindowsAreHeldAsLists) {
+    // Windows from t to t^(3 * 2^30) would hold 3 * 2^30 slots: lists of terms instead.
+    const ModelSystem spread = {{{1, {{1, 1.0}, {1 << 30, -1.0}}}, {2, {{0, 3.0}}}},
+                                {{1, {{-5, 1.0}, {1 << 29, 2.0}}}}};
+    for (std::int64_t order : {-1, 1 << 30}) {
+        for (std::int32_t threads : {1, 3}) {
+            ASSERT_TRUE(runSystem(spread, 3, order, threads));
+            EXPECT_EQ(exactSeriesAsMap(), model::iterateExactly(spread, 3, order)[0]);
+            EXPECT_TRUE(exactSeriesIsWellFormed());
+        }
+    }
+    // The same spread cut by a small order fits in windows.
     ASSERT_TRUE(runSystem({{{1, {{1, 1.0}, {1 << 30, 1.0}}}}}, 3, 10, 1));
     EXPECT_EQ(exactSeriesAsMap(), polynomial({{0, "1"}, {1, "1"}, {2, "1"}, {3, "1"}}));
+}
+
+TEST_F(ExactRunTest, RefusesListsThatWouldOutgrowMemory) {
+    // 1000 terms, far apart: x1 holds about 500000 terms after 2 iterations, and the
+    // third would form about 5 * 10^8 products, more than the 2^27 a list may hold.
+    std::vector<TermValue> terms;
+    for (std::int32_t i = 0; i < 1000; ++i) {
+        terms.push_back({i * (1 << 20) + i * i, 1.0});
+    }
+    ASSERT_TRUE(runSystem({{{1, terms}}}, 2));
+    EXPECT_GT(exactSeries.size(), 400000u);
+    std::string problem;
+    ASSERT_FALSE(runSystem({{{1, terms}}}, 3, -1, 1, &problem));
+    EXPECT_EQ(problem,
+              "the exponents spread too far for the exact mode: a solution vector would hold "
+              "more than 134217728 terms");
 }
 
 TEST_F(ExactRunTest, PrimesByHandEqualTheWholeRun) {
@@ -303,6 +341,11 @@ TEST_F(ExactRunTest, TheMemoryFigureCountsTheSystemTheVectorsTheResiduesAndTheLi
     ASSERT_TRUE(runSystem({{{1, {{1, 1.0}}}}}, 3));
     ASSERT_EQ(plan.primes.size(), 1u);
     EXPECT_EQ(usedMemory, (8 + 16 + 24) + 2 * (8 * 4 + 16 * 1) + 8 * 4 * 1 + 8 * 4 * 1);
+    // Held as lists, x1 = 1 + (t + t^(2^30)) x1 after 1 iteration: 3 terms of 16 bytes
+    // and 8 bytes per component in each vector.
+    ASSERT_TRUE(runSystem({{{1, {{1, 1.0}, {1 << 30, 1.0}}}}}, 1));
+    ASSERT_TRUE(plan.data->sparse);
+    EXPECT_EQ(usedMemory, (8 + 16 + 48) + 2 * (16 * 3 + 8 * 1) + 8 * 3 * 1 + 8 * 3 * 1);
 }
 
 TEST_F(ExactRunTest, TheObserverSeesEveryIterationOfEveryPrime) {

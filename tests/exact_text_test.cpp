@@ -5,7 +5,9 @@
 #include <fstream>
 
 #include "exact/exact_text.h"
+#include "report/report.h"
 #include "support/exact_state.h"
+#include "support/process.h"
 
 namespace {
 
@@ -54,6 +56,26 @@ TEST_F(ExactTextTest, TheDominoStripOfWidthFourAfterNineIterations) {
     ASSERT_TRUE(runLoaded(9, -1, 1));
     EXPECT_EQ(exactSeriesText(),
               "1*t^0+1*t^1+5*t^2+11*t^3+36*t^4+95*t^5+281*t^6+781*t^7+2245*t^8+6336*t^9\n");
+}
+
+TEST_F(ExactTextTest, TheReportOfTheSmallExampleInTAndW) {
+    std::ifstream file(KELVORANT_EXAMPLES_DIR "/small.gf");
+    ASSERT_TRUE(readSystem(file, "small.gf"));
+    ASSERT_TRUE(runLoaded(2, -1, 2));
+    std::int64_t memory = usedMemory;
+    std::filesystem::path folder = makeScratchFolder();
+    resultsFileName = (folder / "run1.se").string();
+    startTicks = endTicks = 0;
+    console.str("");
+    ASSERT_TRUE(writeResults());
+    const std::string series = "1*t^0*w^0+1*t^1*w^1+1*t^2*w^2+1*t^3*w^3+1*t^4*w^4\n";
+    EXPECT_EQ(readFile(folder / "run1.se"),
+              "\n\n\n\nThe series expansion of the generating function is:\n\n" + series +
+                  "\nAdditional Informations:\n\nIterations number: 2\n\nComputation time "
+                  "[seconds]: 0.000 \n\nUsed Memory for data structures[byte]: " +
+                  std::to_string(memory) + "\n");
+    EXPECT_NE(console.str().find("generating function is:\n\n" + series), std::string::npos);
+    std::filesystem::remove_all(folder);
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 #include <vector>
 
 struct RationalFunction {
-    std::vector<mpz_class> numerator;    // ascending powers of t
+    std::vector<mpz_class> numerator;    // ascending powers of t, no trailing zero
     std::vector<mpz_class> denominator;  // ascending powers of t, denominator[0] == 1
     std::int64_t degreeBound = 0;        // D
     std::int64_t coefficientsChecked = 0;
@@ -17,6 +17,14 @@ struct RationalFunction {
 
 // Set by the closed-form run.
 extern RationalFunction rationalResult;
+
+// What prepareRationalRun learnt of the system, for findRationalFunction (the
+// matrix may be gone by then).
+struct ClosedFormPlan {
+    std::int64_t degreeBound = 0;  // D: over the rows, the sum of the largest exponents
+    double denominatorBits = 0.0;  // bound on the bits of Q's coefficients
+};
+extern ClosedFormPlan closedFormPlan;
 
 // For --rational: checks that the system in the run state allows the closed form and
 // that the work is practical, and sets truncationOrder and iterationCount for the

@@ -15,12 +15,17 @@ namespace {
 const std::chrono::steady_clock::time_point processStart = std::chrono::steady_clock::now();
 
 constexpr char outOfMemoryText[] = "\nINSUFFICIENT MEMORY!!!\n";
+constexpr char outOfMemoryError[] =
+    "kelvorant: memory ran out; the run is aborted, with no report\n";
 
 }  // namespace
 
 void outOfMemory() {
     std::fflush(stdout);
     writeToDescriptor(STDOUT_FILENO, outOfMemoryText);  // the heap is exhausted: no allocation
+    if (scriptedRun) {
+        writeToDescriptor(STDERR_FILENO, outOfMemoryError);
+    }
     if (resultsFile != nullptr) {
         std::fputs(outOfMemoryText, resultsFile);
         std::fflush(resultsFile);

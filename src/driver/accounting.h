@@ -11,7 +11,8 @@ inline constexpr std::int64_t matrixRowWeight = 8;
 inline constexpr std::int64_t vectorSlotWeight = 8;
 
 // Writes "\nINSUFFICIENT MEMORY!!!\n" to the console (and to the results file when it
-// is open) and aborts the process. Never returns.
+// is open; in a scripted run also a line on the standard error) and aborts the
+// process. Never returns.
 [[noreturn]] void outOfMemory();
 
 // Makes every failed allocation of the process take the outOfMemory stop.

@@ -4,17 +4,26 @@
 
 #include <cerrno>
 #include <iostream>
+#include <string>
 
 namespace {
 
 std::ostream* consoleOut = &std::cout;
 std::istream* consoleIn = &std::cin;
+std::ostream* errorOut = &std::cerr;
 
 }  // namespace
 
 void consoleWrite(std::string_view text) {
     consoleOut->write(text.data(), static_cast<std::streamsize>(text.size()));
     consoleOut->flush();
+}
+
+void errorWrite(std::string_view text) {
+    std::string line = "kelvorant: ";
+    line.append(text).append(1, '\n');
+    errorOut->write(line.data(), static_cast<std::streamsize>(line.size()));
+    errorOut->flush();
 }
 
 bool readAnswerWord(std::string& word) {
@@ -41,4 +50,8 @@ void setConsoleOutput(std::ostream* out) {
 
 void setConsoleInput(std::istream* in) {
     consoleIn = in != nullptr ? in : &std::cin;
+}
+
+void setErrorOutput(std::ostream* errors) {
+    errorOut = errors != nullptr ? errors : &std::cerr;
 }

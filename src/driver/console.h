@@ -1,5 +1,6 @@
 // The console: every message of the program goes out through consoleWrite, every
-// answer comes in through readAnswerWord. Tests may point both at string streams.
+// answer comes in through readAnswerWord, and the errors of a run from the command
+// line through errorWrite. Tests may point all three at string streams.
 #pragma once
 
 #include <iosfwd>
@@ -8,6 +9,9 @@
 
 // Writes the text to the console and flushes it, so it is visible at once.
 void consoleWrite(std::string_view text);
+
+// Writes "kelvorant: " and the text, then a line feed, to the standard error.
+void errorWrite(std::string_view text);
 
 // Reads one blank-free word of the user's answers, skipping white space before it.
 // Returns false, leaving word empty, when the answers have ended.
@@ -18,6 +22,7 @@ bool readAnswerWord(std::string& word);
 // quietly at an error.
 void writeToDescriptor(int descriptor, std::string_view text);
 
-// Redirects the console; null restores the standard output or input.
+// Redirects the console; null restores the standard output, input or error.
 void setConsoleOutput(std::ostream* out);
 void setConsoleInput(std::istream* in);
+void setErrorOutput(std::ostream* errors);

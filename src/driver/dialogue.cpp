@@ -1,15 +1,12 @@
 #include "driver/dialogue.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdint>
-#include <cstring>
 #include <limits>
 #include <string>
 
 #include "driver/console.h"
+#include "driver/results_file.h"
+#include "driver/run_modes.h"
 #include "driver/run_state.h"
 #include "system/reader.h"
 
@@ -39,23 +36,11 @@ bool allDigits(const std::string& word) {
     return true;
 }
 
-// Whether the results file can be appended to, without leaving a new file behind.
-bool canAppendTo(const std::string& name, std::string* reason) {
-    int descriptor = ::open(name.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
-    bool created = false;
-    if (descriptor < 0 && errno == ENOENT) {
-        descriptor = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        created = descriptor >= 0;
-    }
-    if (descriptor < 0) {
-        *reason = std::strerror(errno);
-        return false;
-    }
-    ::close(descriptor);
-    if (created) {
-        ::unlink(name.c_str());
-    }
-    return true;
+// The system suits the file format but not the options.
+void refuseSystem(const std::string& fileName, const ModeRefusal& refusal) {
+    std::string where = refusal.line > 0 ? "line " + std::to_string(refusal.line) + ": " : "";
+    consoleWrite("\nATTENTION!!! The file " + fileName +
+                 " cannot be run with these options: " + where + refusal.problem + "\n");
 }
 
 }  // namespace
@@ -135,17 +120,26 @@ void readResultsFileName() {
     }
 }
 
-void runDialogue() {
+void runDialogue(ExactPlan& plan) {
     printBanner();
     while (true) {
         std::string fileName;
         std::ifstream stream = openSystemFile(fileName);
+        std::int64_t memoryBefore = usedMemory;
         bool valid = readSystem(stream, fileName);
         stream.close();
-        if (valid) {
-            break;
+        if (!valid) {
+            continue;
         }
+        ModeRefusal refusal;
+        if (checkSystemForModes(&refusal)) {
+            readIterationCount();
+            if (planModes(plan, &refusal)) {
+                break;
+            }
+        }
+        refuseSystem(fileName, refusal);
+        forgetSystem(memoryBefore);
     }
-    readIterationCount();
     readResultsFileName();
 }

@@ -4,15 +4,20 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "exact/exact_run.h"
+
 // Thrown when the answers end before the dialogue is complete.
 struct AnswersEnded : std::runtime_error {
     AnswersEnded() : std::runtime_error("the answers ended") {}
 };
 
 // Runs the whole dialogue: prints the banner, reads the system from the first file
-// that opens and is valid, and sets iterationCount and resultsFileName. Throws
-// AnswersEnded, after a message, when the standard input ends at a prompt.
-void runDialogue();
+// that opens, is valid and suits the options' modes (checkSystemForModes right after
+// reading, planModes, which fills *plan, after the iteration count; a refusal is
+// a message and the input file is asked for again), and sets iterationCount and
+// resultsFileName. Throws AnswersEnded, after a message, when the standard input
+// ends at a prompt.
+void runDialogue(ExactPlan& plan);
 
 void printBanner();
 

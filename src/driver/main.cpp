@@ -1,11 +1,33 @@
 #include <new>
 
 #include "driver/accounting.h"
+#include "driver/command_line.h"
+#include "driver/console.h"
 #include "driver/run.h"
+#include "driver/scripted_run.h"
 
-int main() {
+int main(int argc, char** argv) {
     try {
-        return runProgram();
+        installOutOfMemoryStop();
+        CommandLine commandLine = parseCommandLine(argc, argv);
+        switch (commandLine.action) {
+            case CommandAction::showHelp:
+                consoleWrite(usageText());
+                return 0;
+            case CommandAction::showVersion:
+                consoleWrite(versionText());
+                return 0;
+            case CommandAction::usageError:
+                errorWrite(commandLine.problem + "\nTry 'kelvorant --help' for more information.");
+                return usageErrorStatus;
+            case CommandAction::dialogue:
+                applyOptions(commandLine);
+                return runProgram();
+            case CommandAction::scriptedRun:
+                applyOptions(commandLine);
+                return runScripted(commandLine);
+        }
+        return usageErrorStatus;
     } catch (const std::bad_alloc&) {
         outOfMemory();  // an allocation that failed without the new-handler
     }

@@ -3,7 +3,10 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <functional>
+#include <string_view>
 
+#include "closed_form/closed_form.h"
 #include "driver/accounting.h"
 #include "driver/console.h"
 #include "driver/dialogue.h"
@@ -13,29 +16,69 @@
 #include "iteration/vectors.h"
 #include "report/report.h"
 
-int runProgram() {
-    installOutOfMemoryStop();
-    usedMemory = 0;
-    try {
-        runDialogue();
-    } catch (const AnswersEnded&) {
-        return 1;
+namespace {
+
+// The exact run's announcement: the text that createVectors writes for the double run.
+constexpr std::string_view computationAnnouncement =
+    "\n\n\n**************** COMPUTATION IN PROGRESS!!! ****************\n\n";
+
+using ProgressObserver = std::function<void(std::int32_t done, std::int32_t total)>;
+
+// Nothing to observe when the line shows nothing, so the iteration skips the calls.
+ProgressObserver observerOf(ProgressLine& progress) {
+    if (progress.descriptor < 0) {
+        return {};
     }
-    createVectors();
-    ProgressLine progress = startProgress(STDERR_FILENO);
-    startTicks = readTicks();
-    if (progress.descriptor >= 0) {
-        iterate([&progress](std::int32_t done, std::int32_t total) {
-            if (progressCheckDue(progress)) {
-                updateProgress(progress, done, total, ProgressClock::now());
-            }
-        });
+    return [&progress](std::int32_t done, std::int32_t total) {
+        if (progressCheckDue(progress)) {
+            updateProgress(progress, done, total, ProgressClock::now());
+        }
+    };
+}
+
+}  // namespace
+
+ComputationOutcome runComputation(const ExactPlan& plan, std::string* problem) {
+    if (exactMode) {
+        consoleWrite(computationAnnouncement);
     } else {
-        iterate();
+        createVectors();
+    }
+    ProgressLine progress = startProgress(STDERR_FILENO);
+    ProgressObserver observer = observerOf(progress);
+    bool closedFormFound = true;
+    startTicks = readTicks();
+    if (exactMode) {
+        iterateExact(plan, observer);
+        if (rationalMode) {
+            closedFormFound = findRationalFunction(problem);
+        }
+    } else {
+        iterate(observer);
     }
     endTicks = readTicks();
     clearProgress(progress);
-    bool saved = writeResults();
+    if (!closedFormFound) {
+        return ComputationOutcome::noClosedForm;
+    }
+    return writeResults() ? ComputationOutcome::saved : ComputationOutcome::notSaved;
+}
+
+int runProgram() {
+    usedMemory = 0;
+    ExactPlan plan;
+    try {
+        runDialogue(plan);
+    } catch (const AnswersEnded&) {
+        return 1;
+    }
+    std::string problem;
+    ComputationOutcome outcome = runComputation(plan, &problem);
+    if (outcome == ComputationOutcome::noClosedForm) {
+        consoleWrite("\nATTENTION!!! No closed form was found: " + problem + "\n");
+        return noClosedFormStatus;
+    }
+    bool saved = outcome == ComputationOutcome::saved;
     if (saved) {
         consoleWrite("'Kelvorant' has generated the following file: \n " + resultsFileName);
     }

@@ -1,6 +1,23 @@
+// The dialogue run, and the computation and report that it shares with the scripted
+// run of the command line (scripted_run.h).
 #pragma once
 
-// The whole run, from the banner to the final key press. Returns the exit status:
+#include <string>
+
+#include "exact/exact_run.h"
+
+// The exit status of a run whose closed form failed its check: nothing was reported.
+inline constexpr int noClosedFormStatus = 3;
+
+enum class ComputationOutcome { saved, notSaved, noClosedForm };
+
+// From the announcement to the report: the iteration (double or exact, by exactMode)
+// between the two clock readings, with the progress line on the standard error, then
+// in rational mode the closed form, still inside the timed span, then writeResults.
+// Without a closed form nothing is written and *problem says why.
+ComputationOutcome runComputation(const ExactPlan& plan, std::string* problem);
+
+// The dialogue run, from the banner to the final key press. Returns the exit status:
 // 0 for a completed run, 1 when the answers ended during the dialogue, 2 when the
 // results could not be saved.
 int runProgram();

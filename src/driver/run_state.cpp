@@ -17,3 +17,4 @@ bool exactMode = false;
 std::int64_t truncationOrder = -1;
 bool rationalMode = false;
 bool autoIterations = false;
+bool scriptedRun = false;

@@ -42,3 +42,4 @@ extern bool exactMode;                // --exact: integer coefficients
 extern std::int64_t truncationOrder;  // --order N: terms of degree > N are dropped; -1: none
 extern bool rationalMode;             // --rational: the closed form P/Q in place of the series
 extern bool autoIterations;           // ITERATIONS given as "auto"
+extern bool scriptedRun;              // FILE.gf ITERATIONS RESULTS given: no dialogue

@@ -134,7 +134,7 @@ struct DegreeRun {
 
 void chooseDegreeSolve(ExactPlanData& data) {
     data.solveByDegree = false;
-    if (data.truncationOrder < 0 || data.termExponents.empty()) {
+    if (data.sparse || data.truncationOrder < 0 || data.termExponents.empty()) {
         return;
     }
     std::int64_t smallest = *std::min_element(data.termExponents.begin(), data.termExponents.end());

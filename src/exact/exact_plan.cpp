@@ -16,6 +16,7 @@
 #include "exact/exact_plan_data.h"
 #include "exact/modular.h"
 #include "exact/primes.h"
+#include "exact/sparse_run.h"
 #include "system/matrix.h"
 
 namespace {
@@ -193,7 +194,9 @@ void setStride(ExactPlanData& data) {
 }
 
 // Walks the windows through every iteration: their largest total and x1's last one.
-bool simulateWindows(ExactPlanData& data, std::string* problem) {
+// Walks the windows through every iteration: their largest total and x1's last one.
+// False when a vector would hold more than maximumVectorResidues.
+bool simulateWindows(ExactPlanData& data) {
     WindowLayout current;
     WindowLayout next;
     layoutOfE(data, current);
@@ -201,10 +204,6 @@ bool simulateWindows(ExactPlanData& data, std::string* problem) {
     for (std::int32_t k = 0; k < data.iterationCount; ++k) {
         layoutNext(data, current, next);
         if (next.total() > maximumVectorResidues) {
-            *problem =
-                "the exponents spread too far for the exact mode: a solution vector "
-                "would hold more than " +
-                std::to_string(maximumVectorResidues) + " coefficients";
             return false;
         }
         data.largestVector = std::max(data.largestVector, next.total());
@@ -217,6 +216,39 @@ bool simulateWindows(ExactPlanData& data, std::string* problem) {
     }
     data.finalLow = current.low[0] * data.stride;
     data.finalSlots = current.slots(0);
+    return true;
+}
+
+// The same for lists of terms: one run modulo a prime gives the lists' sizes, which
+// are the same for every prime.
+bool simulateLists(ExactPlanData& data, std::string* problem) {
+    std::uint64_t prime = largestPrimesBelow62Bits(1)[0];
+    std::vector<ModularFactor> factors;
+    for (std::int64_t c : data.termCoefficients) {
+        factors.push_back(modularFactor(c, prime));
+    }
+    SparseVector current;
+    SparseVector next;
+    std::vector<std::pair<std::int64_t, std::uint64_t>> scratch;
+    sparseOfE(data, prime, current);
+    data.largestVector = current.exponents.size();
+    for (std::int32_t k = 0; k < data.iterationCount; ++k) {
+        if (!sparseIteration(data, prime, factors, current, next, scratch, maximumSparseTerms)) {
+            *problem =
+                "the exponents spread too far for the exact mode: a solution vector "
+                "would hold more than " +
+                std::to_string(maximumSparseTerms) + " terms";
+            return false;
+        }
+        data.largestVector = std::max(data.largestVector, next.exponents.size());
+        std::swap(current, next);
+    }
+    data.sparse = true;
+    data.finalExponents.assign(
+        current.exponents.begin(),
+        current.exponents.begin() + static_cast<std::ptrdiff_t>(current.start[1]));
+    data.finalLow = data.finalExponents.front();
+    data.finalSlots = data.finalExponents.size();
     return true;
 }
 
@@ -265,13 +297,14 @@ bool planExactRun(ExactPlan& plan, std::string* problem) {
     }
     setStride(*data);
     std::int64_t boundBits = 0;
-    bool windowsFit = false;
+    bool shaped = false;
     {
-        // Two independent walks through the iterations, side by side.
+        // Two independent walks through the iterations, side by side. Exponents too
+        // spread out for the windows are held as lists.
         std::jthread bound([&]() { boundBits = coefficientBoundBits(*data); });
-        windowsFit = simulateWindows(*data, problem);
+        shaped = simulateWindows(*data) || simulateLists(*data, problem);
     }
-    if (!windowsFit) {
+    if (!shaped) {
         return false;
     }
     data->boundBits = boundBits;

@@ -8,7 +8,8 @@
 // windows are runs of the slots q. A term t^e of A_ij moves slot q of x_j to slot
 // q + (r_j + e - r_i) / stride of x_i, a whole number worked out once. The windows
 // follow from the exponents of the matrix alone, never from the values, so they are
-// the same for every prime.
+// the same for every prime. When they would be too large, the run is sparse: lists of
+// terms (sparse_run.h) in place of the windows.
 #pragma once
 
 #include <cstddef>
@@ -38,9 +39,11 @@ struct ExactPlanData {
     std::vector<std::int64_t> residueClass;  // r_i in [0, stride)
     std::vector<std::int64_t> highestSlot;   // of each component within the truncation order
     std::int32_t iterationCount = 0;
-    std::int64_t truncationOrder = -1;  // -1: none
-    std::size_t largestVector = 1;      // residues of one vector at its largest
-    std::int64_t finalLow = 0;          // exponent of x1's first slot after the last iteration
+    std::int64_t truncationOrder = -1;         // -1: none
+    std::size_t largestVector = 1;             // residues of one vector at its largest
+    bool sparse = false;                       // lists of (exponent, residue) in place of windows
+    std::vector<std::int64_t> finalExponents;  // of x1's list, in a sparse run
+    std::int64_t finalLow = 0;  // exponent of x1's first slot after the last iteration
     std::size_t finalSlots = 1;
     std::int64_t boundBits = 1;    // every |coefficient of x1| < 2^boundBits
     std::int64_t systemBytes = 0;  // the system's records by the program's weights

@@ -35,12 +35,13 @@ struct ExactPlan {
 // Plans the exact run of the system in the run state (rowList, iterationCount,
 // truncationOrder): the exact coefficients, the exponent windows, the bound and the
 // primes. Returns false, with a one-line description in *problem, when the run lies
-// outside what the exact mode supports (exponents spread too far for the windows, or
-// more digits than it handles). Leaves the matrix as it is.
+// outside what the exact mode supports (exponents spread too far even for lists of
+// terms, or more digits than it handles). Leaves the matrix as it is.
 bool planExactRun(ExactPlan& plan, std::string* problem);
 
-// x1 modulo plan.primes[index]: residues[s] belongs to t^(lowExponent + s * stride).
-// The window is the plan's, the same for every prime.
+// x1 modulo plan.primes[index]: residues[s] belongs to t^(lowExponent + s * stride),
+// or, with stride 0 (a run held as lists), to the plan's s-th exponent of x1. The
+// window is the plan's, the same for every prime.
 struct PrimeResidues {
     std::int64_t lowExponent = 0;
     std::int64_t stride = 1;

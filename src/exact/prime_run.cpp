@@ -1,3 +1,5 @@
+// One prime's run: the iteration over dense windows of residues, on one thread or on a
+// team of threads that share out the rows of every iteration.
 #include <algorithm>
 #include <barrier>
 #include <thread>
@@ -149,6 +151,9 @@ PrimeResidues runPrimeIn(const ExactPlanData& data, std::uint64_t prime, PrimeWo
                          std::int32_t teamSize, std::atomic<std::int64_t>* iterationsDone) {
     if (data.solveByDegree) {
         return solveByDegreeIn(data, prime, workspace, teamSize, iterationsDone);
+    }
+    if (data.sparse) {
+        return runSparsePrime(data, prime, workspace.sparse, iterationsDone);
     }
     prepareWorkspace(data, prime, workspace);
     int current = 0;

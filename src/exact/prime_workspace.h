@@ -7,6 +7,7 @@
 
 #include "exact/exact_plan_data.h"
 #include "exact/modular.h"
+#include "exact/sparse_run.h"
 
 // The two solution vectors of one prime and what the multiply-adds need; reused from
 // one prime to the next, so that nothing is allocated once the first prime has run.
@@ -17,6 +18,7 @@ struct PrimeWorkspace {
     std::vector<std::size_t> rowSplit;     // rows of team member m: [rowSplit[m], rowSplit[m+1])
     std::vector<std::size_t> layoutSplit;  // the same for the layout of the windows
     std::vector<std::uint64_t> rowWork;    // of each row in the next iteration
+    SparseWorkspace sparse;                // for a sparse run instead
     // For the run degree by degree: residues[0] holds the ring of layers.
     std::vector<std::int64_t> classes;    // the residue classes that rows have, ascending
     std::vector<std::size_t> classStart;  // rows of classes[c]: classRows[classStart[c], ...[c+1])

@@ -102,8 +102,10 @@ void combineResidues(const ExactPlan& plan, const std::vector<PrimeResidues>& re
     exactSeries.clear();
     for (std::size_t slot = 0; slot < data.finalSlots; ++slot) {
         if (values[slot] != 0) {
-            exactSeries.push_back({data.finalLow + static_cast<std::int64_t>(slot) * data.stride,
-                                   std::move(values[slot])});
+            exactSeries.push_back(
+                {data.sparse ? data.finalExponents[slot]
+                             : data.finalLow + static_cast<std::int64_t>(slot) * data.stride,
+                 std::move(values[slot])});
         }
     }
 }

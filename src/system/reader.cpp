@@ -2,6 +2,7 @@
 
 #include <ios>
 #include <limits>
+#include <utility>
 #include <vector>
 
 #include "driver/accounting.h"
@@ -288,7 +289,7 @@ Polynomial parsePolynomial(std::string_view token, std::string* problem) {
     return buildPolynomial(terms);
 }
 
-bool readSystem(std::istream& stream, std::string_view fileName) {
+bool readSystemOrFault(std::istream& stream, SystemFileFault* fault) {
     std::int64_t memoryBefore = usedMemory;
     GfScanner scanner{stream.rdbuf()};
     ReadFailure failure{};
@@ -314,8 +315,17 @@ bool readSystem(std::istream& stream, std::string_view fileName) {
         return true;
     }
     forgetSystem(memoryBefore);
+    *fault = {failure.line, std::move(failure.problem)};
+    return false;
+}
+
+bool readSystem(std::istream& stream, std::string_view fileName) {
+    SystemFileFault fault;
+    if (readSystemOrFault(stream, &fault)) {
+        return true;
+    }
     consoleWrite("\nATTENTION!!! The file " + std::string(fileName) +
-                 " is not a valid system file: line " + std::to_string(failure.line) + ": " +
-                 failure.problem + "\n");
+                 " is not a valid system file: line " + std::to_string(fault.line) + ": " +
+                 fault.problem + "\n");
     return false;
 }

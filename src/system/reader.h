@@ -13,11 +13,22 @@
 
 #include "poly/term.h"
 
+// Where and how a file breaks the format.
+struct SystemFileFault {
+    std::int64_t line = 0;
+    std::string problem;  // e.g. "the column 3 lies outside 1..2"
+};
+
 // Reads the whole system from the stream: sets seriesKind, wExponentFactor and
 // unknownCount, builds the matrix and accounts for it. Returns true when the file
-// is a valid system. Otherwise it writes one message to the console that names the
-// file, the line and what is wrong, keeps nothing of the file (usedMemory and the
-// run state are as before) and returns false.
+// is a valid system. Otherwise it describes the fault in *fault, keeps nothing of
+// the file (usedMemory and the run state are as before) and returns false. The
+// notices of the format (a polynomial without terms, a large system) go to the
+// console either way.
+bool readSystemOrFault(std::istream& stream, SystemFileFault* fault);
+
+// readSystemOrFault that writes the fault to the console as one message naming the
+// file, the line and what is wrong.
 bool readSystem(std::istream& stream, std::string_view fileName);
 
 // Forgets the system: gives back the matrix and its Terms, zeroes seriesKind,

@@ -1,0 +1,69 @@
+#include "closed_form/linear_recurrence.h"
+
+#include <algorithm>
+
+#include "closed_form/word_prime.h"
+
+namespace {
+
+// s[n] + c[1]·s[n-1] + ... + c[length]·s[n-length], modulo the prime.
+std::uint64_t discrepancy(const std::vector<std::uint64_t>& connection,
+                          std::span<const std::uint64_t> sequence, std::size_t n,
+                          std::uint64_t prime) {
+    std::size_t count = std::min(connection.size(), n + 1);
+    WideWord sum = 0;
+    for (std::size_t start = 0; start < count; start += productsPerWideSum) {
+        std::size_t end = std::min(count, start + productsPerWideSum);
+        for (std::size_t i = start; i < end; ++i) {
+            sum += static_cast<WideWord>(connection[i]) * sequence[n - i];
+        }
+        sum %= prime;
+    }
+    return static_cast<std::uint64_t>(sum);
+}
+
+// connection -= factor · t^shift · previous
+void subtractShifted(std::vector<std::uint64_t>& connection,
+                     const std::vector<std::uint64_t>& previous, std::size_t shift,
+                     FixedFactor factor, std::uint64_t prime) {
+    if (connection.size() < previous.size() + shift) {
+        connection.resize(previous.size() + shift, 0);
+    }
+    for (std::size_t i = 0; i < previous.size(); ++i) {
+        std::uint64_t& target = connection[i + shift];
+        target = subMod(target, mulFixed(previous[i], factor, prime), prime);
+    }
+}
+
+}  // namespace
+
+LinearRecurrence shortestRecurrence(std::span<const std::uint64_t> sequence, std::uint64_t prime) {
+    std::vector<std::uint64_t> connection{1};
+    std::vector<std::uint64_t> previous{1};  // the connection before the last length change
+    std::uint64_t previousInverse = 1;       // 1 / the discrepancy at that change
+    std::size_t length = 0;
+    std::size_t shift = 1;  // steps since that change
+    for (std::size_t n = 0; n < sequence.size(); ++n) {
+        std::uint64_t d = discrepancy(connection, sequence, n, prime);
+        if (d == 0) {
+            ++shift;
+            continue;
+        }
+        FixedFactor factor = fixedFactor(mulMod(d, previousInverse, prime), prime);
+        if (2 * length <= n) {
+            std::vector<std::uint64_t> before = connection;
+            subtractShifted(connection, previous, shift, factor, prime);
+            length = n + 1 - length;
+            previous = std::move(before);
+            previousInverse = inverseMod(d, prime);
+            shift = 1;
+        } else {
+            subtractShifted(connection, previous, shift, factor, prime);
+            ++shift;
+        }
+    }
+    while (connection.size() > 1 && connection.back() == 0) {
+        connection.pop_back();
+    }
+    return {std::move(connection), length};
+}

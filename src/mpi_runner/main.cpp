@@ -1,0 +1,209 @@
+// kelvorant-mpi: the command-line form of the exact and closed-form runs, with the
+// primes spread over the ranks of an MPI job.
+//
+//     mpirun -np R kelvorant-mpi [OPTIONS] --exact FILE.gf ITERATIONS RESULTS
+//
+// Every rank reads the file and plans the run itself; no prime runs until all ranks
+// have succeeded and agree on the plan. Rank 0 alone prints the report and writes
+// the results file, so a job that fails anywhere leaves no results file.
+#include <mpi.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <new>
+#include <sstream>
+#include <string>
+
+#include "closed_form/closed_form.h"
+#include "driver/accounting.h"
+#include "driver/command_line.h"
+#include "driver/console.h"
+#include "driver/results_file.h"
+#include "driver/run.h"
+#include "driver/run_modes.h"
+#include "driver/run_state.h"
+#include "driver/scripted_run.h"
+#include "mpi_runner/job_checks.h"
+#include "mpi_runner/prime_shares.h"
+#include "report/report.h"
+
+namespace {
+
+constexpr int usageStatus = 64;
+constexpr int refusedStatus = 1;
+
+int rankNumber = 0;
+char outOfMemoryLine[96];  // written without allocating when memory is gone
+
+[[noreturn]] void rankOutOfMemory() {
+    writeToDescriptor(STDERR_FILENO, outOfMemoryLine);
+    std::abort();  // the launcher ends the whole job
+}
+
+void installRankOutOfMemoryStop() {
+    std::snprintf(outOfMemoryLine, sizeof outOfMemoryLine,
+                  "kelvorant-mpi: rank %d: memory ran out; the job is aborted, with no report\n",
+                  rankNumber);
+    std::set_new_handler([] { rankOutOfMemory(); });
+}
+
+void rankZeroError(const std::string& text) {
+    if (rankNumber == 0) {
+        writeToDescriptor(STDERR_FILENO, "kelvorant-mpi: " + text + "\n");
+    }
+}
+
+std::string mpiUsageText() {
+    return "Usage: mpirun -np R kelvorant-mpi [OPTIONS] FILE.gf ITERATIONS RESULTS\n"
+           "\n"
+           "The exact (--exact) and closed-form (--rational) runs of kelvorant with the\n"
+           "primes shared out over the R ranks of an MPI job; each rank runs its primes\n"
+           "on --threads threads. Rank 0 prints the report and appends it to RESULTS.se,\n"
+           "the same text as kelvorant's for the same options. Double runs and the\n"
+           "dialogue are kelvorant's alone.\n"
+           "\n" +
+           usageText().substr(usageText().find("Arguments:"));
+}
+
+// FNV-1a over what the ranks must agree on.
+std::uint64_t planDigest(const ExactPlan& plan) {
+    std::uint64_t hash = 14695981039346656037ull;
+    auto mix = [&hash](std::uint64_t value) {
+        for (int byte = 0; byte < 8; ++byte) {
+            hash = (hash ^ ((value >> (8 * byte)) & 0xff)) * 1099511628211ull;
+        }
+    };
+    mix(plan.primes.size());
+    for (std::uint64_t prime : plan.primes) {
+        mix(prime);
+    }
+    mix(static_cast<std::uint64_t>(iterationCount));
+    mix(static_cast<std::uint64_t>(truncationOrder));
+    mix(static_cast<std::uint64_t>(exactMemoryFigure(plan)));
+    return hash;
+}
+
+// Reads and plans on this rank; the errors, in kelvorant's words, go to *messages.
+bool prepareRank(const CommandLine& commandLine, ExactPlan& plan, std::string* messages) {
+    std::ostringstream errors;
+    setErrorOutput(&errors);
+    bool prepared = true;
+    std::string reason;
+    if (rankNumber == 0 && !canAppendTo(resultsFileName, &reason)) {
+        errorWrite(resultsFileName + ": the results file cannot be written (" + reason + ")");
+        prepared = false;
+    }
+    const std::string& fileName = commandLine.systemFileName;
+    if (prepared && !readScriptedSystem(fileName)) {
+        prepared = false;
+    }
+    iterationCount = commandLine.iterations;
+    ModeRefusal refusal;
+    if (prepared && (!checkSystemForModes(&refusal) || !planModes(plan, &refusal))) {
+        systemFileError(fileName, refusal.line, refusal.problem);
+        prepared = false;
+    }
+    setErrorOutput(nullptr);
+    *messages = errors.str();
+    if (!prepared && messages->empty()) {
+        *messages = "the run could not be prepared\n";
+    }
+    return prepared;
+}
+
+// The primes on every rank, then on rank 0 the coefficients, the closed form and the
+// report. Returns the exit status.
+int compute(const ExactPlan& plan) {
+    std::string announcement =
+        "\n\n\n**************** COMPUTATION IN PROGRESS!!! ****************\n\n";
+    consoleWrite(announcement);
+    startTicks = readTicks();
+    std::uint64_t bytesSent = 0;
+    std::vector<PrimeResidues> residues =
+        runPrimesOnRanks(plan, threadCount, MPI_COMM_WORLD, &bytesSent);
+    if (rankNumber != 0) {
+        return 0;
+    }
+    combineResidues(plan, residues);
+    usedMemory = exactMemoryFigure(plan);
+    std::string problem;
+    if (rationalMode && !findRationalFunction(&problem)) {
+        rankZeroError("--rational: no closed form was found: " + problem);
+        return noClosedFormStatus;
+    }
+    endTicks = readTicks();
+    if (!writeResults()) {
+        rankZeroError(resultsFileName + ": the report could not be saved");
+        return 2;
+    }
+    return 0;
+}
+
+int runJob(int argc, char** argv) {
+    CommandLine commandLine = parseCommandLine(argc, argv);
+    switch (commandLine.action) {
+        case CommandAction::showHelp:
+            if (rankNumber == 0)
+                consoleWrite(mpiUsageText());
+            return 0;
+        case CommandAction::showVersion:
+            if (rankNumber == 0)
+                consoleWrite("kelvorant-mpi" + versionText().substr(9));
+            return 0;
+        case CommandAction::usageError:
+            rankZeroError(commandLine.problem +
+                          "\nTry 'kelvorant-mpi --help' for more information.");
+            return usageStatus;
+        case CommandAction::dialogue:
+        case CommandAction::scriptedRun:
+            break;
+    }
+    if (commandLine.action != CommandAction::scriptedRun ||
+        !(commandLine.exact || commandLine.rational)) {
+        rankZeroError(
+            "only --exact and --rational runs of the command-line form run over MPI "
+            "(kelvorant-mpi [OPTIONS] --exact FILE.gf ITERATIONS RESULTS); double runs "
+            "and the dialogue are kelvorant's");
+        return usageStatus;
+    }
+    applyOptions(commandLine);
+    resultsFileName = commandLine.resultsName + ".se";
+    usedMemory = 0;
+    ExactPlan plan;
+    std::string messages;
+    bool prepared = prepareRank(commandLine, plan, &messages);
+    if (!allRanksSucceeded(prepared, messages, MPI_COMM_WORLD)) {
+        return refusedStatus;
+    }
+    if (!ranksAgreeOnPlan(planDigest(plan), MPI_COMM_WORLD)) {
+        rankZeroError(commandLine.systemFileName +
+                      ": the ranks planned different runs (is the file the same on every "
+                      "machine?)");
+        return refusedStatus;
+    }
+    return compute(plan);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int provided = 0;
+    // Only the thread that called MPI_Init makes MPI calls.
+    MPI_Init_thread(&argc, &argv, MPI_THREAD_FUNNELED, &provided);
+    MPI_Comm_rank(MPI_COMM_WORLD, &rankNumber);
+    installRankOutOfMemoryStop();
+    static std::ostringstream quiet;
+    if (rankNumber != 0) {
+        setConsoleOutput(&quiet);  // the report is rank 0's
+    }
+    int status = usageStatus;
+    try {
+        status = runJob(argc, argv);
+    } catch (const std::bad_alloc&) {
+        rankOutOfMemory();
+    }
+    // The job's status is rank 0's; the others follow it.
+    MPI_Bcast(&status, 1, MPI_INT, 0, MPI_COMM_WORLD);
+    MPI_Finalize();
+    return status;
+}

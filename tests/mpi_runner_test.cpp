@@ -1,0 +1,154 @@
+// kelvorant-mpi under mpirun: the report of an R-rank run is that of the
+// single-process run, for every R, and a job in which one rank fails ends as a whole
+// with no results file.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "support/process.h"
+
+namespace {
+
+std::filesystem::path mpiRunner() {
+    return KELVORANT_MPI_EXECUTABLE;
+}
+std::filesystem::path mpirun() {
+    return KELVORANT_MPIRUN;
+}
+
+// mpirun's own options; as the superuser it refuses to start without the first.
+std::vector<std::string> launcher(int ranks) {
+    std::vector<std::string> arguments;
+    if (::geteuid() == 0) {
+        arguments.push_back("--allow-run-as-root");
+    }
+    arguments.insert(arguments.end(), {"--oversubscribe", "-np", std::to_string(ranks)});
+    return arguments;
+}
+
+std::vector<std::string> concat(std::vector<std::string> first,
+                                const std::vector<std::string>& second) {
+    first.insert(first.end(), second.begin(), second.end());
+    return first;
+}
+
+std::string withoutTime(const std::string& text) {
+    static const std::regex time(R"(Computation time \[seconds\]: [0-9.]+)");
+    return std::regex_replace(text, time, "Computation time [seconds]: T");
+}
+
+void writeDominoStrip(int width, const std::filesystem::path& file) {
+    ProcessResult made =
+        runExecutable(dominoGenerator(), "", {}, {std::to_string(width), file.string()});
+    ASSERT_EQ(made.exitStatus, 0) << made.errors;
+}
+
+// x1 = 1 + (2t - 3t^2) x1 + (t^3 - t) x2, x2 = (7t^2 - 2147483647t) x1 + t^4 x3, and
+// no entries for x3: negative coefficients, one at the 32-bit limit, an empty row.
+const char* signedSystem =
+    "t 3 3\n"
+    "1 1 (1,2)(2,-3)\n"
+    "1 2 (1,-1)(3,1)\n"
+    "2 1 (2,7)(1,-2147483647)\n"
+    "2 3 (4,1)\n";
+
+struct Case {
+    const char* name;
+    std::vector<std::string> options;  // before FILE ITERATIONS RESULTS
+    const char* iterations;
+};
+
+class MpiRunner : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        folder = makeScratchFolder();
+        writeDominoStrip(4, folder / "w4.gf");
+        writeDominoStrip(7, folder / "w7.gf");
+        writeFile(folder / "signed.gf", signedSystem);
+    }
+
+    // The .se text of the single-process run.
+    std::string singleProcess(const std::string& file, const Case& c) {
+        std::filesystem::remove(folder / "single.se");
+        ProcessResult run =
+            runExecutable(kelvorantExecutable(), "", {.workingDirectory = folder},
+                          concat(c.options, {"--threads", "2", file, c.iterations, "single"}));
+        EXPECT_EQ(run.exitStatus, 0) << run.errors;
+        return withoutTime(readFile(folder / "single.se"));
+    }
+
+    ProcessResult onRanks(int ranks, const std::vector<std::string>& program) {
+        return runExecutable(mpirun(), "", {.workingDirectory = folder},
+                             concat(launcher(ranks), program));
+    }
+
+    std::filesystem::path folder;
+};
+
+TEST_F(MpiRunner, EveryNumberOfRanksWritesTheSingleProcessReport) {
+    const std::vector<std::pair<std::string, Case>> cases = {
+        {"w4.gf", {"domino 4, order 40", {"--exact", "--order", "40"}, "auto"}},
+        {"w7.gf", {"domino 7, order 160", {"--exact", "--order", "160"}, "auto"}},
+        {"signed.gf", {"signed, untruncated", {"--exact"}, "7"}},
+        {"w4.gf", {"domino 4, closed form", {"--rational"}, "auto"}},
+    };
+    for (const auto& [file, c] : cases) {
+        std::string expected = singleProcess(file, c);
+        for (int ranks : {1, 2, 3, 5}) {
+            std::filesystem::remove(folder / "multi.se");
+            ProcessResult run = onRanks(
+                ranks, concat({mpiRunner().string()},
+                              concat(c.options, {"--threads", "2", file, c.iterations, "multi"})));
+            ASSERT_EQ(run.exitStatus, 0) << c.name << ", " << ranks << " ranks\n" << run.errors;
+            EXPECT_EQ(withoutTime(readFile(folder / "multi.se")), expected)
+                << c.name << ", " << ranks << " ranks";
+        }
+    }
+}
+
+TEST_F(MpiRunner, ARankThatCannotReadTheFileEndsTheJobBeforeAnyPrime) {
+    // Two programs in one job: rank 1 is given a file that does not exist.
+    std::vector<std::string> program = {"--exact", "--order", "40", "--threads", "1"};
+    std::vector<std::string> arguments = launcher(1);
+    arguments.push_back(mpiRunner().string());
+    arguments = concat(arguments, concat(program, {"w4.gf", "auto", "out"}));
+    arguments = concat(arguments, {":", "-np", "1", mpiRunner().string()});
+    arguments = concat(arguments, concat(program, {"missing.gf", "auto", "out"}));
+    ProcessResult run = runExecutable(mpirun(), "", {.workingDirectory = folder}, arguments);
+    EXPECT_NE(run.exitStatus, 0);
+    EXPECT_NE(run.errors.find("rank 1"), std::string::npos) << run.errors;
+    EXPECT_NE(run.errors.find("missing.gf"), std::string::npos) << run.errors;
+    EXPECT_FALSE(std::filesystem::exists(folder / "out.se"));
+}
+
+TEST_F(MpiRunner, ARankThatDiesEndsTheJobWithNoResultsFile) {
+    writeDominoStrip(13, folder / "w13.gf");
+    std::vector<std::string> program = {"--exact", "--order", "400",  "--threads",
+                                        "1",       "w13.gf",  "auto", "out"};
+    std::vector<std::string> arguments = launcher(1);
+    arguments.push_back(mpiRunner().string());
+    arguments = concat(arguments, program);
+    arguments =
+        concat(arguments, {":", "-np", "1", "timeout", "-s", "KILL", "2", mpiRunner().string()});
+    arguments = concat(arguments, program);
+    ProcessResult run = runExecutable(mpirun(), "", {.workingDirectory = folder}, arguments);
+    EXPECT_TRUE(run.exitStatus != 0 || run.signal != 0);
+    EXPECT_NE(run.errors.find("rank 1"), std::string::npos) << run.errors;
+    EXPECT_FALSE(std::filesystem::exists(folder / "out.se"));
+}
+
+TEST_F(MpiRunner, RefusesDoubleRunsAndTheDialogue) {
+    for (const std::vector<std::string>& program :
+         {std::vector<std::string>{"w4.gf", "5", "out"}, std::vector<std::string>{}}) {
+        ProcessResult run = onRanks(2, concat({mpiRunner().string()}, program));
+        EXPECT_NE(run.exitStatus, 0);
+        EXPECT_NE(run.errors.find("--exact"), std::string::npos) << run.errors;
+        EXPECT_FALSE(std::filesystem::exists(folder / "out.se"));
+    }
+}
+
+}  // namespace
