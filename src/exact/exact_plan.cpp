@@ -12,6 +12,7 @@
 #include "driver/accounting.h"
 #include "driver/run_state.h"
 #include "exact/coefficient_bound.h"
+#include "exact/degree_solve.h"
 #include "exact/exact_plan_data.h"
 #include "exact/modular.h"
 #include "exact/primes.h"
@@ -307,6 +308,7 @@ bool planExactRun(ExactPlan& plan, std::string* problem) {
         return false;
     }
     data->boundBits = boundBits;
+    chooseDegreeSolve(*data);
     if (!choosePrimes(plan, *data, problem)) {
         return false;
     }

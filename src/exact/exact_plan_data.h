@@ -48,6 +48,10 @@ struct ExactPlanData {
     std::int64_t boundBits = 1;    // every |coefficient of x1| < 2^boundBits
     std::int64_t systemBytes = 0;  // the system's records by the program's weights
     std::size_t productLimbs = 1;  // 64-bit limbs of the product of the primes
+    // Every kept term is final (see degree_solve.h): the run goes degree by degree
+    // with a ring of degreeLayers layers of one residue per component.
+    bool solveByDegree = false;
+    std::size_t degreeLayers = 0;
 };
 
 // The windows of one solution vector: component i covers the slots low[i] + s for s

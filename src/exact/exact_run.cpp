@@ -24,12 +24,16 @@ std::int64_t exactMemoryFigure(const ExactPlan& plan) {
     auto primes = static_cast<std::int64_t>(plan.primes.size());
     auto components = static_cast<std::int64_t>(data.componentCount);
     auto window = static_cast<std::int64_t>(data.finalSlots);
-    // A sparse run holds an exponent beside every residue, and only the starts.
+    // A sparse run holds an exponent beside every residue, and only the starts; a run
+    // degree by degree holds its ring of layers in place of the two vectors.
     std::int64_t perTerm = data.sparse ? 16 : 8;
     std::int64_t perComponent = data.sparse ? 8 : 16;
-    return data.systemBytes +
-           2 * (perTerm * static_cast<std::int64_t>(data.largestVector) +
-                perComponent * components) +
+    std::int64_t vectors =
+        data.solveByDegree
+            ? 8 * static_cast<std::int64_t>(data.degreeLayers) * components
+            : 2 * (perTerm * static_cast<std::int64_t>(data.largestVector) +
+                   perComponent * components);
+    return data.systemBytes + vectors +
            8 * window * primes + 8 * window * static_cast<std::int64_t>(data.productLimbs);
 }
 

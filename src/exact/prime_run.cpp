@@ -4,6 +4,7 @@
 #include <barrier>
 #include <thread>
 
+#include "exact/degree_solve.h"
 #include "exact/prime_workspace.h"
 
 namespace {
@@ -148,6 +149,9 @@ void runTeam(const ExactPlanData& data, std::uint64_t prime, PrimeWorkspace& wor
 
 PrimeResidues runPrimeIn(const ExactPlanData& data, std::uint64_t prime, PrimeWorkspace& workspace,
                          std::int32_t teamSize, std::atomic<std::int64_t>* iterationsDone) {
+    if (data.solveByDegree) {
+        return solveByDegreeIn(data, prime, workspace, teamSize, iterationsDone);
+    }
     if (data.sparse) {
         return runSparsePrime(data, prime, workspace.sparse, iterationsDone);
     }
