@@ -124,7 +124,7 @@ int compute(const ExactPlan& plan) {
     if (rankNumber != 0) {
         return 0;
     }
-    combineResidues(plan, residues);
+    combineResidues(plan, residues, threadCount);
     usedMemory = exactMemoryFigure(plan);
     std::string problem;
     if (rationalMode && !findRationalFunction(&problem)) {

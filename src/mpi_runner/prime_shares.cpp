@@ -1,29 +1,27 @@
 #include "mpi_runner/prime_shares.h"
 
-#include <atomic>
-#include <thread>
-
 namespace {
 
 constexpr int residuesTag = 71;
 
-// One message per prime: the low exponent and the count, then the residues.
+// One message per prime: the low exponent, the stride and the count, then the residues.
 void sendResidues(const PrimeResidues& residues, MPI_Comm communicator, std::uint64_t* bytesSent) {
-    std::int64_t header[2] = {residues.lowExponent,
+    std::int64_t header[3] = {residues.lowExponent, residues.stride,
                               static_cast<std::int64_t>(residues.residues.size())};
-    MPI_Send(header, 2, MPI_INT64_T, 0, residuesTag, communicator);
+    MPI_Send(header, 3, MPI_INT64_T, 0, residuesTag, communicator);
     MPI_Send(residues.residues.data(), static_cast<int>(residues.residues.size()), MPI_UINT64_T, 0,
              residuesTag, communicator);
     *bytesSent += sizeof header + residues.residues.size() * sizeof(std::uint64_t);
 }
 
 PrimeResidues receiveResidues(int source, MPI_Comm communicator) {
-    std::int64_t header[2] = {0, 0};
-    MPI_Recv(header, 2, MPI_INT64_T, source, residuesTag, communicator, MPI_STATUS_IGNORE);
+    std::int64_t header[3] = {0, 0, 0};
+    MPI_Recv(header, 3, MPI_INT64_T, source, residuesTag, communicator, MPI_STATUS_IGNORE);
     PrimeResidues residues;
     residues.lowExponent = header[0];
-    residues.residues.resize(static_cast<std::size_t>(header[1]));
-    MPI_Recv(residues.residues.data(), static_cast<int>(header[1]), MPI_UINT64_T, source,
+    residues.stride = header[1];
+    residues.residues.resize(static_cast<std::size_t>(header[2]));
+    MPI_Recv(residues.residues.data(), static_cast<int>(header[2]), MPI_UINT64_T, source,
              residuesTag, communicator, MPI_STATUS_IGNORE);
     return residues;
 }
@@ -37,31 +35,6 @@ std::vector<std::size_t> primesOfRank(std::size_t primeCount, int rank, int rank
         indices.push_back(index);
     }
     return indices;
-}
-
-std::vector<PrimeResidues> runPrimes(const ExactPlan& plan, const std::vector<std::size_t>& indices,
-                                     std::int32_t threads) {
-    std::vector<PrimeResidues> results(indices.size());
-    std::size_t workers =
-        std::min(indices.size(), static_cast<std::size_t>(threads > 0 ? threads : 1));
-    // With fewer primes than threads, each prime gets the threads left over.
-    std::int32_t threadsPerPrime =
-        workers == 0 ? 1 : std::max<std::int32_t>(1, threads / static_cast<std::int32_t>(workers));
-    std::atomic<std::size_t> next{0};
-    auto work = [&] {
-        for (std::size_t slot = next++; slot < indices.size(); slot = next++) {
-            results[slot] = runPrime(plan, indices[slot], threadsPerPrime);
-        }
-    };
-    std::vector<std::thread> pool;
-    for (std::size_t worker = 1; worker < workers; ++worker) {
-        pool.emplace_back(work);
-    }
-    work();
-    for (std::thread& thread : pool) {
-        thread.join();
-    }
-    return results;
 }
 
 std::vector<PrimeResidues> runPrimesOnRanks(const ExactPlan& plan, std::int32_t threads,

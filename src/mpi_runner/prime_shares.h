@@ -13,11 +13,6 @@
 // The plan indices of the primes that the rank runs.
 std::vector<std::size_t> primesOfRank(std::size_t primeCount, int rank, int ranks);
 
-// Runs the given primes of the plan on `threads` threads; the residues come back in
-// the order of the indices, whatever thread ran them.
-std::vector<PrimeResidues> runPrimes(const ExactPlan& plan, const std::vector<std::size_t>& indices,
-                                     std::int32_t threads);
-
 // Runs the rank's share and gathers every prime's residues on rank 0 (in the plan's
 // order); other ranks return an empty vector. *bytesSent counts the bytes this rank
 // sent (the payload of the messages).
