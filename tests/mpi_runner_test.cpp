@@ -127,8 +127,8 @@ TEST_F(MpiRunner, ARankThatCannotReadTheFileEndsTheJobBeforeAnyPrime) {
 
 TEST_F(MpiRunner, ARankThatDiesEndsTheJobWithNoResultsFile) {
     writeDominoStrip(13, folder / "w13.gf");
-    std::vector<std::string> program = {"--exact", "--order", "400",  "--threads",
-                                        "1",       "w13.gf",  "auto", "out"};
+    // Untruncated, so every prime iterates: about ten seconds on one thread.
+    std::vector<std::string> program = {"--exact", "--threads", "1", "w13.gf", "300", "out"};
     std::vector<std::string> arguments = launcher(1);
     arguments.push_back(mpiRunner().string());
     arguments = concat(arguments, program);
