@@ -256,81 +256,90 @@ print_header() {
     echo "$rule"
 }
 
-system_row() {
-    local shape=$1 gf unknowns records
-    gf=$(make_system "$shape")
-    unknowns=$(awk 'NR == 1 { print $3; exit }' "$gf")
-    records=$(($(wc -l <"$gf") - 1))
-    local row="| $(describe "$shape") | $unknowns | $records |" rss="" checks="" t
-    local first_name="" first_s="" last_s="" last_name="" last_threads=1 threads_differ=""
-    [[ $mode == exact ]] && checks="kelvorant: n/a"
-    local kelvorant_options=()
-    kelvorant_iterations=$iterations
-    if [[ $mode == exact ]]; then
-        kelvorant_options=(--exact --order "$order")
-        kelvorant_iterations=auto
-    fi
+# The columns of one system are built up in row, rss (peak memory) and checks.
+
+# kelvorant with every thread count; sets first_name/first_s (the first count's
+# run and time) and last_name/last_s/last_threads (the last count's).
+kelvorant_columns() {
+    local gf=$1 shape=$2 t name threads_differ=""
+    shift 2
+    first_name="" first_s="" last_name="" last_s="" last_threads=1
     for t in $thread_counts; do
-        local name="$shape-kelvorant-$t"
+        name="$shape-kelvorant-$t"
         if [[ $mode == exact && $has_exact == 0 ]]; then
             best_s="n/a" best_rss="n/a"
         else
-            run_kelvorant "$gf" "$t" "$name" "${kelvorant_options[@]}"
+            run_kelvorant "$gf" "$t" "$name" "$@"
         fi
         row+=" $best_s |"
-        last_name=$name last_threads=$t
-        [[ $t == all ]] && last_threads=$all_cores
         rss+="${rss:+ / }$(threads_label "$t") $best_rss"
-        last_s=$best_s
+        last_name=$name last_s=$best_s last_threads=$t
+        [[ $t == all ]] && last_threads=$all_cores
         if [[ -z $first_name ]]; then
             first_name=$name first_s=$best_s
         elif [[ $best_s != n/a ]] && ! same_series "$first_name" "$name"; then
             threads_differ+=" $(threads_label "$t")"
         fi
     done
-    if [[ $mode == double ]]; then
-        measure_best "$shape-floor" "$repeat" 'iteration_time_s' "$floor" "$gf" "$iterations"
-        local floor_s=$best_s
-        rss+=" / floor $best_rss"
-        measure_best "$shape-scipy" "$repeat" 'iteration time \[seconds\]:' \
-            $python "$bench_dir/scipy_iterate.py" "$gf" "$iterations"
-        local scipy_s=$best_s
-        rss+=" / scipy $best_rss"
-        row+=" $floor_s | $scipy_s | $(ratio "$first_s" "$floor_s") | $(ratio "$scipy_s" "$last_s") |"
-        checks="kelvorant: $(check "$work/$shape-floor.out" "$work/$first_name.out")"
-        checks+="; scipy: $(check --rel 1e-9 "$work/$shape-floor.out" "$work/$shape-scipy.out")"
+    [[ $thread_counts == *" "* ]] || return 0
+    if [[ -z $threads_differ ]]; then
+        thread_check="the same x1 with every thread count"
     else
-        local double_name="$shape-double"
+        thread_check="x1 differs from $(threads_label "${thread_counts%% *}") with$threads_differ"
+    fi
+}
+
+double_columns() {
+    local gf=$1 shape=$2 floor_s scipy_s
+    measure_best "$shape-floor" "$repeat" 'iteration_time_s' "$floor" "$gf" "$iterations"
+    floor_s=$best_s
+    rss+=" / floor $best_rss"
+    measure_best "$shape-scipy" "$repeat" 'iteration time \[seconds\]:' \
+        $python "$bench_dir/scipy_iterate.py" "$gf" "$iterations"
+    scipy_s=$best_s
+    rss+=" / scipy $best_rss"
+    row+=" $floor_s | $scipy_s | $(ratio "$first_s" "$floor_s") | $(ratio "$scipy_s" "$last_s") |"
+    checks="kelvorant: $(check "$work/$shape-floor.out" "$work/$first_name.out")"
+    checks+="; scipy: $(check --rel 1e-9 "$work/$shape-floor.out" "$work/$shape-scipy.out")"
+}
+
+exact_columns() {
+    local gf=$1 shape=$2 double_s python_s primes cost="n/a"
+    kelvorant_iterations=$iterations
+    run_kelvorant "$gf" "$([[ $has_command_line == 1 ]] && echo 1 || echo dialogue)" "$shape-double"
+    double_s=$best_s
+    run_timeout=$py_timeout measure_best "$shape-python" "$py_repeat" \
+        'iteration time \[seconds\]:' $python "$bench_dir/exact_iterate.py" "$gf" auto "$order"
+    python_s=$best_s
+    rss+=" / python $best_rss"
+    primes=$(primes_used "$work/$last_name")
+    if [[ $primes != n/a ]]; then
+        cost=$(awk -v s="$last_s" -v t="$last_threads" -v p="$primes" \
+            'BEGIN { if (s ~ /^[0-9.]+$/) printf "%.4f", s * t / p; else print "n/a" }')
+    fi
+    row+=" $double_s | $primes | $(ratio "$cost" "$double_s") | $python_s | $(ratio "$python_s" "$first_s") |"
+    checks="kelvorant: n/a"
+    if [[ $has_exact == 1 ]]; then
+        checks="kelvorant: $(check --exact "$work/$shape-python.out" "$work/$first_name.out")"
+    fi
+}
+
+system_row() {
+    local shape=$1 gf unknowns records
+    gf=$(make_system "$shape")
+    unknowns=$(awk 'NR == 1 { print $3; exit }' "$gf")
+    records=$(($(wc -l <"$gf") - 1))
+    row="| $(describe "$shape") | $unknowns | $records |" rss="" checks="" thread_check=""
+    if [[ $mode == exact ]]; then
+        kelvorant_iterations=auto
+        kelvorant_columns "$gf" "$shape" --exact --order "$order"
+        exact_columns "$gf" "$shape"
+    else
         kelvorant_iterations=$iterations
-        if [[ $has_command_line == 1 ]]; then
-            run_kelvorant "$gf" 1 "$double_name"
-        else
-            run_kelvorant "$gf" dialogue "$double_name"
-        fi
-        local double_s=$best_s
-        run_timeout=$py_timeout measure_best "$shape-python" "$py_repeat" \
-            'iteration time \[seconds\]:' $python "$bench_dir/exact_iterate.py" "$gf" auto "$order"
-        local python_s=$best_s
-        rss+=" / python $best_rss"
-        local primes cost="n/a"
-        primes=$(primes_used "$work/$last_name")
-        if [[ $primes != n/a ]]; then
-            cost=$(awk -v s="$last_s" -v t="$last_threads" -v p="$primes" \
-                'BEGIN { if (s ~ /^[0-9.]+$/) printf "%.4f", s * t / p; else print "n/a" }')
-        fi
-        row+=" $double_s | $primes | $(ratio "$cost" "$double_s") | $python_s | $(ratio "$python_s" "$first_s") |"
-        if [[ $has_exact == 1 ]]; then
-            checks="kelvorant: $(check --exact "$work/$shape-python.out" "$work/$first_name.out")"
-        fi
+        kelvorant_columns "$gf" "$shape"
+        double_columns "$gf" "$shape"
     fi
-    if [[ $thread_counts == *" "* ]]; then
-        if [[ -z $threads_differ ]]; then
-            checks+="; the same x1 with every thread count"
-        else
-            checks+="; x1 differs from $(threads_label "${thread_counts%% *}") with$threads_differ"
-        fi
-    fi
-    echo "$row $rss | $checks |"
+    echo "$row $rss | $checks${thread_check:+; $thread_check} |"
 }
 
 echo "kelvorant: $kelvorant ($([[ $has_command_line == 1 ]] && echo "command line" || echo "dialogue only")$([[ $has_exact == 1 ]] && echo ", --exact"))"
