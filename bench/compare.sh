@@ -19,9 +19,11 @@
 #   --shapes     w13, w15: domino strips of width 13 and 15; w13t2: width 13
 #                with every coefficient t + t^2; rows8192: 8192 unknowns with
 #                about 195 one-term entries per row (kelvorant-random-rows)
-#   --threads    kelvorant's thread counts; "all" is every core the process
-#                may run on (nproc). Needs the command line (kelvorant --help);
-#                without it kelvorant runs once, through the dialogue.
+#   --threads    kelvorant's thread counts, the first one the reference of the
+#                speed-ups; "all" is every core the process may run on (nproc).
+#                Default "1 T all" with T = min(8, cores), and with --exact
+#                "1 4 all". Needs the command line (kelvorant --help); without
+#                it kelvorant runs once, through the dialogue.
 #
 # Environment: TMPDIR (where the systems and outputs go), KEEP_TMP=1 keeps them.
 
@@ -37,7 +39,7 @@ build_dir=$repo_root/build/release
 kelvorant=""
 repeat=3
 shapes=""
-thread_counts="1 all"
+thread_counts=""
 iterations=200
 order=200
 py_repeat=${PY_REPEAT:-1}
@@ -98,6 +100,11 @@ has_exact=0
 if "$kelvorant" --help </dev/null >"$work/help.txt" 2>&1; then
     has_command_line=1
     grep -q -- '--exact' "$work/help.txt" && has_exact=1
+fi
+if [[ -z $thread_counts ]]; then
+    if [[ $mode == exact ]]; then middle=4; else middle=$((all_cores < 8 ? all_cores : 8)); fi
+    thread_counts="1 $((middle < all_cores ? middle : 1)) all"
+    thread_counts=${thread_counts/1 1 /1 }
 fi
 if [[ $has_command_line == 0 ]]; then
     thread_counts="dialogue"
@@ -242,8 +249,13 @@ print_header() {
         header+=" kelvorant $(threads_label "$t") s |"
         rule+="---:|"
     done
+    for t in ${thread_counts#* }; do
+        [[ $thread_counts == *" "* ]] || break
+        header+=" speed-up $(threads_label "$t") |"
+        rule+="---:|"
+    done
     if [[ $mode == double ]]; then
-        header+=" floor s | scipy s | kelvorant 1 thread ÷ floor | scipy ÷ kelvorant $(threads_label "${thread_counts##* }") |"
+        header+=" floor s | scipy s | kelvorant $(threads_label "${thread_counts%% *}") ÷ floor | scipy ÷ kelvorant $(threads_label "${thread_counts##* }") |"
         rule+="---:|---:|---:|---:|"
     else
         header+=" kelvorant double, 1 thread s | primes | cost per prime ÷ double |"
@@ -261,7 +273,7 @@ print_header() {
 # kelvorant with every thread count; sets first_name/first_s (the first count's
 # run and time) and last_name/last_s/last_threads (the last count's).
 kelvorant_columns() {
-    local gf=$1 shape=$2 t name threads_differ=""
+    local gf=$1 shape=$2 t name threads_differ="" speedups=""
     shift 2
     first_name="" first_s="" last_name="" last_s="" last_threads=1
     for t in $thread_counts; do
@@ -277,10 +289,14 @@ kelvorant_columns() {
         [[ $t == all ]] && last_threads=$all_cores
         if [[ -z $first_name ]]; then
             first_name=$name first_s=$best_s
-        elif [[ $best_s != n/a ]] && ! same_series "$first_name" "$name"; then
+        else
+            speedups+=" $(ratio "$first_s" "$best_s") |"
+        fi
+        if [[ $name != "$first_name" && $best_s != n/a ]] && ! same_series "$first_name" "$name"; then
             threads_differ+=" $(threads_label "$t")"
         fi
     done
+    row+=$speedups
     [[ $thread_counts == *" "* ]] || return 0
     if [[ -z $threads_differ ]]; then
         thread_check="the same x1 with every thread count"
