@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <barrier>
+#include <limits>
 #include <thread>
 
 namespace {
@@ -12,68 +13,133 @@ namespace {
 bool degreeSolvePays(const ExactPlanData& data, std::size_t layers) {
     double components = static_cast<double>(std::max<std::size_t>(data.componentCount, 1));
     double averageWindow = static_cast<double>(data.largestVector) / components;
-    double degrees = static_cast<double>(data.truncationOrder + 1) / static_cast<double>(data.stride);
+    double degrees =
+        static_cast<double>(data.truncationOrder + 1) / static_cast<double>(data.stride);
     return degrees <= static_cast<double>(data.iterationCount) * averageWindow &&
            static_cast<double>(layers) <= 2.0 * averageWindow + 2.0;
 }
 
-// The rows sorted by their residue class modulo the stride, and the classes that
-// occur: at degree d only the rows of class d mod stride can be nonzero. (The stride
-// may be far larger than the number of rows.)
-void groupRowsByClass(const ExactPlanData& data, PrimeWorkspace& workspace) {
-    std::vector<std::size_t>& rows = workspace.classRows;
-    rows.resize(data.componentCount);
-    for (std::size_t row = 0; row < rows.size(); ++row) {
-        rows[row] = row;
-    }
-    std::stable_sort(rows.begin(), rows.end(), [&data](std::size_t a, std::size_t b) {
-        return data.residueClass[a] < data.residueClass[b];
-    });
-    workspace.classes.clear();
-    workspace.classStart.clear();
-    for (std::size_t at = 0; at < rows.size(); ++at) {
-        std::int64_t r = data.residueClass[rows[at]];
-        if (workspace.classes.empty() || workspace.classes.back() != r) {
-            workspace.classes.push_back(r);
-            workspace.classStart.push_back(at);
-        }
-    }
-    workspace.classStart.push_back(rows.size());
+enum TermGroup { ones, minusOnes, generals };
+
+TermGroup groupOf(std::int64_t coefficient) {
+    return coefficient == 1 ? ones : coefficient == -1 ? minusOnes : generals;
 }
 
-// One degree of the rows classRows[begin, end): each a sum over its terms c·t^k of
-// c·x_col(d - k), read from the layer layerOfShift[-k], that of degree d - k.
-__attribute__((target_clones("avx2", "default"))) void solveRows(
-    const ExactPlanData& data, std::uint64_t p, const std::vector<ModularFactor>& factors,
-    const std::uint64_t* const* layerOfShift, std::uint64_t* layer, std::int64_t degree,
-    const std::size_t* rows, std::size_t count) {
-    const std::int64_t* exponents = data.termExponents.data();
-    for (std::size_t at = 0; at < count; ++at) {
-        std::size_t row = rows[at];
-        std::uint64_t sum = row == 0 && degree == 0 ? 1 % p : 0;
-        for (std::size_t e = data.rowStart[row]; e < data.rowStart[row + 1]; ++e) {
-            const ExactEntry& entry = data.entries[e];
+// The rows of one residue class, appended to the layout with their terms grouped.
+void layOutRows(const ExactPlanData& data, const std::vector<std::size_t>& rowsOfClass,
+                DegreeLayout& layout) {
+    struct Found {
+        TermGroup group;
+        DegreeTerm term;
+        std::int64_t coefficient;
+    };
+    std::vector<Found> found;
+    for (std::size_t row : rowsOfClass) {
+        found.clear();
+        for (std::size_t at = data.rowStart[row]; at < data.rowStart[row + 1]; ++at) {
+            const ExactEntry& entry = data.entries[at];
             for (std::size_t t = entry.firstTerm; t < entry.firstTerm + entry.termCount; ++t) {
-                std::int64_t shift = exponents[t];
-                if (shift > degree) {
-                    break;  // the exponents ascend
+                if (data.termExponents[t] > data.truncationOrder) {
+                    break;  // never reaches a kept degree
                 }
-                std::uint64_t x = layerOfShift[-shift][entry.column];
-                const ModularFactor& factor = factors[t];
-                switch (factor.kind) {
-                    case ModularFactor::one:
-                        sum = addModulo(sum, x, p);
-                        break;
-                    case ModularFactor::minusOne:
-                        sum = subtractModulo(sum, x, p);
-                        break;
-                    case ModularFactor::general:
-                        sum = addModulo(sum, shoupMultiply(factor, x, p), p);
-                        break;
-                }
+                found.push_back({groupOf(data.termCoefficients[t]),
+                                 {entry.column, static_cast<std::uint32_t>(data.termExponents[t])},
+                                 data.termCoefficients[t]});
             }
         }
-        layer[row] = sum;
+        std::stable_sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
+            return a.group != b.group ? a.group < b.group : a.term.shift < b.term.shift;
+        });
+        DegreeRow laid{static_cast<std::uint32_t>(row),  0, 0, 0, layout.terms.size(),
+                       layout.generalCoefficients.size()};
+        for (const Found& f : found) {
+            layout.terms.push_back(f.term);
+            if (f.group == ones) {
+                ++laid.ones;
+            } else if (f.group == minusOnes) {
+                ++laid.minusOnes;
+            } else {
+                ++laid.generals;
+                layout.generalCoefficients.push_back(f.coefficient);
+            }
+        }
+        layout.rows.push_back(laid);
+    }
+}
+
+std::shared_ptr<const DegreeLayout> layOut(const ExactPlanData& data) {
+    std::vector<std::size_t> order(data.componentCount);
+    for (std::size_t row = 0; row < order.size(); ++row) {
+        order[row] = row;
+    }
+    std::stable_sort(order.begin(), order.end(), [&data](std::size_t a, std::size_t b) {
+        return data.residueClass[a] < data.residueClass[b];
+    });
+    auto layout = std::make_shared<DegreeLayout>();
+    for (std::size_t at = 0; at < order.size();) {
+        std::int64_t r = data.residueClass[order[at]];
+        std::vector<std::size_t> rowsOfClass;
+        for (; at < order.size() && data.residueClass[order[at]] == r; ++at) {
+            rowsOfClass.push_back(order[at]);
+        }
+        layout->classes.push_back(r);
+        layout->classStart.push_back(layout->rows.size());
+        layOutRows(data, rowsOfClass, *layout);
+    }
+    layout->classStart.push_back(layout->rows.size());
+    return layout;
+}
+
+// One degree of the given rows: each a sum over its terms c·t^k of c·x_col(d - k),
+// read from below[-k], the layer of degree d - k. Below the largest shift a term may
+// reach under degree 0, so `checked` stops each group at the first shift > d.
+template <bool checked>
+void solveRowsOf(const DegreeLayout& layout, std::uint64_t p, const ModularFactor* factors,
+                 const std::uint64_t* const* below, std::uint64_t* layer, std::int64_t degree,
+                 std::size_t rowBegin, std::size_t rowEnd) {
+    for (std::size_t at = rowBegin; at < rowEnd; ++at) {
+        const DegreeRow& row = layout.rows[at];
+        const DegreeTerm* term = layout.terms.data() + row.firstTerm;
+        // Two sums, so that the additions of neighbouring terms do not wait on each other.
+        std::uint64_t even = row.row == 0 && degree == 0 ? 1 % p : 0;
+        std::uint64_t odd = 0;
+        std::uint32_t k = 0;
+        for (; k + 1 < row.ones; k += 2) {
+            if (checked && term[k + 1].shift > degree) {
+                break;
+            }
+            even = addModulo(even,
+                             below[-static_cast<std::ptrdiff_t>(term[k].shift)][term[k].column], p);
+            odd = addModulo(
+                odd, below[-static_cast<std::ptrdiff_t>(term[k + 1].shift)][term[k + 1].column], p);
+        }
+        for (; k < row.ones && (!checked || term[k].shift <= degree); ++k) {
+            even = addModulo(even,
+                             below[-static_cast<std::ptrdiff_t>(term[k].shift)][term[k].column], p);
+        }
+        term += row.ones;
+        for (k = 0; k < row.minusOnes && (!checked || term[k].shift <= degree); ++k) {
+            odd = subtractModulo(
+                odd, below[-static_cast<std::ptrdiff_t>(term[k].shift)][term[k].column], p);
+        }
+        term += row.minusOnes;
+        const ModularFactor* factor = factors + row.firstGeneral;
+        for (k = 0; k < row.generals && (!checked || term[k].shift <= degree); ++k) {
+            std::uint64_t x = below[-static_cast<std::ptrdiff_t>(term[k].shift)][term[k].column];
+            even = addModulo(even, shoupMultiply(factor[k], x, p), p);
+        }
+        layer[row.row] = addModulo(even, odd, p);
+    }
+}
+
+__attribute__((target_clones("avx2", "default"))) void solveRows(
+    const DegreeLayout& layout, std::uint64_t p, const ModularFactor* factors,
+    const std::uint64_t* const* below, std::uint64_t* layer, std::int64_t degree,
+    std::int64_t largestShift, std::size_t rowBegin, std::size_t rowEnd) {
+    if (degree < largestShift) {
+        solveRowsOf<true>(layout, p, factors, below, layer, degree, rowBegin, rowEnd);
+    } else {
+        solveRowsOf<false>(layout, p, factors, below, layer, degree, rowBegin, rowEnd);
     }
 }
 
@@ -104,20 +170,20 @@ struct DegreeRun {
         return workspace.layerOfShift.data() + layers + degree % layers;
     }
 
-    // The share [begin, end) of the rows of the degree's class, for member of teamSize.
+    // The share of member of teamSize in the rows of the degree's class.
     void solveShare(std::int64_t degree, std::size_t member, std::size_t teamSize) {
-        const std::vector<std::int64_t>& classes = workspace.classes;
-        auto found = std::lower_bound(classes.begin(), classes.end(), degree % data.stride);
-        if (found == classes.end() || *found != degree % data.stride) {
+        const DegreeLayout& layout = *data.degreeLayout;
+        auto found =
+            std::lower_bound(layout.classes.begin(), layout.classes.end(), degree % data.stride);
+        if (found == layout.classes.end() || *found != degree % data.stride) {
             return;  // no component holds this degree
         }
-        auto classIndex = static_cast<std::size_t>(found - classes.begin());
-        std::size_t first = workspace.classStart[classIndex];
-        std::size_t count = workspace.classStart[classIndex + 1] - first;
-        std::size_t begin = first + count * member / teamSize;
-        std::size_t end = first + count * (member + 1) / teamSize;
-        solveRows(data, prime, workspace.factors, layersBelow(degree), layerOfDegree(degree),
-                  degree, workspace.classRows.data() + begin, end - begin);
+        auto classIndex = static_cast<std::size_t>(found - layout.classes.begin());
+        std::size_t first = layout.classStart[classIndex];
+        std::size_t count = layout.classStart[classIndex + 1] - first;
+        solveRows(layout, prime, workspace.generalFactors.data(), layersBelow(degree),
+                  layerOfDegree(degree), degree, static_cast<std::int64_t>(data.degreeLayers) - 1,
+                  first + count * member / teamSize, first + count * (member + 1) / teamSize);
     }
 
     void finishDegree(std::int64_t degree, std::atomic<std::int64_t>* iterationsDone) {
@@ -134,7 +200,9 @@ struct DegreeRun {
 
 void chooseDegreeSolve(ExactPlanData& data) {
     data.solveByDegree = false;
-    if (data.sparse || data.truncationOrder < 0 || data.termExponents.empty()) {
+    data.degreeLayout.reset();
+    if (data.sparse || data.truncationOrder < 0 || data.termExponents.empty() ||
+        data.componentCount > std::numeric_limits<std::uint32_t>::max()) {
         return;
     }
     std::int64_t smallest = *std::min_element(data.termExponents.begin(), data.termExponents.end());
@@ -150,21 +218,23 @@ void chooseDegreeSolve(ExactPlanData& data) {
     }
     data.solveByDegree = true;
     data.degreeLayers = layers;
+    data.degreeLayout = layOut(data);
 }
 
 PrimeResidues solveByDegreeIn(const ExactPlanData& data, std::uint64_t prime,
                               PrimeWorkspace& workspace, std::int32_t teamSize,
                               std::atomic<std::int64_t>* iterationsDone) {
-    workspace.factors.resize(data.termCoefficients.size());
-    for (std::size_t t = 0; t < data.termCoefficients.size(); ++t) {
-        workspace.factors[t] = modularFactor(data.termCoefficients[t], prime);
+    const DegreeLayout& layout = *data.degreeLayout;
+    workspace.generalFactors.resize(layout.generalCoefficients.size());
+    for (std::size_t g = 0; g < layout.generalCoefficients.size(); ++g) {
+        workspace.generalFactors[g] = modularFactor(layout.generalCoefficients[g], prime);
     }
     // Every slot is written before it is read: degree d reads only degrees d - k that
     // its class computed (the classes of a row and of its columns differ by k).
     workspace.residues[0].resize(data.degreeLayers * data.componentCount);
-    groupRowsByClass(data, workspace);
-    DegreeRun run{data, prime, workspace,
-                  std::vector<std::uint64_t>(static_cast<std::size_t>(data.truncationOrder) + 1, 0)};
+    DegreeRun run{
+        data, prime, workspace,
+        std::vector<std::uint64_t>(static_cast<std::size_t>(data.truncationOrder) + 1, 0)};
     std::int64_t last = data.truncationOrder;
     auto members = static_cast<std::size_t>(std::max(teamSize, 1));
     run.pointLayers();

@@ -12,12 +12,42 @@
 
 #include <atomic>
 #include <cstdint>
+#include <vector>
 
 #include "exact/exact_plan_data.h"
 #include "exact/prime_workspace.h"
 
-// Whether the plan's run keeps only final terms, and the layers the ring needs; sets
-// data.solveByDegree and data.degreeLayers.
+// One term of A(t) as the degree pass reads it: x_column from the layer `shift`
+// degrees below.
+struct DegreeTerm {
+    std::uint32_t column;
+    std::uint32_t shift;
+};
+
+// A row's terms: first those of coefficient 1, then -1, then the others, each group
+// by ascending shift.
+struct DegreeRow {
+    std::uint32_t row;
+    std::uint32_t ones;
+    std::uint32_t minusOnes;
+    std::uint32_t generals;
+    std::size_t firstTerm;     // in DegreeLayout::terms
+    std::size_t firstGeneral;  // in DegreeLayout::generalCoefficients
+};
+
+// The terms of A(t) laid out once for every prime, the rows grouped by their residue
+// class modulo the stride: at degree d only the rows of class d mod stride can be
+// nonzero.
+struct DegreeLayout {
+    std::vector<std::int64_t> classes;    // ascending
+    std::vector<std::size_t> classStart;  // rows of classes[c]: rows[classStart[c], ...[c+1])
+    std::vector<DegreeRow> rows;
+    std::vector<DegreeTerm> terms;
+    std::vector<std::int64_t> generalCoefficients;  // of the general terms, in order
+};
+
+// Whether the plan's run keeps only final terms and going degree by degree is the
+// less work; then sets data.solveByDegree, data.degreeLayers and data.degreeLayout.
 void chooseDegreeSolve(ExactPlanData& data);
 
 // x1 modulo the prime over the plan's final window, degree by degree, by teamSize

@@ -14,9 +14,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "exact/exact_run.h"
+
+struct DegreeLayout;  // degree_solve.h
 
 struct ExactEntry {
     std::uint32_t column;     // 0-based
@@ -52,6 +55,7 @@ struct ExactPlanData {
     // with a ring of degreeLayers layers of one residue per component.
     bool solveByDegree = false;
     std::size_t degreeLayers = 0;
+    std::shared_ptr<const DegreeLayout> degreeLayout;  // the terms laid out for it
 };
 
 // The windows of one solution vector: component i covers the slots low[i] + s for s

@@ -20,10 +20,8 @@ struct PrimeWorkspace {
     std::vector<std::uint64_t> rowWork;    // of each row in the next iteration
     SparseWorkspace sparse;                // for a sparse run instead
     // For the run degree by degree: residues[0] holds the ring of layers.
-    std::vector<std::int64_t> classes;    // the residue classes that rows have, ascending
-    std::vector<std::size_t> classStart;  // rows of classes[c]: classRows[classStart[c], ...[c+1])
-    std::vector<std::size_t> classRows;
     std::vector<const std::uint64_t*> layerOfShift;  // the ring's layers, twice over
+    std::vector<ModularFactor> generalFactors;       // of the layout's general terms
 };
 
 // x1 modulo the prime after the plan's iterations, computed by teamSize threads
