@@ -25,8 +25,10 @@
 
 #include <algorithm>
 #include <array>
+#include <barrier>
 #include <cmath>
 #include <limits>
+#include <thread>
 #include <vector>
 
 #include "exact/exact_plan_data.h"
@@ -85,7 +87,7 @@ Lanes normsOf(const ExactPlanData& data, const ExactEntry& entry,
 
 }  // namespace
 
-std::int64_t coefficientBoundBits(const ExactPlanData& data) {
+std::int64_t coefficientBoundBits(const ExactPlanData& data, std::int32_t threads) {
     std::size_t count = data.componentCount;
     std::array<bool, laneCount> used{};
     for (std::size_t lane = 0; lane < laneCount; ++lane) {
@@ -103,9 +105,19 @@ std::int64_t coefficientBoundBits(const ExactPlanData& data) {
     std::vector<Lanes> next(count, Lanes{});
     current[0].fill(1.0);
     std::array<std::int64_t, laneCount> scale{};
-    for (std::int32_t k = 0; k < data.iterationCount; ++k) {
+    auto members = static_cast<std::size_t>(std::clamp<std::int64_t>(
+        threads, 1, static_cast<std::int64_t>(std::max<std::size_t>(count / 64, 1))));
+    std::vector<Lanes> largestOf(members);  // of each member's rows; max is exact in any order
+    Lanes factor{};
+    auto rowsOf = [&](std::size_t member, auto visit) {
+        for (std::size_t row = count * member / members; row < count * (member + 1) / members;
+             ++row) {
+            visit(row);
+        }
+    };
+    auto sumRows = [&](std::size_t member) {
         Lanes largest{};
-        for (std::size_t row = 0; row < count; ++row) {
+        rowsOf(member, [&](std::size_t row) {
             Lanes sum{};
             if (row == 0) {
                 for (std::size_t lane = 0; lane < laneCount; ++lane) {
@@ -124,19 +136,50 @@ std::int64_t coefficientBoundBits(const ExactPlanData& data) {
                 next[row][lane] = sum[lane] > 0.0 ? std::max(sum[lane], smallest) : 0.0;
                 largest[lane] = std::max(largest[lane], next[row][lane]);
             }
-        }
-        Lanes factor{};
-        for (std::size_t lane = 0; lane < laneCount; ++lane) {
-            int shift = std::ilogb(largest[lane]);
-            factor[lane] = std::ldexp(1.0, -shift);  // a power of two: the products are exact
-            scale[lane] += shift;
-        }
-        for (Lanes& m : next) {
+        });
+        largestOf[member] = largest;
+    };
+    auto rescaleRows = [&](std::size_t member) {
+        rowsOf(member, [&](std::size_t row) {
+            Lanes& m = next[row];
             for (std::size_t lane = 0; lane < laneCount; ++lane) {
                 m[lane] = m[lane] > 0.0 ? std::max(m[lane] * factor[lane], smallest) : 0.0;
             }
+        });
+    };
+    // Between the two halves of an iteration: the common scale from the largest value.
+    auto chooseScale = [&]() noexcept {
+        for (std::size_t lane = 0; lane < laneCount; ++lane) {
+            double largest = 0.0;
+            for (const Lanes& ofMember : largestOf) {
+                largest = std::max(largest, ofMember[lane]);
+            }
+            int shift = std::ilogb(largest);
+            factor[lane] = std::ldexp(1.0, -shift);  // a power of two: the products are exact
+            scale[lane] += shift;
         }
+    };
+    std::int32_t k = 0;
+    auto turnPage = [&]() noexcept {
         std::swap(current, next);
+        ++k;
+    };
+    std::barrier summed(static_cast<std::ptrdiff_t>(members), chooseScale);
+    std::barrier rescaled(static_cast<std::ptrdiff_t>(members), turnPage);
+    auto member = [&](std::size_t index) {
+        while (k < data.iterationCount) {
+            sumRows(index);
+            summed.arrive_and_wait();
+            rescaleRows(index);
+            rescaled.arrive_and_wait();
+        }
+    };
+    {
+        std::vector<std::jthread> helpers;
+        for (std::size_t index = 1; index < members; ++index) {
+            helpers.emplace_back(member, index);
+        }
+        member(0);
     }
     double unit = std::ldexp(1.0, -53);
     double terms = static_cast<double>(widestRow) + 1.0;

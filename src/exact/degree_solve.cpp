@@ -2,21 +2,32 @@
 
 #include <algorithm>
 #include <barrier>
+#include <cmath>
 #include <limits>
 #include <thread>
 
 namespace {
 
-// Whether going degree by degree is the less work, and the ring no more memory than
-// the iteration's two vectors: per term of A(t), (order + 1) / stride degrees against
-// the iterations times the average window of a component.
-bool degreeSolvePays(const ExactPlanData& data, std::size_t layers) {
-    double components = static_cast<double>(std::max<std::size_t>(data.componentCount, 1));
-    double averageWindow = static_cast<double>(data.largestVector) / components;
-    double degrees =
-        static_cast<double>(data.truncationOrder + 1) / static_cast<double>(data.stride);
-    return degrees <= static_cast<double>(data.iterationCount) * averageWindow &&
-           static_cast<double>(layers) <= 2.0 * averageWindow + 2.0;
+// Beyond this many residues in the ring, the iteration's windows are left to decide.
+constexpr double largestRing = 1 << 25;
+
+// Whether going degree by degree is the less work: per term of A(t), (order + 1) /
+// stride degrees, against the iteration's windows, which after k iterations reach up
+// to about k times the largest exponent (cut at the order).
+bool degreeSolvePays(const ExactPlanData& data, std::int64_t largest, std::size_t layers) {
+    auto stride = static_cast<double>(data.stride);
+    double kept = static_cast<double>(data.truncationOrder + 1);
+    if (static_cast<double>(layers) * static_cast<double>(data.componentCount) > largestRing) {
+        return false;
+    }
+    // Iterations 1..growing reach k·largest + 1 < kept; the later ones all of kept.
+    auto widest = static_cast<double>(largest);
+    double growing =
+        std::min(std::ceil((kept - 1.0) / widest) - 1.0, static_cast<double>(data.iterationCount));
+    double iterationWork = (widest * growing * (growing + 1.0) / 2.0 + growing +
+                            (static_cast<double>(data.iterationCount) - growing) * kept) /
+                           stride;
+    return kept / stride <= iterationWork;
 }
 
 enum TermGroup { ones, minusOnes, generals };
@@ -213,12 +224,16 @@ void chooseDegreeSolve(ExactPlanData& data) {
         return;
     }
     auto layers = static_cast<std::size_t>(largest) + 1;
-    if (!degreeSolvePays(data, layers)) {
+    if (!degreeSolvePays(data, largest, layers)) {
         return;
     }
     data.solveByDegree = true;
     data.degreeLayers = layers;
     data.degreeLayout = layOut(data);
+    // x1 holds the exponents of its class, 0, stride, 2 stride, ... up to the order.
+    data.finalLow = data.residueClass[0];
+    data.finalSlots =
+        static_cast<std::size_t>((data.truncationOrder - data.finalLow) / data.stride) + 1;
 }
 
 PrimeResidues solveByDegreeIn(const ExactPlanData& data, std::uint64_t prime,
@@ -229,9 +244,10 @@ PrimeResidues solveByDegreeIn(const ExactPlanData& data, std::uint64_t prime,
     for (std::size_t g = 0; g < layout.generalCoefficients.size(); ++g) {
         workspace.generalFactors[g] = modularFactor(layout.generalCoefficients[g], prime);
     }
-    // Every slot is written before it is read: degree d reads only degrees d - k that
-    // its class computed (the classes of a row and of its columns differ by k).
-    workspace.residues[0].resize(data.degreeLayers * data.componentCount);
+    // Degree d reads only degrees d - k that its class computed (the classes of a row
+    // and of its columns differ by k), but for components that stay zero, whose slots
+    // must be zero: the ring starts clear for every prime.
+    workspace.residues[0].assign(data.degreeLayers * data.componentCount, 0);
     DegreeRun run{
         data, prime, workspace,
         std::vector<std::uint64_t>(static_cast<std::size_t>(data.truncationOrder) + 1, 0)};

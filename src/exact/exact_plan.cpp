@@ -296,19 +296,20 @@ bool planExactRun(ExactPlan& plan, std::string* problem) {
         return false;
     }
     setStride(*data);
+    // A run degree by degree needs no windows.
+    chooseDegreeSolve(*data);
     std::int64_t boundBits = 0;
     bool shaped = false;
     {
         // Two independent walks through the iterations, side by side. Exponents too
         // spread out for the windows are held as lists.
-        std::jthread bound([&]() { boundBits = coefficientBoundBits(*data); });
-        shaped = simulateWindows(*data) || simulateLists(*data, problem);
+        std::jthread bound([&]() { boundBits = coefficientBoundBits(*data, threadCount); });
+        shaped = data->solveByDegree || simulateWindows(*data) || simulateLists(*data, problem);
     }
     if (!shaped) {
         return false;
     }
     data->boundBits = boundBits;
-    chooseDegreeSolve(*data);
     if (!choosePrimes(plan, *data, problem)) {
         return false;
     }
