@@ -34,7 +34,7 @@ for pair in $pairs; do
     ranks=${pair%x*}
     threads=${pair#*x}
     rm -f multi.se
-    mpirun "${root[@]}" --oversubscribe -np "$ranks" "$build/src/kelvorant-mpi" --exact \
+    mpirun "${root[@]}" --oversubscribe --bind-to none -np "$ranks" "$build/src/kelvorant-mpi" --exact \
         --order "$order" --threads "$threads" w.gf auto multi >/dev/null
     echo "| $ranks × $threads | $(seconds multi.se) | $(same single.se multi.se) |"
 done

@@ -28,6 +28,7 @@
 #include <barrier>
 #include <cmath>
 #include <limits>
+#include <map>
 #include <thread>
 #include <vector>
 
@@ -93,12 +94,25 @@ std::int64_t coefficientBoundBits(const ExactPlanData& data, std::int32_t thread
     for (std::size_t lane = 0; lane < laneCount; ++lane) {
         used[lane] = lane == 0 || (data.truncationOrder >= 0 && laneFits(data, laneShift[lane]));
     }
-    std::vector<Lanes> norms(data.entries.size());
+    // Each entry as its column and the index of its norms among the distinct ones:
+    // 8 bytes an entry to stream through every iteration (most systems have few
+    // distinct coefficients).
+    std::vector<Lanes> norms;
+    std::map<Lanes, std::uint32_t> normIndex;
+    std::vector<std::uint32_t> columns(data.entries.size());
+    std::vector<std::uint32_t> normOfEntry(data.entries.size());
     std::size_t widestRow = 0;
     for (std::size_t row = 0; row < count; ++row) {
         widestRow = std::max(widestRow, data.rowStart[row + 1] - data.rowStart[row]);
         for (std::size_t at = data.rowStart[row]; at < data.rowStart[row + 1]; ++at) {
-            norms[at] = normsOf(data, data.entries[at], used);
+            Lanes norm = normsOf(data, data.entries[at], used);
+            auto [place, added] =
+                normIndex.try_emplace(norm, static_cast<std::uint32_t>(norms.size()));
+            if (added) {
+                norms.push_back(norm);
+            }
+            columns[at] = data.entries[at].column;
+            normOfEntry[at] = place->second;
         }
     }
     std::vector<Lanes> current(count, Lanes{});
@@ -126,8 +140,8 @@ std::int64_t coefficientBoundBits(const ExactPlanData& data, std::int32_t thread
                 }
             }
             for (std::size_t at = data.rowStart[row]; at < data.rowStart[row + 1]; ++at) {
-                const Lanes& norm = norms[at];
-                const Lanes& source = current[data.entries[at].column];
+                const Lanes& norm = norms[normOfEntry[at]];
+                const Lanes& source = current[columns[at]];
                 for (std::size_t lane = 0; lane < laneCount; ++lane) {
                     sum[lane] += norm[lane] * source[lane];
                 }
