@@ -12,7 +12,8 @@ namespace {
 bool degreeSolvePays(const ExactPlanData& data, std::size_t layers) {
     double components = static_cast<double>(std::max<std::size_t>(data.componentCount, 1));
     double averageWindow = static_cast<double>(data.largestVector) / components;
-    double degrees = static_cast<double>(data.truncationOrder + 1) / static_cast<double>(data.stride);
+    double degrees =
+        static_cast<double>(data.truncationOrder + 1) / static_cast<double>(data.stride);
     return degrees <= static_cast<double>(data.iterationCount) * averageWindow &&
            static_cast<double>(layers) <= 2.0 * averageWindow + 2.0;
 }
@@ -152,6 +153,28 @@ void chooseDegreeSolve(ExactPlanData& data) {
     data.degreeLayers = layers;
 }
 
+double degreeSolveWork(const ExactPlanData& data) {
+    std::int64_t order = data.truncationOrder;
+    std::int64_t stride = data.stride;
+    double work = 0.0;
+    for (std::size_t row = 0; row < data.componentCount; ++row) {
+        std::int64_t r = data.residueClass[row];
+        if (r > order) {
+            continue;
+        }
+        std::int64_t lastSlot = (order - r) / stride;
+        for (std::size_t e = data.rowStart[row]; e < data.rowStart[row + 1]; ++e) {
+            const ExactEntry& entry = data.entries[e];
+            for (std::size_t t = entry.firstTerm; t < entry.firstTerm + entry.termCount; ++t) {
+                std::int64_t k = data.termExponents[t];
+                std::int64_t firstSlot = k <= r ? 0 : (k - r + stride - 1) / stride;
+                work += static_cast<double>(std::max<std::int64_t>(0, lastSlot - firstSlot + 1));
+            }
+        }
+    }
+    return work;
+}
+
 PrimeResidues solveByDegreeIn(const ExactPlanData& data, std::uint64_t prime,
                               PrimeWorkspace& workspace, std::int32_t teamSize,
                               std::atomic<std::int64_t>* iterationsDone) {
@@ -163,8 +186,9 @@ PrimeResidues solveByDegreeIn(const ExactPlanData& data, std::uint64_t prime,
     // its class computed (the classes of a row and of its columns differ by k).
     workspace.residues[0].resize(data.degreeLayers * data.componentCount);
     groupRowsByClass(data, workspace);
-    DegreeRun run{data, prime, workspace,
-                  std::vector<std::uint64_t>(static_cast<std::size_t>(data.truncationOrder) + 1, 0)};
+    DegreeRun run{
+        data, prime, workspace,
+        std::vector<std::uint64_t>(static_cast<std::size_t>(data.truncationOrder) + 1, 0)};
     std::int64_t last = data.truncationOrder;
     auto members = static_cast<std::size_t>(std::max(teamSize, 1));
     run.pointLayers();

@@ -315,3 +315,17 @@ bool planExactRun(ExactPlan& plan, std::string* problem) {
     plan.data = data;
     return true;
 }
+
+bool degreeSolveShape(std::int64_t order, DegreeSolveShape& shape) {
+    ExactPlanData data;
+    data.truncationOrder = order;
+    std::string problem;
+    if (order < 0 || !copyMatrix(data, &problem)) {
+        return false;
+    }
+    setStride(data);
+    shape.multiplyAddsPerPrime = degreeSolveWork(data);
+    shape.stride = data.stride;
+    shape.x1Slots = data.highestSlot[0] + 1;
+    return true;
+}
