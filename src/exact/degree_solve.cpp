@@ -182,9 +182,12 @@ PrimeResidues solveByDegreeIn(const ExactPlanData& data, std::uint64_t prime,
     for (std::size_t t = 0; t < data.termCoefficients.size(); ++t) {
         workspace.factors[t] = modularFactor(data.termCoefficients[t], prime);
     }
-    // Every slot is written before it is read: degree d reads only degrees d - k that
-    // its class computed (the classes of a row and of its columns differ by k).
-    workspace.residues[0].resize(data.degreeLayers * data.componentCount);
+    // A component that x1 reaches is read only at degrees of its class, each written
+    // before it is read (the classes of a row and of its columns differ by k). One
+    // that x1 does not reach is zero, but its class is arbitrary: it may be read at a
+    // degree it never writes, so the ring starts at zero, whatever the workspace held
+    // before (another plan's run on the same thread).
+    workspace.residues[0].assign(data.degreeLayers * data.componentCount, 0);
     groupRowsByClass(data, workspace);
     DegreeRun run{
         data, prime, workspace,
