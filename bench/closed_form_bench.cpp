@@ -1,9 +1,9 @@
-// kelvorant-closed-form-bench [--all] [--threads N] FILE.gf...: for each system, the
-// estimate that prepareRationalRun makes and the closed form's own path timed part by
-// part: planExactRun, iterateExact in its two parts (every prime, degree by degree when
-// the plan says so, then the rebuilding of the coefficients) and findRationalFunction, on N threads
-// (15 by default). With --all, a system that prepareRationalRun refuses is run all the
-// same.
+// kelvorant-closed-form-bench [--all | --estimate] [--threads N] FILE.gf...: for each
+// system, the estimate that prepareRationalRun makes and the closed form's own path
+// timed part by part: planExactRun, iterateExact in its two parts (every prime, degree
+// by degree when the plan says so, then the rebuilding of the coefficients) and
+// findRationalFunction, on N threads (15 by default). With --all, a system that
+// prepareRationalRun refuses is run all the same; with --estimate, none is run.
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -70,7 +70,7 @@ bool timePath(const char* name, Timings& timings, ExactPlan& plan) {
 }
 
 // Runs one system; false when the closed form could not be found.
-bool benchSystem(const char* name, bool all, std::int32_t threads) {
+bool benchSystem(const char* name, bool all, bool estimateOnly, std::int32_t threads) {
     forgetSystem(0);
     std::ifstream file(name);
     if (!readSystem(file, name)) {
@@ -86,7 +86,7 @@ bool benchSystem(const char* name, bool all, std::int32_t threads) {
         problem = "accepted: " + costText(estimate, threadCount);
     }
     std::fprintf(stderr, "%s: %s\n", name, problem.c_str());
-    if (!prepared && !all) {
+    if (estimateOnly || (!prepared && !all)) {
         return true;
     }
     if (!prepared) {
@@ -120,16 +120,20 @@ bool benchSystem(const char* name, bool all, std::int32_t threads) {
 
 int main(int argc, char** argv) {
     bool all = false;
+    bool estimateOnly = false;
     std::int32_t threads = 15;
     int index = 1;
     for (; index < argc && argv[index][0] == '-'; ++index) {
         std::string option = argv[index];
         if (option == "--all") {
             all = true;
+        } else if (option == "--estimate") {
+            estimateOnly = true;
         } else if (option == "--threads" && index + 1 < argc) {
             threads = static_cast<std::int32_t>(std::stoi(argv[++index]));
         } else {
-            std::fprintf(stderr, "usage: %s [--all] [--threads N] FILE.gf...\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--all | --estimate] [--threads N] FILE.gf...\n",
+                         argv[0]);
             return 64;
         }
     }
@@ -141,7 +145,7 @@ int main(int argc, char** argv) {
         "deg P | deg Q | bits of Q |\n"
         "|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n");
     for (; index < argc; ++index) {
-        if (!benchSystem(argv[index], all, threads)) {
+        if (!benchSystem(argv[index], all, estimateOnly, threads)) {
             return 1;
         }
     }
