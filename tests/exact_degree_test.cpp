@@ -233,6 +233,46 @@ TEST_F(ExactDegreeTest, TheDegreePathIsTakenExactlyWhenEveryKeptTermIsFinalAndIt
     }
 }
 
+// The estimate's count of one prime's multiply-adds, from the matrix alone.
+TEST_F(ExactDegreeTest, TheShapeCountsOneMultiplyAddPerTermAndDegreeOfItsRowsClass) {
+    struct Case {
+        const char* name;
+        ModelSystem system;
+        std::int64_t order;
+        double multiplyAdds;
+        std::int64_t stride;
+        std::int64_t x1Slots;
+    };
+    const std::vector<Case> cases = {
+        // t at degrees 1..10, 2t^3 at 3..10
+        {"one row", {{{1, {{1, 1.0}, {3, 2.0}}}}}, 10, 10 + 8, 1, 11},
+        // x1 at the even degrees 2..10, x2 at the odd ones 1..9
+        {"two classes", {{{2, {{1, 1.0}}}}, {{1, {{1, 1.0}}}}}, 10, 5 + 5, 2, 6},
+        // t^3 and t^6 at the multiples of 3 from 3 and from 6 up to 11
+        {"stride 3", {{{1, {{3, 1.0}, {6, -1.0}}}}}, 11, 3 + 2, 3, 4},
+        // a term beyond the order, and one whose coefficients cancel
+        {"terms that never count",
+         {{{1, {{1, 1.0}, {9, 1.0}}}, {2, {{2, 1.0}, {2, -1.0}}}}, {}},
+         4,
+         4,
+         1,
+         5},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        loadSystem(c.system);
+        DegreeSolveShape shape;
+        ASSERT_TRUE(degreeSolveShape(c.order, shape)) << c.name;
+        EXPECT_EQ(shape.multiplyAddsPerPrime, c.multiplyAdds) << c.name;
+        EXPECT_EQ(shape.stride, c.stride) << c.name;
+        EXPECT_EQ(shape.x1Slots, c.x1Slots) << c.name;
+    }
+    SetUp();
+    loadSystem({{{1, {{1, 0.5}}}}});
+    DegreeSolveShape shape;
+    EXPECT_FALSE(degreeSolveShape(10, shape));  // not a whole number
+}
+
 TEST_F(ExactDegreeTest, TheMemoryFigureCountsTheRingInPlaceOfTheVectors) {
     // x1 = 1 + t x1 cut at t^3 after 3 iterations: 1 row, 1 entry, 1 term; a ring of
     // 2 layers of one residue; x1's 4 exponents for one prime, products of one limb.

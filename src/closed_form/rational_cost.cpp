@@ -50,7 +50,6 @@ RationalCost estimateRationalCost(const SystemBounds& bounds, std::int64_t itera
     auto slots = width;
     if (degreeSolveShape(order, shape)) {
         cost.multiplyAddsPerPrime = shape.multiplyAddsPerPrime;
-        cost.stride = shape.stride;
         slots = static_cast<double>(shape.x1Slots);
     }
     auto threadsUsed = static_cast<double>(std::max(threads, 1));

@@ -16,7 +16,6 @@ struct RationalCost {
     double coefficientBits = 0.0;  // of the largest |coefficient|, estimated
     double primes = 0.0;           // word primes of the exact run, estimated
     double multiplyAddsPerPrime = 0.0;
-    std::int64_t stride = 1;  // of x1's exponents
     double planSeconds = 0.0;
     double runSeconds = 0.0;
     double combineSeconds = 0.0;
@@ -49,6 +48,6 @@ inline constexpr double practicalSeconds = 3600.0;
 RationalCost estimateRationalCost(const SystemBounds& bounds, std::int64_t iterations,
                                   std::int32_t threads);
 
-// "about 1.4e+08 multiply-adds for each of about 581 primes: an estimated 5 minutes
+// "about 1.4e+08 multiply-adds for each of about 581 primes: an estimated 35 seconds
 // on 15 threads"
 std::string costText(const RationalCost& cost, std::int32_t threads);
