@@ -1,8 +1,9 @@
-// kelvorant-closed-form-bench [--all] FILE.gf...: for each system, the estimate that
-// prepareRationalRun makes, the first 2D+1 coefficients of x1 solved degree by degree
-// (computeSeriesByDegree, on 1 and on 15 threads), then findRationalFunction timed,
-// with the degrees found. With --all, a system that prepareRationalRun refuses is run
-// all the same.
+// kelvorant-closed-form-bench [--all | --estimate] [--threads N] FILE.gf...: for each
+// system, the estimate that prepareRationalRun makes and the closed form's own path
+// timed part by part: planExactRun, iterateExact in its two parts (every prime, degree
+// by degree when the plan says so, then the rebuilding of the coefficients) and
+// findRationalFunction, on N threads (15 by default). With --all, a system that
+// prepareRationalRun refuses is run all the same; with --estimate, none is run.
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -11,7 +12,6 @@
 
 #include "closed_form/closed_form.h"
 #include "closed_form/rational_cost.h"
-#include "closed_form/series_by_degree.h"
 #include "closed_form/system_bounds.h"
 #include "driver/run_state.h"
 #include "exact/exact_run.h"
@@ -33,22 +33,60 @@ std::size_t largestBits(const std::vector<mpz_class>& polynomial) {
     return bits;
 }
 
+struct Timings {
+    double plan = 0.0;
+    double run = 0.0;  // every prime
+    double combine = 0.0;
+    double find = 0.0;
+};
+
+// The closed form's path after prepareRationalRun; false with a message when a part
+// fails.
+bool timePath(const char* name, Timings& timings, ExactPlan& plan) {
+    std::string problem;
+    auto start = Clock::now();
+    bool planned = planExactRun(plan, &problem);
+    timings.plan = secondsSince(start);
+    if (planned) {
+        // iterateExact in its two parts.
+        std::vector<std::size_t> indices(plan.primes.size());
+        for (std::size_t at = 0; at < indices.size(); ++at) {
+            indices[at] = at;
+        }
+        start = Clock::now();
+        std::vector<PrimeResidues> residues = runPrimes(plan, indices, threadCount);
+        timings.run = secondsSince(start);
+        start = Clock::now();
+        combineResidues(plan, residues, threadCount);
+        timings.combine = secondsSince(start);
+        start = Clock::now();
+        if (findRationalFunction(&problem)) {
+            timings.find = secondsSince(start);
+            return true;
+        }
+    }
+    std::fprintf(stderr, "%s: %s\n", name, problem.c_str());
+    return false;
+}
+
 // Runs one system; false when the closed form could not be found.
-bool benchSystem(const char* name, bool all) {
+bool benchSystem(const char* name, bool all, bool estimateOnly, std::int32_t threads) {
     forgetSystem(0);
     std::ifstream file(name);
     if (!readSystem(file, name)) {
         return false;
     }
     autoIterations = true;
-    threadCount = 15;
+    threadCount = threads;
     std::string problem;
-    auto start = Clock::now();
     bool prepared = prepareRationalRun(&problem);
-    std::fprintf(stderr, "%s: prepareRationalRun %.2f s%s%s\n", name, secondsSince(start),
-                 prepared ? "" : ": ", problem.c_str());
     SystemBounds bounds = scanSystemBounds();
-    if (!prepared && !all) {
+    if (prepared) {
+        RationalCost estimate = estimateRationalCost(bounds, iterationCount, threadCount);
+        problem = "accepted: " + costText(estimate, threadCount);
+    }
+    std::fprintf(stderr, "%s: %s\n", name, problem.c_str());
+    if (estimateOnly || (!prepared && !all)) {
         return true;
     }
     if (!prepared) {
@@ -58,30 +96,22 @@ bool benchSystem(const char* name, bool all) {
         rationalResult.degreeBound = bounds.degreeBound;
     }
     RationalCost cost = estimateRationalCost(bounds, iterationCount, threadCount);
-    start = Clock::now();
-    computeSeriesByDegree(truncationOrder, 1);
-    double oneThread = secondsSince(start);
-    start = Clock::now();
-    computeSeriesByDegree(truncationOrder, threadCount);
-    double threads = secondsSince(start);
-    start = Clock::now();
-    bool found = findRationalFunction(&problem);
-    double findSeconds = secondsSince(start);
-    if (!found) {
-        std::fprintf(stderr, "%s: %s\n", name, problem.c_str());
+    Timings timings;
+    ExactPlan plan;
+    if (!timePath(name, timings, plan)) {
         return false;
     }
-    std::printf("| %s | %d | %lld | %lld | %zu | %.0f | %.2f | %.2f | %zu | %zu | %zu | %.3f |\n",
-                name, unknownCount, static_cast<long long>(bounds.recordCount),
-                static_cast<long long>(bounds.degreeBound),
-                mpz_sizeinbase(exactSeries.back().coefficient.get_mpz_t(), 2), cost.seconds,
-                oneThread, threads, rationalResult.numerator.size() - 1,
-                rationalResult.denominator.size() - 1, largestBits(rationalResult.denominator),
-                findSeconds);
-    std::string text = rationalReportText();
-    if (text.size() < 400) {
-        std::fprintf(stderr, "\n%s\n", text.c_str());
-    }
+    std::printf(
+        "| %s | %d | %lld | %lld | %zu | %zu | %.0f | %.2f / %.2f | %.2f / %.2f | %.2f / %.2f | "
+        "%.2f / %.2f | %.2f / %.2f | %zu | %zu | %zu |\n",
+        name, unknownCount, static_cast<long long>(bounds.recordCount),
+        static_cast<long long>(bounds.degreeBound),
+        mpz_sizeinbase(exactSeries.back().coefficient.get_mpz_t(), 2), plan.primes.size(),
+        cost.primes, cost.planSeconds, timings.plan, cost.runSeconds, timings.run,
+        cost.combineSeconds, timings.combine, cost.searchSeconds, timings.find, cost.seconds,
+        timings.plan + timings.run + timings.combine + timings.find,
+        rationalResult.numerator.size() - 1, rationalResult.denominator.size() - 1,
+        largestBits(rationalResult.denominator));
     std::fflush(stdout);
     return true;
 }
@@ -89,14 +119,33 @@ bool benchSystem(const char* name, bool all) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    bool all = argc > 1 && std::string(argv[1]) == "--all";
+    bool all = false;
+    bool estimateOnly = false;
+    std::int32_t threads = 15;
+    int index = 1;
+    for (; index < argc && argv[index][0] == '-'; ++index) {
+        std::string option = argv[index];
+        if (option == "--all") {
+            all = true;
+        } else if (option == "--estimate") {
+            estimateOnly = true;
+        } else if (option == "--threads" && index + 1 < argc) {
+            threads = static_cast<std::int32_t>(std::stoi(argv[++index]));
+        } else {
+            std::fprintf(stderr, "usage: %s [--all | --estimate] [--threads N] FILE.gf...\n",
+                         argv[0]);
+            return 64;
+        }
+    }
     std::printf(
-        "| system | unknowns | records | D | bits of x1's t^2D | estimate of the exact run, s "
-        "(15 threads) | by degree, 1 thread, s | by degree, 15 threads, s | deg P | deg Q | "
-        "bits of Q | findRationalFunction s |\n"
-        "|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n");
-    for (int index = all ? 2 : 1; index < argc; ++index) {
-        if (!benchSystem(argv[index], all)) {
+        "| system | unknowns | records | D | bits of x1's t^2D | primes | primes, estimate | "
+        "plan s, estimate / measured | primes s, estimate / measured | "
+        "rebuilding s, estimate / measured | "
+        "findRationalFunction s, estimate / measured | total s, estimate / measured | "
+        "deg P | deg Q | bits of Q |\n"
+        "|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n");
+    for (; index < argc; ++index) {
+        if (!benchSystem(argv[index], all, estimateOnly, threads)) {
             return 1;
         }
     }

@@ -15,7 +15,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 "$domino" 13 "$work/w13.gf" 2>/dev/null
 "$domino" 15 "$work/w15.gf" 2>/dev/null
-sed 's/(1,1)$/(1,1)(2,1)/' "$work/w13.gf" >"$work/w13tt.gf"
+sed 's/(1,1)/(1,1)(2,1)/g' "$work/w13.gf" >"$work/w13tt.gf"
 
 peak() { /usr/bin/time -f '%M' -o "$work/peak" "$@" >"$work/out" && cat "$work/out" &&
          echo "peak_kb $(cat "$work/peak")"; }

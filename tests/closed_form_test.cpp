@@ -7,7 +7,6 @@
 
 #include "closed_form/closed_form.h"
 #include "closed_form/rational_text.h"
-#include "closed_form/series_by_degree.h"
 #include "closed_form/system_bounds.h"
 #include "exact/exact_run.h"
 #include "support/exact_series_model.h"
@@ -210,38 +209,6 @@ TEST_F(ClosedFormTest, RandomSystemsExpandToTheModelSeriesBeyondTheCheckedRange)
     }
 }
 
-std::vector<mpz_class> denseExactSeries(std::size_t count) {
-    std::vector<mpz_class> dense(count, 0);
-    for (const ExactTerm& term : exactSeries) {
-        dense.at(static_cast<std::size_t>(term.exponent)) = term.coefficient;
-    }
-    return dense;
-}
-
-TEST_F(ClosedFormTest, TheSeriesByDegreeIsTheIterationsFinalPartOnAnyThreadCount) {
-    std::vector<std::string> systems;
-    for (const HandCase& c : handCases) {
-        systems.emplace_back(c.system);
-    }
-    systems.push_back(dominoSystem(5));
-    systems.push_back(dominoSystem(8));
-    for (const std::string& system : systems) {
-        SetUp();
-        ASSERT_TRUE(load(system));
-        std::string problem;
-        ASSERT_TRUE(prepareRationalRun(&problem)) << problem;
-        std::vector<mpz_class> expected = model::exactIteration(iterationCount, truncationOrder);
-        for (std::int32_t threads : {1, 3, 16}) {
-            computeSeriesByDegree(truncationOrder, threads);
-            EXPECT_EQ(denseExactSeries(expected.size()), expected) << system << threads;
-            for (std::size_t i = 1; i < exactSeries.size(); ++i) {
-                EXPECT_LT(exactSeries[i - 1].exponent, exactSeries[i].exponent);
-                EXPECT_NE(exactSeries[i].coefficient, 0);
-            }
-        }
-    }
-}
-
 // The estimate of the coefficients' size sets the estimated number of primes: it is
 // an upper bound (up to rounding), and for the strips within a few percent.
 TEST_F(ClosedFormTest, TheCoefficientSizeEstimateBoundsTheCoefficients) {
@@ -304,7 +271,7 @@ TEST_F(ClosedFormTest, SystemsOutsideTheClosedFormAreRefused) {
          "(line 2) has t^0"},
         {"d 0 1\n1 1 (3000000,1)\n",
          "the closed form of this system is out of reach: the degree bound D = 3000000 needs "
-         "the coefficients t^0..t^6000000 of x1 exactly, 2 iterations over 1 records, about"},
+         "the coefficients t^0..t^6000000 of x1 exactly, degree by degree over 1 records, about"},
     };
     for (const Refusal& c : cases) {
         SetUp();
@@ -316,15 +283,23 @@ TEST_F(ClosedFormTest, SystemsOutsideTheClosedFormAreRefused) {
     }
 }
 
-TEST_F(ClosedFormTest, TheWidth13StripIsRefusedWithItsEstimate) {
+// On 15 threads the width-13 strip is estimated well within the hour (half a minute),
+// the width-16 strip at about two hours.
+TEST_F(ClosedFormTest, TheWidth16StripIsRefusedWithItsEstimateAndWidth13IsNot) {
     ASSERT_TRUE(load(dominoSystem(13)));
     threadCount = 15;
     std::string problem;
+    EXPECT_TRUE(prepareRationalRun(&problem)) << problem;
+    EXPECT_EQ(truncationOrder, 2 * 3432);
+    SetUp();
+    ASSERT_TRUE(load(dominoSystem(16)));
+    threadCount = 15;
     EXPECT_FALSE(prepareRationalRun(&problem));
-    EXPECT_NE(problem.find("D = 3432"), std::string::npos) << problem;
+    EXPECT_NE(problem.find("D = 12870"), std::string::npos) << problem;
+    EXPECT_NE(problem.find("degree by degree over 265729 records"), std::string::npos) << problem;
     EXPECT_NE(problem.find("an estimated"), std::string::npos) << problem;
-    EXPECT_NE(problem.find("hours on 15 threads (the limit is one hour)"), std::string::npos)
-        << problem;
+    EXPECT_NE(problem.find("on 15 threads (the limit is one hour)"), std::string::npos) << problem;
+    EXPECT_EQ(truncationOrder, -1);
 }
 
 TEST_F(ClosedFormTest, CoefficientsThatNoIntegerFractionFitsAreNotGivenOne) {

@@ -43,9 +43,9 @@ bool prepareRationalRun(std::string* problem) {
     if (cost.seconds > practicalSeconds || iterations > std::numeric_limits<std::int32_t>::max()) {
         *problem = "the closed form of this system is out of reach: the degree bound D = " +
                    std::to_string(bounds.degreeBound) + " needs the coefficients " +
-                   orderText(bounds) + " of x1 exactly, " + std::to_string(iterations) +
-                   " iterations over " + std::to_string(bounds.recordCount) + " records, " +
-                   costText(cost, threadCount) + " (the limit is one hour)";
+                   orderText(bounds) + " of x1 exactly, degree by degree over " +
+                   std::to_string(bounds.recordCount) + " records, " + costText(cost, threadCount) +
+                   " (the limit is one hour)";
         return false;
     }
     truncationOrder = order;

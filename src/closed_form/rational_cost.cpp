@@ -4,19 +4,9 @@
 #include <cmath>
 #include <cstdio>
 
-namespace {
+#include "exact/exact_run.h"
 
-// Term products of one prime's run: iteration k multiplies every term of A(t) by
-// the components of the previous vector, at most min(k·E + 1, N) terms each.
-double multiplyAddsPerPrime(const SystemBounds& bounds, std::int64_t iterations, double width) {
-    double largest = std::max(1.0, static_cast<double>(bounds.largestExponent));
-    double saturated = std::ceil((width - 1.0) / largest);  // first k with k·E + 1 >= N
-    auto k = static_cast<double>(iterations);
-    double growing = std::min(k, saturated);
-    double products = growing + largest * growing * (growing - 1.0) / 2.0;
-    products += std::max(0.0, k - saturated) * width;
-    return products * static_cast<double>(bounds.termCount);
-}
+namespace {
 
 // The search for P/Q, at its least: Berlekamp-Massey on two primes (one finds Q, one
 // confirms it), at most 2·N·D word products each, and the exact check of N·D products
@@ -48,17 +38,30 @@ std::string durationText(double seconds) {
 
 RationalCost estimateRationalCost(const SystemBounds& bounds, std::int64_t iterations,
                                   std::int32_t threads) {
+    const MachineRates& rates = machineRates;
     RationalCost cost;
-    cost.coefficients = 2 * bounds.degreeBound + 1;
+    std::int64_t order = 2 * bounds.degreeBound;
+    cost.coefficients = order + 1;
     cost.iterations = iterations;
     auto width = static_cast<double>(cost.coefficients);
-    cost.coefficientBits = coefficientBitsEstimate(2 * bounds.degreeBound, iterations);
+    cost.coefficientBits = coefficientBitsEstimate(order, iterations);
     cost.primes = std::ceil((cost.coefficientBits + 2.0) / exactPrimeBits);
-    cost.multiplyAddsPerPrime = multiplyAddsPerPrime(bounds, iterations, width);
-    double parallel = std::min(cost.primes, static_cast<double>(std::max(threads, 1)));
-    cost.seconds =
-        cost.multiplyAddsPerPrime * cost.primes / (exactMultiplyAddsPerSecond * parallel) +
-        searchSeconds(bounds, width, cost.coefficientBits);
+    DegreeSolveShape shape;
+    auto slots = width;
+    if (degreeSolveShape(order, shape)) {
+        cost.multiplyAddsPerPrime = shape.multiplyAddsPerPrime;
+        slots = static_cast<double>(shape.x1Slots);
+    }
+    auto threadsUsed = static_cast<double>(std::max(threads, 1));
+    cost.planSeconds = static_cast<double>(iterations) * static_cast<double>(bounds.recordCount) /
+                       rates.planTermIterations;
+    // Whole primes on each thread; the last ones, fewer than the threads, cost a round.
+    cost.runSeconds =
+        cost.multiplyAddsPerPrime * std::ceil(cost.primes / threadsUsed) / rates.degreeMultiplyAdds;
+    cost.combineSeconds = slots * cost.primes * cost.primes /
+                          (rates.combineLimbProducts * std::min(threadsUsed, slots));
+    cost.searchSeconds = searchSeconds(bounds, width, cost.coefficientBits);
+    cost.seconds = cost.planSeconds + cost.runSeconds + cost.combineSeconds + cost.searchSeconds;
     return cost;
 }
 

@@ -1,6 +1,8 @@
 // The estimate, made before the run starts, of what the closed form will cost: the
-// exact run of the first 2D+1 coefficients (every word prime is one iteration of the
-// system, modular, truncated at t^2D) and the search for P/Q.
+// plan of the exact run of the first 2D+1 coefficients (its walk through the
+// iterations for the bound on the coefficients), the run itself (every word prime
+// solved degree by degree, as every kept term is final), the rebuilding of the
+// coefficients and the search for P/Q.
 #pragma once
 
 #include <cstdint>
@@ -14,13 +16,28 @@ struct RationalCost {
     double coefficientBits = 0.0;  // of the largest |coefficient|, estimated
     double primes = 0.0;           // word primes of the exact run, estimated
     double multiplyAddsPerPrime = 0.0;
-    double seconds = 0.0;  // on the run's threads
+    double planSeconds = 0.0;
+    double runSeconds = 0.0;
+    double combineSeconds = 0.0;
+    double searchSeconds = 0.0;
+    double seconds = 0.0;  // on the run's threads, the sum of the four
 };
 
-// Modular multiply-adds per second and thread of the exact run on this machine: the
-// double iteration makes about 6.2e8 term products per second on one core, and the
-// exact mode is held to at most 1.5 times its cost per prime.
-inline constexpr double exactMultiplyAddsPerSecond = 4.0e8;
+// Rates of this machine (AMD EPYC, 15 cores), measured on end-to-end runs of the
+// domino strips (bench/README.md); each is the slowest seen, so that the estimate
+// errs on the long side.
+struct MachineRates {
+    // Modular multiply-adds a second of one thread of the run degree by degree, with
+    // every thread busy.
+    double degreeMultiplyAdds = 2.0e8;
+    // Terms of A(t) a second for each iteration of the plan's walk (the bound on the
+    // coefficients, four radii at once, on one thread).
+    double planTermIterations = 2.5e8;
+    // Limb products a second and thread of the Chinese remainder theorem, which costs
+    // about primes² of them for each coefficient.
+    double combineLimbProducts = 6.0e8;
+};
+inline constexpr MachineRates machineRates{};
 
 // Bits of the exact mode's word primes, for the estimate of their number.
 inline constexpr double exactPrimeBits = 62.0;
@@ -31,6 +48,6 @@ inline constexpr double practicalSeconds = 3600.0;
 RationalCost estimateRationalCost(const SystemBounds& bounds, std::int64_t iterations,
                                   std::int32_t threads);
 
-// "about 1.2e+10 multiply-adds for each of about 140 primes: an estimated 5 minutes
+// "about 1.4e+08 multiply-adds for each of about 581 primes: an estimated 35 seconds
 // on 15 threads"
 std::string costText(const RationalCost& cost, std::int32_t threads);

@@ -236,6 +236,28 @@ void chooseDegreeSolve(ExactPlanData& data) {
         static_cast<std::size_t>((data.truncationOrder - data.finalLow) / data.stride) + 1;
 }
 
+double degreeSolveWork(const ExactPlanData& data) {
+    std::int64_t order = data.truncationOrder;
+    std::int64_t stride = data.stride;
+    double work = 0.0;
+    for (std::size_t row = 0; row < data.componentCount; ++row) {
+        std::int64_t r = data.residueClass[row];
+        if (r > order) {
+            continue;
+        }
+        std::int64_t lastSlot = (order - r) / stride;
+        for (std::size_t e = data.rowStart[row]; e < data.rowStart[row + 1]; ++e) {
+            const ExactEntry& entry = data.entries[e];
+            for (std::size_t t = entry.firstTerm; t < entry.firstTerm + entry.termCount; ++t) {
+                std::int64_t k = data.termExponents[t];
+                std::int64_t firstSlot = k <= r ? 0 : (k - r + stride - 1) / stride;
+                work += static_cast<double>(std::max<std::int64_t>(0, lastSlot - firstSlot + 1));
+            }
+        }
+    }
+    return work;
+}
+
 PrimeResidues solveByDegreeIn(const ExactPlanData& data, std::uint64_t prime,
                               PrimeWorkspace& workspace, std::int32_t teamSize,
                               std::atomic<std::int64_t>* iterationsDone) {
@@ -244,9 +266,11 @@ PrimeResidues solveByDegreeIn(const ExactPlanData& data, std::uint64_t prime,
     for (std::size_t g = 0; g < layout.generalCoefficients.size(); ++g) {
         workspace.generalFactors[g] = modularFactor(layout.generalCoefficients[g], prime);
     }
-    // Degree d reads only degrees d - k that its class computed (the classes of a row
-    // and of its columns differ by k), but for components that stay zero, whose slots
-    // must be zero: the ring starts clear for every prime.
+    // A component that x1 reaches is read only at degrees of its class, each written
+    // before it is read (the classes of a row and of its columns differ by k). One
+    // that x1 does not reach is zero, but its class is arbitrary: it may be read at a
+    // degree it never writes, so the ring starts at zero, whatever the workspace held
+    // before (another plan's run on the same thread).
     workspace.residues[0].assign(data.degreeLayers * data.componentCount, 0);
     DegreeRun run{
         data, prime, workspace,

@@ -50,6 +50,11 @@ struct DegreeLayout {
 // less work; then sets data.solveByDegree, data.degreeLayers and data.degreeLayout.
 void chooseDegreeSolve(ExactPlanData& data);
 
+// The multiply-adds of one prime's run degree by degree: for every term c·t^k of a
+// row, one at each degree d in [k, order] of the row's residue class. Needs the
+// stride and the residue classes of the plan, not its windows.
+double degreeSolveWork(const ExactPlanData& data);
+
 // x1 modulo the prime over the plan's final window, degree by degree, by teamSize
 // threads (the calling one among them). Adds to *iterationsDone in proportion to the
 // degrees done, iterationCount in all.

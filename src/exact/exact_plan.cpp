@@ -286,7 +286,9 @@ bool choosePrimes(ExactPlan& plan, ExactPlanData& data, std::string* problem) {
 
 }  // namespace
 
-bool planExactRun(ExactPlan& plan, std::string* problem) {
+namespace {
+
+bool planWith(ExactPlan& plan, std::string* problem, bool degreeSolveAllowed) {
     auto data = std::make_shared<ExactPlanData>();
     data->iterationCount = iterationCount > 0 ? iterationCount : 0;
     // No exponent of a run reaches 2^62, so a larger order cuts nothing.
@@ -297,7 +299,9 @@ bool planExactRun(ExactPlan& plan, std::string* problem) {
     }
     setStride(*data);
     // A run degree by degree needs no windows.
-    chooseDegreeSolve(*data);
+    if (degreeSolveAllowed) {
+        chooseDegreeSolve(*data);
+    }
     std::int64_t boundBits = 0;
     bool shaped = false;
     {
@@ -314,5 +318,27 @@ bool planExactRun(ExactPlan& plan, std::string* problem) {
         return false;
     }
     plan.data = data;
+    return true;
+}
+
+}  // namespace
+
+bool planExactRun(ExactPlan& plan, std::string* problem) { return planWith(plan, problem, true); }
+
+bool planExactIteration(ExactPlan& plan, std::string* problem) {
+    return planWith(plan, problem, false);
+}
+
+bool degreeSolveShape(std::int64_t order, DegreeSolveShape& shape) {
+    ExactPlanData data;
+    data.truncationOrder = order;
+    std::string problem;
+    if (order < 0 || !copyMatrix(data, &problem)) {
+        return false;
+    }
+    setStride(data);
+    shape.multiplyAddsPerPrime = degreeSolveWork(data);
+    shape.stride = data.stride;
+    shape.x1Slots = data.highestSlot[0] + 1;
     return true;
 }

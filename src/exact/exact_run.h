@@ -39,6 +39,21 @@ struct ExactPlan {
 // terms, or more digits than it handles). Leaves the matrix as it is.
 bool planExactRun(ExactPlan& plan, std::string* problem);
 
+// The same plan with the pass degree by degree ruled out: every prime iterates. For
+// comparing the two ways, which give the same residues.
+bool planExactIteration(ExactPlan& plan, std::string* problem);
+
+// For estimates made before a plan, from the matrix alone (no walk through the
+// iterations): one prime's run degree by degree (see degree_solve.h) of the system in
+// the run state cut at t^order, and the slots of x1 it keeps.
+struct DegreeSolveShape {
+    double multiplyAddsPerPrime = 0.0;
+    std::int64_t stride = 1;
+    std::int64_t x1Slots = 0;  // exponents of x1 in 0..order that its class allows
+};
+// False when planExactRun would refuse the matrix itself.
+bool degreeSolveShape(std::int64_t order, DegreeSolveShape& shape);
+
 // x1 modulo plan.primes[index]: residues[s] belongs to t^(lowExponent + s * stride),
 // or, with stride 0 (a run held as lists), to the plan's s-th exponent of x1. The
 // window is the plan's, the same for every prime.
