@@ -1,5 +1,5 @@
 // The closed form P/Q: domino strips against tiling counts from a broken-profile count
-// of their own, hand-derived generating functions, random systems against the slow
+// (the test support's), hand-derived generating functions, random systems against the slow
 // exact model beyond the coefficients the proof uses, and the refusals.
 #include <gtest/gtest.h>
 
@@ -9,6 +9,7 @@
 #include "closed_form/rational_text.h"
 #include "closed_form/system_bounds.h"
 #include "exact/exact_run.h"
+#include "support/exact_model.h"
 #include "support/exact_series_model.h"
 #include "support/process.h"
 #include "support/program_state.h"
@@ -16,38 +17,6 @@
 namespace {
 
 using Polynomial = std::vector<mpz_class>;
-
-// Domino tilings of the width × n rectangle for n = 0..lengths-1, filling one cell at a
-// time; bit i of the profile tells whether the next cell of row i is already covered.
-std::vector<mpz_class> dominoTilings(int width, std::size_t lengths) {
-    std::size_t states = std::size_t{1} << width;
-    std::vector<mpz_class> profile(states, 0);
-    profile[0] = 1;
-    std::vector<mpz_class> counts{1};
-    while (counts.size() < lengths) {
-        for (int row = 0; row < width; ++row) {
-            std::vector<mpz_class> next(states, 0);
-            std::size_t bit = std::size_t{1} << row;
-            for (std::size_t mask = 0; mask < states; ++mask) {
-                if (profile[mask] == 0) {
-                    continue;
-                }
-                if ((mask & bit) != 0) {
-                    next[mask & ~bit] += profile[mask];  // covered from the left
-                    continue;
-                }
-                next[mask | bit] += profile[mask];  // a horizontal domino to the right
-                std::size_t above = bit << 1;
-                if (row + 1 < width && (mask & above) == 0) {
-                    next[mask | above] += profile[mask];  // a vertical domino upward
-                }
-            }
-            profile = std::move(next);
-        }
-        counts.push_back(profile[0]);
-    }
-    return counts;
-}
 
 class ClosedFormTest : public ProgramStateTest {
   protected:
@@ -98,7 +67,7 @@ TEST_F(ClosedFormTest, DominoStripsExpandToTheTilingCounts) {
         EXPECT_EQ(result.denominator[0], 1);
         std::size_t count = static_cast<std::size_t>(2 * states) + 60;
         EXPECT_EQ(model::expandFraction(result.numerator, result.denominator, count),
-                  dominoTilings(width, count))
+                  model::dominoTilingCounts(width, static_cast<int>(count) - 1))
             << width;
     }
 }
