@@ -264,4 +264,92 @@ TEST_F(IterationThreadsTest, PartitionCoversTheRowsInOrder) {
     }
 }
 
+struct WorkSplitCase {
+    std::vector<std::int64_t> work;
+    std::size_t parts;
+    std::vector<std::pair<std::size_t, std::size_t>> ranges;
+};
+
+TEST(PartitionByWorkTest, SplitsAtTheRowsThatReachEachShare) {
+    const WorkSplitCase cases[] = {
+        {{1, 1, 1, 1}, 2, {{0, 2}, {2, 4}}},
+        {{1, 1, 1, 1}, 3, {{0, 1}, {1, 2}, {2, 4}}},
+        {{10, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}, 2, {{0, 1}, {1, 11}}},
+        {{1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 10}, 2, {{0, 10}, {10, 11}}},
+        {{0, 0, 0, 0}, 2, {{0, 2}, {2, 4}}},  // every row weighs at least 1
+        {{5}, 3, {{0, 0}, {0, 1}, {1, 1}}},
+        {{}, 2, {{0, 0}, {0, 0}}},
+        {{3, 3, 3, 3, 100, 3, 3, 3}, 4, {{0, 4}, {4, 4}, {4, 5}, {5, 8}}},
+    };
+    for (const WorkSplitCase& split : cases) {
+        std::vector<RowRange> ranges = partitionByWork(split.work, split.parts);
+        ASSERT_EQ(ranges.size(), split.ranges.size());
+        for (std::size_t part = 0; part < ranges.size(); ++part) {
+            EXPECT_EQ(ranges[part].begin, split.ranges[part].first) << part;
+            EXPECT_EQ(ranges[part].end, split.ranges[part].second) << part;
+        }
+    }
+}
+
+// On random weights the ranges cover the rows in order, and none holds more than
+// its share and one row's work beyond it.
+TEST(PartitionByWorkTest, RangesStayWithinAShareAndARow) {
+    std::mt19937 random(5);
+    for (int round = 0; round < 200; ++round) {
+        std::vector<std::int64_t> work(std::uniform_int_distribution<std::size_t>(0, 300)(random));
+        std::int64_t heaviest = 1;
+        std::int64_t total = 0;
+        for (std::int64_t& weight : work) {
+            weight =
+                std::uniform_int_distribution<std::int64_t>(0, round % 2 == 0 ? 10 : 5000)(random);
+            heaviest = std::max(heaviest, weight);
+            total += std::max(weight, std::int64_t{1});
+        }
+        std::size_t parts = std::uniform_int_distribution<std::size_t>(1, 70)(random);
+        std::vector<RowRange> ranges = partitionByWork(work, parts);
+        ASSERT_EQ(ranges.size(), parts);
+        std::size_t next = 0;
+        for (const RowRange& range : ranges) {
+            ASSERT_EQ(range.begin, next);
+            ASSERT_LE(range.begin, range.end);
+            std::int64_t held = 0;
+            for (std::size_t row = range.begin; row < range.end; ++row) {
+                held += std::max(work[row], std::int64_t{1});
+            }
+            EXPECT_LE(held, total / static_cast<std::int64_t>(parts) + 1 + heaviest)
+                << "round " << round;
+            next = range.end;
+        }
+        ASSERT_EQ(next, work.size());
+    }
+}
+
+// Rows whose work differs by orders of magnitude and shifts from iteration to
+// iteration (a long chain feeding rows of many entries): the split moves with it,
+// and every thread count still gives the model's bits and memory figure.
+TEST_F(IterationThreadsTest, ShiftingWorkKeepsTheModelsBitsAndMemory) {
+    ModelSystem system(40);
+    for (std::size_t row = 0; row + 1 < system.size(); ++row) {
+        system[row].push_back({static_cast<std::int32_t>(row + 2), {{1, 1.0}}});
+    }
+    for (std::size_t row = 30; row < system.size(); ++row) {
+        for (std::int32_t column = 1; column <= 40; ++column) {
+            system[row].push_back({column, {{0, 0.5}, {2, 1.0}}});
+        }
+    }
+    for (auto& row : system) {
+        std::sort(row.begin(), row.end(),
+                  [](const ModelEntry& a, const ModelEntry& b) { return a.column < b.column; });
+        row.erase(std::unique(row.begin(), row.end(),
+                              [](const ModelEntry& a, const ModelEntry& b) {
+                                  return a.column == b.column;
+                              }),
+                  row.end());
+    }
+    model::ModelRun expected = model::iterateSystem(system, 12);
+    for (std::int32_t threads : {1, 2, 3, 8, 15}) {
+        expectSame(run(system, 12, threads), expected, "threads " + std::to_string(threads));
+    }
+}
+
 }  // namespace

@@ -226,6 +226,26 @@ KernelEntry prepareEntry(KernelMatrix& matrix, const MatrixEntry& source) {
 
 KernelMatrix buildKernelMatrix() {
     KernelMatrix matrix;
+    // Sized first: growing arrays of millions of entries would copy them and touch
+    // their pages several times.
+    std::size_t rows = 0;
+    std::size_t entries = 0;
+    std::size_t terms = 0;
+    for (MatrixRow* row = rowList; row != nullptr; row = row->next) {
+        ++rows;
+        for (MatrixEntry* entry = row->firstEntry; entry != nullptr; entry = entry->next) {
+            ++entries;
+            for (Term* term = entry->polynomial; term != nullptr; term = term->next) {
+                ++terms;
+            }
+        }
+    }
+    matrix.rowStart.reserve(rows + 1);
+    matrix.entries.reserve(entries);
+    matrix.termExponents.reserve(terms);
+    matrix.termCoefficients.reserve(terms);
+    matrix.passExponents.reserve(terms);
+    matrix.passCoefficients.reserve(terms);
     for (MatrixRow* row = rowList; row != nullptr; row = row->next) {
         matrix.rowStart.push_back(matrix.entries.size());
         for (MatrixEntry* entry = row->firstEntry; entry != nullptr; entry = entry->next) {

@@ -1,5 +1,6 @@
 #include "iteration/row_team.h"
 
+#include <algorithm>
 #include <barrier>
 #include <thread>
 
@@ -18,42 +19,62 @@ constexpr std::size_t piecesPerThread = 8;
 
 }  // namespace
 
-std::vector<RowRange> partitionRows(const KernelMatrix& matrix, std::size_t parts) {
-    std::size_t rows = matrix.rowStart.size() - 1;
-    std::size_t work = rows + matrix.entries.size();
+std::vector<RowRange> partitionByWork(std::span<const std::int64_t> work, std::size_t parts) {
+    std::int64_t total = 0;
+    for (std::int64_t weight : work) {
+        total += std::max(weight, std::int64_t{1});
+    }
     std::vector<RowRange> ranges;
     std::size_t row = 0;
-    for (std::size_t part = 1; part <= parts; ++part) {
+    std::int64_t before = 0;  // the work of rows [0, row)
+    auto count = static_cast<std::int64_t>(parts);
+    for (std::int64_t part = 1; part <= count; ++part) {
         std::size_t begin = row;
-        std::size_t workBefore = work / parts * part + work % parts * part / parts;
-        while (row < rows && row + matrix.rowStart[row] < workBefore) {
+        // The range takes the rows whose work's midpoint lies below its share's end.
+        std::int64_t share = total / count * part + total % count * part / count;
+        while (row < work.size() && 2 * before + std::max(work[row], std::int64_t{1}) < 2 * share) {
+            before += std::max(work[row], std::int64_t{1});
             ++row;
         }
-        ranges.push_back({begin, part == parts ? rows : row});
+        ranges.push_back({begin, part == count ? work.size() : row});
     }
     return ranges;
 }
 
-void runIterations(const KernelMatrix& matrix, std::int32_t iterations, std::size_t threads,
+std::vector<std::int64_t> entryWork(const KernelMatrix& matrix) {
+    std::vector<std::int64_t> work(matrix.rowStart.size() - 1);
+    for (std::size_t row = 0; row < work.size(); ++row) {
+        work[row] = static_cast<std::int64_t>(1 + matrix.rowStart[row + 1] - matrix.rowStart[row]);
+    }
+    return work;
+}
+
+std::vector<RowRange> partitionRows(const KernelMatrix& matrix, std::size_t parts) {
+    return partitionByWork(entryWork(matrix), parts);
+}
+
+void runIterations(std::span<std::int64_t> rowWork, std::int32_t iterations, std::size_t threads,
                    const std::function<void(RowRange)>& computeRows,
                    const std::function<void(std::int32_t done)>& finishIteration) {
     if (iterations <= 0) {
         return;
     }
     if (threads <= 1) {
-        RowRange all{0, matrix.rowStart.size() - 1};
+        RowRange all{0, rowWork.size()};
         for (std::int32_t done = 0; done < iterations; ++done) {
             computeRows(all);
             finishIteration(done + 1);
         }
         return;
     }
-    // Thread m computes pieces m, m + threads, m + 2*threads, ...: the work of
-    // neighbouring rows, which tends to be alike, is dealt out evenly.
-    std::vector<RowRange> pieces = partitionRows(matrix, threads * piecesPerThread);
+    // Written by the calling thread between the two waits of an iteration, read by
+    // the team after the first.
+    std::vector<RowRange> ranges = partitionByWork(rowWork, threads * piecesPerThread);
+    // Thread m computes pieces m, m + threads, m + 2*threads, ...: a thread that runs
+    // slow for a while, or a misjudged stretch of rows, is shared out among all.
     auto computeShare = [&](std::size_t member) {
-        for (std::size_t piece = member; piece < pieces.size(); piece += threads) {
-            computeRows(pieces[piece]);
+        for (std::size_t piece = member; piece < ranges.size(); piece += threads) {
+            computeRows(ranges[piece]);
         }
     };
     std::vector<ThreadAccount> accounts(threads);
@@ -83,5 +104,8 @@ void runIterations(const KernelMatrix& matrix, std::int32_t iterations, std::siz
             account.bytes = 0;
         }
         finishIteration(done + 1);
+        if (done + 1 < iterations) {
+            ranges = partitionByWork(rowWork, threads * piecesPerThread);
+        }
     }
 }

@@ -1,6 +1,9 @@
 // The rows of one iteration are independent: a team of threads, created once per
-// run, computes them in a fixed partition, each thread the same rows in every
-// iteration. Which thread computes a row changes no bit of it, and each thread counts
+// run, computes them. Before each iteration the rows are split into ranges of about
+// equal work, several a thread, the work of a row being a count that the row's
+// computation reports in the iteration before (the slots its products read), so the
+// split follows the components as they grow and depends on the data alone, never on
+// timing. Which thread computes a row changes no bit of it, and each thread counts
 // its Terms in an account of its own that is added into usedMemory after each
 // iteration, so the series and the memory figure are the same for every thread count.
 #pragma once
@@ -8,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <vector>
 
 struct KernelMatrix;
@@ -17,14 +21,21 @@ struct RowRange {
     std::size_t end;
 };
 
-// Splits the matrix's rows into `parts` consecutive ranges of about equal work (one
-// unit per row and one per entry). The split depends on the matrix alone.
+// Splits the rows into `parts` consecutive ranges of about equal total work, row r
+// weighing work[r] (at least 1 each).
+std::vector<RowRange> partitionByWork(std::span<const std::int64_t> work, std::size_t parts);
+
+// The starting weight of each row: one unit per row and one per entry.
+std::vector<std::int64_t> entryWork(const KernelMatrix& matrix);
+
+// Splits the matrix's rows into `parts` consecutive ranges by entryWork.
 std::vector<RowRange> partitionRows(const KernelMatrix& matrix, std::size_t parts);
 
 // Runs `iterations` iterations on `threads` threads (the calling thread included):
-// in each, computeRows for each range of a fixed partition of the rows, every range
-// always on the same thread, then, on the calling thread once all are done,
-// finishIteration(done).
-void runIterations(const KernelMatrix& matrix, std::int32_t iterations, std::size_t threads,
+// in each, computeRows for the ranges of a split of the rows by rowWork, the same
+// number to each thread, dealt out in turn, then, on the calling thread once all are
+// done, finishIteration(done). computeRows may set rowWork of the rows of its range
+// for the split of the next iteration; the first split is by rowWork as given.
+void runIterations(std::span<std::int64_t> rowWork, std::int32_t iterations, std::size_t threads,
                    const std::function<void(RowRange)>& computeRows,
                    const std::function<void(std::int32_t done)>& finishIteration);

@@ -35,6 +35,21 @@ void releaseVector(VectorSlot* first) {
     }
 }
 
+// What the row cost in the iteration that read `current`: the slots of the components
+// its entries read, and a like amount for each entry's own handling. Components grow
+// by a slot or so an iteration, so it also foretells the next iteration's cost.
+std::int64_t workOfRow(const KernelMatrix& matrix, std::size_t row, const VectorSlot* current) {
+    constexpr std::int64_t entryCost = 16;
+    std::int64_t work = 1;
+    for (std::size_t index = matrix.rowStart[row]; index < matrix.rowStart[row + 1]; ++index) {
+        const PackedPolynomial& x = current[matrix.entries[index].slot].polynomial;
+        work +=
+            entryCost + (x.isDense() ? static_cast<std::int64_t>(x.dense.size()) : x.termCount) *
+                            std::int64_t{matrix.entries[index].termCount};
+    }
+    return work;
+}
+
 }  // namespace
 
 std::size_t vectorSlotCount() {
@@ -61,8 +76,11 @@ void iterate(const std::function<void(std::int32_t done, std::int32_t total)>& o
     // before. Its Terms are given back row by row by the thread that overwrites the
     // row, rather than in a pass between iterations; the last one after the run.
     bool nextIsSpent = false;
+    std::vector<std::int64_t> rowWork = entryWork(matrix);
+    threads = std::min(threads, rows);
+    bool splitByWork = threads > 1;
     runIterations(
-        matrix, iterationCount, std::min(threads, rows),
+        rowWork, iterationCount, threads,
         [&](RowRange range) {
             const VectorSlot* current = currentVector;
             VectorSlot* next = nextVector;
@@ -73,6 +91,9 @@ void iterate(const std::function<void(std::int32_t done, std::int32_t total)>& o
                 }
                 computeComponent(matrix, row, current, constantOne, maxDegree,
                                  next[row].polynomial);
+                if (splitByWork) {
+                    rowWork[row] = workOfRow(matrix, row, current);
+                }
             }
         },
         [&](std::int32_t done) {
