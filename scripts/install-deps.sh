@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the build and test tools kelvorant needs on a Debian machine, if missing.
+# Installs the build and test tools kelvorant needs on a Debian machine, if missing;
+# given package names, installs those instead (scripts/install-bench-deps.sh does).
 set -euo pipefail
 
 # clang and its runtime libraries build the fuzz targets (libFuzzer, the sanitizers);
@@ -7,6 +8,9 @@ set -euo pipefail
 packages=(cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev
           dpkg-dev file man-db groff-base clang libclang-rt-14-dev
           libgmp-dev openmpi-bin libopenmpi-dev)
+if (($# > 0)); then
+    packages=("$@")
+fi
 missing=()
 for package in "${packages[@]}"; do
     if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
