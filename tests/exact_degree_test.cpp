@@ -299,15 +299,10 @@ TEST_F(ExactDegreeTest, TheMemoryFigureCountsTheRingInPlaceOfTheVectors) {
 TEST_F(ExactDegreeTest, TheObserverSeesTheIterationsWorthOfEveryPrime) {
     ASSERT_TRUE(runSystem({{{1, {{1, 1000.0}, {2, 7.0}}}}}, 40, 40, 3));
     ASSERT_TRUE(plan.data->solveByDegree);
-    std::int32_t lastDone = 0;
-    std::int32_t lastTotal = 0;
-    iterateExact(plan, [&](std::int32_t done, std::int32_t total) {
-        EXPECT_GE(done, lastDone);
-        lastDone = done;
-        lastTotal = total;
-    });
-    EXPECT_EQ(lastTotal, static_cast<std::int32_t>(plan.primes.size()) * 40);
-    EXPECT_EQ(lastDone, lastTotal);
+    ObservedProgress seen = observeRun();
+    EXPECT_TRUE(seen.rising);
+    EXPECT_EQ(seen.total, static_cast<std::int32_t>(plan.primes.size()) * 40);
+    EXPECT_EQ(seen.done, seen.total);
 }
 
 }  // namespace

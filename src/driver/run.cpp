@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <string_view>
 
 #include "closed_form/closed_form.h"
 #include "driver/accounting.h"
@@ -17,10 +16,6 @@
 #include "report/report.h"
 
 namespace {
-
-// The exact run's announcement: the text that createVectors writes for the double run.
-constexpr std::string_view computationAnnouncement =
-    "\n\n\n**************** COMPUTATION IN PROGRESS!!! ****************\n\n";
 
 using ProgressObserver = std::function<void(std::int32_t done, std::int32_t total)>;
 
@@ -40,7 +35,7 @@ ProgressObserver observerOf(ProgressLine& progress) {
 
 ComputationOutcome runComputation(const ExactPlan& plan, std::string* problem) {
     if (exactMode) {
-        consoleWrite(computationAnnouncement);
+        announceComputation();
     } else {
         createVectors();
     }

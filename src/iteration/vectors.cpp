@@ -56,12 +56,16 @@ std::size_t vectorSlotCount() {
     return static_cast<std::size_t>(unknownCount > 1 ? unknownCount : 1);
 }
 
+void announceComputation() {
+    consoleWrite("\n\n\n**************** COMPUTATION IN PROGRESS!!! ****************\n\n");
+}
+
 void createVectors() {
     buildVector(firstVectorSlots);
     buildVector(secondVectorSlots);
     currentVector = firstVectorSlots.data();
     nextVector = secondVectorSlots.data();
-    consoleWrite("\n\n\n**************** COMPUTATION IN PROGRESS!!! ****************\n\n");
+    announceComputation();
 }
 
 void iterate(const std::function<void(std::int32_t done, std::int32_t total)>& observer) {

@@ -12,6 +12,10 @@ struct VectorSlot {
     VectorSlot* next = nullptr;
 };
 
+// Writes the start message of the computation on the console, for the double run
+// (createVectors does) and the exact one alike.
+void announceComputation();
+
 // Builds both vectors as e = (1, 0, ..., 0) with max(1, unknownCount) slots each, sets
 // currentVector and nextVector, accounts for them and announces the computation.
 void createVectors();

@@ -23,6 +23,7 @@
 #include "driver/run_modes.h"
 #include "driver/run_state.h"
 #include "driver/scripted_run.h"
+#include "iteration/vectors.h"
 #include "mpi_runner/job_checks.h"
 #include "mpi_runner/prime_shares.h"
 #include "report/report.h"
@@ -114,9 +115,7 @@ bool prepareRank(const CommandLine& commandLine, ExactPlan& plan, std::string* m
 // The primes on every rank, then on rank 0 the coefficients, the closed form and the
 // report. Returns the exit status.
 int compute(const ExactPlan& plan) {
-    std::string announcement =
-        "\n\n\n**************** COMPUTATION IN PROGRESS!!! ****************\n\n";
-    consoleWrite(announcement);
+    announceComputation();
     startTicks = readTicks();
     std::uint64_t bytesSent = 0;
     std::vector<PrimeResidues> residues =

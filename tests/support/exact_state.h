@@ -54,6 +54,23 @@ class ExactStateTest : public ProgramStateTest {
         return runLoaded(iterations, order, threads, problem);
     }
 
+    // Runs the plan again with an observer; the last (done, total) it was told, and
+    // whether done never went down.
+    struct ObservedProgress {
+        std::int32_t done = 0;
+        std::int32_t total = 0;
+        bool rising = true;
+    };
+    ObservedProgress observeRun() {
+        ObservedProgress seen;
+        iterateExact(plan, [&seen](std::int32_t done, std::int32_t total) {
+            seen.rising = seen.rising && done >= seen.done;
+            seen.done = done;
+            seen.total = total;
+        });
+        return seen;
+    }
+
     ExactPlan plan;
 };
 
