@@ -3,7 +3,7 @@
 // where placing every Term by a walk from the first Term would be quadratic.
 #include <benchmark/benchmark.h>
 
-#include "driver/run_state.h"
+#include "runtime/run_state.h"
 #include "poly/arithmetic.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "closed_form/closed_form.h"
 #include "closed_form/rational_cost.h"
 #include "closed_form/system_bounds.h"
-#include "driver/run_state.h"
+#include "runtime/run_state.h"
 #include "exact/exact_run.h"
 #include "system/reader.h"
 

@@ -13,8 +13,8 @@
 #include <limits>
 #include <string>
 
-#include "driver/console.h"
-#include "driver/run_state.h"
+#include "runtime/console.h"
+#include "runtime/run_state.h"
 #include "exact/exact_plan_data.h"
 #include "exact/exact_run.h"
 #include "iteration/vectors.h"

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "driver/command_line.h"
-#include "driver/processor_count.h"
-#include "driver/run_state.h"
+#include "programs/command_line.h"
+#include "runtime/processor_count.h"
+#include "runtime/run_state.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <regex>
 #include <string>
 
-#include "driver/progress.h"
+#include "runtime/progress.h"
 #include "support/process.h"
 
 namespace {

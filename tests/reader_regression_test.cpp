@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/accounting.h"
+#include "runtime/accounting.h"
 #include "support/process.h"
 #include "support/program_state.h"
 #include "system/reader.h"

@@ -6,7 +6,7 @@
 #include "closed_form/rational_search.h"
 #include "closed_form/rational_text.h"
 #include "closed_form/system_bounds.h"
-#include "driver/run_state.h"
+#include "runtime/run_state.h"
 #include "exact/exact_run.h"
 
 RationalFunction rationalResult;

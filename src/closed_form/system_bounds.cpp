@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "driver/run_state.h"
+#include "runtime/run_state.h"
 #include "system/matrix.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include <numeric>
 #include <thread>
 
-#include "driver/accounting.h"
-#include "driver/run_state.h"
+#include "runtime/accounting.h"
+#include "runtime/run_state.h"
 #include "exact/coefficient_bound.h"
 #include "exact/degree_solve.h"
 #include "exact/exact_plan_data.h"

@@ -5,7 +5,7 @@
 #include <mutex>
 #include <thread>
 
-#include "driver/run_state.h"
+#include "runtime/run_state.h"
 #include "exact/exact_plan_data.h"
 #include "exact/prime_workspace.h"
 

@@ -1,6 +1,6 @@
 #include "exact/exact_text.h"
 
-#include "driver/run_state.h"
+#include "runtime/run_state.h"
 #include "exact/exact_run.h"
 
 namespace {

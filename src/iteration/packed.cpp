@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "driver/accounting.h"
-#include "driver/run_state.h"
+#include "runtime/accounting.h"
+#include "runtime/run_state.h"
 #include "iteration/dense_kernels.h"
 
 void setConstantOne(PackedPolynomial& component) {

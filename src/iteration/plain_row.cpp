@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "driver/accounting.h"
+#include "runtime/accounting.h"
 #include "iteration/dense_kernels.h"
 #include "iteration/slot_cover.h"
 #include "iteration/vectors.h"

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <limits>
 
-#include "driver/accounting.h"
-#include "driver/run_state.h"
+#include "runtime/accounting.h"
+#include "runtime/run_state.h"
 #include "iteration/dense_kernels.h"
 #include "iteration/plain_row.h"
 #include "iteration/row_window.h"

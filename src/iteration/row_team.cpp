@@ -4,7 +4,7 @@
 #include <barrier>
 #include <thread>
 
-#include "driver/run_state.h"
+#include "runtime/run_state.h"
 #include "iteration/row_kernel.h"
 #include "poly/term.h"
 

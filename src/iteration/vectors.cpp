@@ -4,9 +4,9 @@
 #include <utility>
 #include <vector>
 
-#include "driver/accounting.h"
-#include "driver/console.h"
-#include "driver/run_state.h"
+#include "runtime/accounting.h"
+#include "runtime/console.h"
+#include "runtime/run_state.h"
 #include "iteration/row_kernel.h"
 #include "iteration/row_team.h"
 #include "poly/arithmetic.h"

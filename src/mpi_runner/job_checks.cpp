@@ -6,7 +6,7 @@
 #include <sstream>
 #include <vector>
 
-#include "driver/console.h"
+#include "runtime/console.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <numeric>
 #include <unordered_map>
 
-#include "driver/accounting.h"
-#include "driver/run_state.h"
+#include "runtime/accounting.h"
+#include "runtime/run_state.h"
 
 ProductAccumulator& scratchProductAccumulator() {
     thread_local ProductAccumulator accumulator;

@@ -6,8 +6,8 @@
 #include <numeric>
 #include <vector>
 
-#include "driver/accounting.h"
-#include "driver/run_state.h"
+#include "runtime/accounting.h"
+#include "runtime/run_state.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "driver/accounting.h"
-#include "driver/console.h"
+#include "runtime/accounting.h"
+#include "runtime/console.h"
 #include "closed_form/closed_form.h"
-#include "driver/run_state.h"
+#include "runtime/run_state.h"
 #include "exact/exact_text.h"
 #include "iteration/vectors.h"
 #include "report/number_format.h"

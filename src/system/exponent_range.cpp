@@ -1,6 +1,6 @@
 #include "system/exponent_range.h"
 
-#include "driver/run_state.h"
+#include "runtime/run_state.h"
 #include "system/matrix.h"
 
 namespace {

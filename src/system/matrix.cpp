@@ -5,8 +5,8 @@
 #include <memory>
 #include <vector>
 
-#include "driver/accounting.h"
-#include "driver/run_state.h"
+#include "runtime/accounting.h"
+#include "runtime/run_state.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <utility>
 #include <vector>
 
-#include "driver/accounting.h"
-#include "driver/console.h"
-#include "driver/run_state.h"
+#include "runtime/accounting.h"
+#include "runtime/console.h"
+#include "runtime/run_state.h"
 #include "system/matrix.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <sstream>
 #include <string>
 
-#include "driver/console.h"
-#include "driver/run_state.h"
+#include "runtime/console.h"
+#include "runtime/run_state.h"
 #include "system/matrix.h"
 #include "system/reader.h"
 

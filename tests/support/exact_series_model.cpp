@@ -1,6 +1,6 @@
 #include "support/exact_series_model.h"
 
-#include "driver/run_state.h"
+#include "runtime/run_state.h"
 #include "exact/exact_run.h"
 #include "system/matrix.h"
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "driver/console.h"
-#include "driver/run_state.h"
+#include "runtime/console.h"
+#include "runtime/run_state.h"
 #include "support/reference_model.h"
 #include "system/matrix.h"
 #include "system/reader.h"

@@ -1,4 +1,4 @@
-#include "driver/run.h"
+#include "programs/run.h"
 
 #include <unistd.h>
 
@@ -6,12 +6,12 @@
 #include <functional>
 
 #include "closed_form/closed_form.h"
-#include "driver/accounting.h"
-#include "driver/console.h"
-#include "driver/dialogue.h"
-#include "driver/key_wait.h"
-#include "driver/progress.h"
-#include "driver/run_state.h"
+#include "runtime/accounting.h"
+#include "runtime/console.h"
+#include "programs/dialogue.h"
+#include "runtime/key_wait.h"
+#include "runtime/progress.h"
+#include "runtime/run_state.h"
 #include "iteration/vectors.h"
 #include "report/report.h"
 

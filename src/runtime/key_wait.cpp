@@ -1,4 +1,4 @@
-#include "driver/key_wait.h"
+#include "runtime/key_wait.h"
 
 #include <fcntl.h>
 #include <termios.h>

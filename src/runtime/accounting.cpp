@@ -1,4 +1,4 @@
-#include "driver/accounting.h"
+#include "runtime/accounting.h"
 
 #include <unistd.h>
 
@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <new>
 
-#include "driver/console.h"
-#include "driver/run_state.h"
+#include "runtime/console.h"
+#include "runtime/run_state.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "driver/progress.h"
+#include "runtime/progress.h"
 
 #include <unistd.h>
 
-#include "driver/console.h"
+#include "runtime/console.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "driver/console.h"
+#include "runtime/console.h"
 
 #include <unistd.h>
 

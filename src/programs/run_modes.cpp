@@ -1,10 +1,10 @@
-#include "driver/run_modes.h"
+#include "programs/run_modes.h"
 
 #include <limits>
 #include <utility>
 
 #include "closed_form/closed_form.h"
-#include "driver/run_state.h"
+#include "runtime/run_state.h"
 #include "system/exponent_range.h"
 
 namespace {

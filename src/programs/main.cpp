@@ -1,10 +1,10 @@
 #include <new>
 
-#include "driver/accounting.h"
-#include "driver/command_line.h"
-#include "driver/console.h"
-#include "driver/run.h"
-#include "driver/scripted_run.h"
+#include "runtime/accounting.h"
+#include "programs/command_line.h"
+#include "runtime/console.h"
+#include "programs/run.h"
+#include "programs/scripted_run.h"
 
 int main(int argc, char** argv) {
     try {

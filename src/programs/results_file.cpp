@@ -1,4 +1,4 @@
-#include "driver/results_file.h"
+#include "programs/results_file.h"
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "driver/scripted_run.h"
+#include "programs/scripted_run.h"
 
 #include <cerrno>
 #include <cstdint>
@@ -6,11 +6,11 @@
 #include <fstream>
 #include <string>
 
-#include "driver/console.h"
-#include "driver/results_file.h"
-#include "driver/run.h"
-#include "driver/run_modes.h"
-#include "driver/run_state.h"
+#include "runtime/console.h"
+#include "programs/results_file.h"
+#include "programs/run.h"
+#include "programs/run_modes.h"
+#include "runtime/run_state.h"
 #include "system/reader.h"
 
 void systemFileError(const std::string& fileName, std::int64_t line, const std::string& problem) {

@@ -1,4 +1,4 @@
-#include "driver/run_state.h"
+#include "runtime/run_state.h"
 
 char seriesKind = 0;
 std::int32_t wExponentFactor = 0;

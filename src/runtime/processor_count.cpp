@@ -1,4 +1,4 @@
-#include "driver/processor_count.h"
+#include "runtime/processor_count.h"
 
 #include <sched.h>
 

@@ -1,13 +1,13 @@
-#include "driver/dialogue.h"
+#include "programs/dialogue.h"
 
 #include <cstdint>
 #include <limits>
 #include <string>
 
-#include "driver/console.h"
-#include "driver/results_file.h"
-#include "driver/run_modes.h"
-#include "driver/run_state.h"
+#include "runtime/console.h"
+#include "programs/results_file.h"
+#include "programs/run_modes.h"
+#include "runtime/run_state.h"
 #include "system/reader.h"
 
 namespace {

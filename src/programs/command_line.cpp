@@ -1,4 +1,4 @@
-#include "driver/command_line.h"
+#include "programs/command_line.h"
 
 #include <getopt.h>
 
@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "driver/processor_count.h"
-#include "driver/run_state.h"
+#include "runtime/processor_count.h"
+#include "runtime/run_state.h"
 
 #ifndef KELVORANT_VERSION
 #error "KELVORANT_VERSION is set by the build from the project's version"
