@@ -40,9 +40,16 @@ struct Timings {
     double find = 0.0;
 };
 
+// What the closed form's path found.
+struct PathResult {
+    ExactSeries series;
+    RationalFunction closedForm;
+};
+
 // The closed form's path after prepareRationalRun; false with a message when a part
 // fails.
-bool timePath(const char* name, Timings& timings, ExactPlan& plan) {
+bool timePath(const char* name, const ClosedFormPlan& closedFormPlan, Timings& timings,
+              ExactPlan& plan, PathResult& found) {
     std::string problem;
     auto start = Clock::now();
     bool planned = planExactRun(plan, &problem);
@@ -57,10 +64,10 @@ bool timePath(const char* name, Timings& timings, ExactPlan& plan) {
         std::vector<PrimeResidues> residues = runPrimes(plan, indices, threadCount);
         timings.run = secondsSince(start);
         start = Clock::now();
-        combineResidues(plan, residues, threadCount);
+        found.series = combineResidues(plan, residues, threadCount);
         timings.combine = secondsSince(start);
         start = Clock::now();
-        if (findRationalFunction(&problem)) {
+        if (findRationalFunction(closedFormPlan, found.series, found.closedForm, &problem)) {
             timings.find = secondsSince(start);
             return true;
         }
@@ -79,7 +86,8 @@ bool benchSystem(const char* name, bool all, bool estimateOnly, std::int32_t thr
     autoIterations = true;
     threadCount = threads;
     std::string problem;
-    bool prepared = prepareRationalRun(&problem);
+    ClosedFormPlan closedFormPlan;
+    bool prepared = prepareRationalRun(closedFormPlan, &problem);
     SystemBounds bounds = scanSystemBounds();
     if (prepared) {
         RationalCost estimate = estimateRationalCost(bounds, iterationCount, threadCount);
@@ -93,12 +101,12 @@ bool benchSystem(const char* name, bool all, bool estimateOnly, std::int32_t thr
         truncationOrder = 2 * bounds.degreeBound;
         iterationCount = static_cast<std::int32_t>(truncationOrder / bounds.smallestExponent);
         closedFormPlan = {bounds.degreeBound, bounds.denominatorBits};
-        rationalResult.degreeBound = bounds.degreeBound;
     }
     RationalCost cost = estimateRationalCost(bounds, iterationCount, threadCount);
     Timings timings;
     ExactPlan plan;
-    if (!timePath(name, timings, plan)) {
+    PathResult found;
+    if (!timePath(name, closedFormPlan, timings, plan, found)) {
         return false;
     }
     std::printf(
@@ -106,12 +114,12 @@ bool benchSystem(const char* name, bool all, bool estimateOnly, std::int32_t thr
         "%.2f / %.2f | %.2f / %.2f | %zu | %zu | %zu |\n",
         name, unknownCount, static_cast<long long>(bounds.recordCount),
         static_cast<long long>(bounds.degreeBound),
-        mpz_sizeinbase(exactSeries.back().coefficient.get_mpz_t(), 2), plan.primes.size(),
+        mpz_sizeinbase(found.series.back().coefficient.get_mpz_t(), 2), plan.primes.size(),
         cost.primes, cost.planSeconds, timings.plan, cost.runSeconds, timings.run,
         cost.combineSeconds, timings.combine, cost.searchSeconds, timings.find, cost.seconds,
         timings.plan + timings.run + timings.combine + timings.find,
-        rationalResult.numerator.size() - 1, rationalResult.denominator.size() - 1,
-        largestBits(rationalResult.denominator));
+        found.closedForm.numerator.size() - 1, found.closedForm.denominator.size() - 1,
+        largestBits(found.closedForm.denominator));
     std::fflush(stdout);
     return true;
 }

@@ -84,7 +84,7 @@ int main(int argc, char** argv) {
         }
         return 0;
     }
-    iterateExact(plan);
+    ExactSeries exactSeries = iterateExact(plan);
     double total = secondsSince(start);
     std::size_t digits = 0;
     for (const ExactTerm& term : exactSeries) {

@@ -25,7 +25,7 @@ class ClosedFormTest : public ProgramStateTest {
         autoIterations = true;
         threadCount = 1;
         truncationOrder = -1;
-        exactSeries.clear();
+        plan = {};
     }
 
     static bool load(const std::string& text) {
@@ -37,16 +37,20 @@ class ClosedFormTest : public ProgramStateTest {
     RationalFunction closedForm(const std::string& system) {
         EXPECT_TRUE(load(system)) << console.str();
         std::string problem;
-        EXPECT_TRUE(prepareRationalRun(&problem)) << problem;
-        model::storeExactSeries(model::exactIteration(iterationCount, truncationOrder));
-        EXPECT_TRUE(findRationalFunction(&problem)) << problem;
-        return rationalResult;
+        EXPECT_TRUE(prepareRationalRun(plan, &problem)) << problem;
+        ExactSeries series =
+            model::sparseExactSeries(model::exactIteration(iterationCount, truncationOrder));
+        RationalFunction result;
+        EXPECT_TRUE(findRationalFunction(plan, series, result, &problem)) << problem;
+        return result;
     }
 
     // x1 to t^(order) from the model, with enough iterations for all of it to be final.
     static Polynomial modelSeries(std::int64_t order, std::int64_t smallestExponent) {
         return model::exactIteration(order / smallestExponent, order);
     }
+
+    ClosedFormPlan plan;
 };
 
 std::string dominoSystem(int width) {
@@ -192,7 +196,7 @@ TEST_F(ClosedFormTest, TheCoefficientSizeEstimateBoundsTheCoefficients) {
         SetUp();
         ASSERT_TRUE(load(system));
         std::string problem;
-        ASSERT_TRUE(prepareRationalRun(&problem)) << problem;
+        ASSERT_TRUE(prepareRationalRun(plan, &problem)) << problem;
         std::size_t bits = 0;
         for (const mpz_class& c : model::exactIteration(iterationCount, truncationOrder)) {
             bits = std::max(bits, c == 0 ? 0 : mpz_sizeinbase(c.get_mpz_t(), 2));
@@ -214,7 +218,7 @@ TEST_F(ClosedFormTest, ACountOfIterationsIsUsedWhenItIsEnoughAndRefusedOtherwise
         autoIterations = false;
         iterationCount = count;
         std::string problem;
-        EXPECT_EQ(prepareRationalRun(&problem), accepted) << count;
+        EXPECT_EQ(prepareRationalRun(plan, &problem), accepted) << count;
         if (accepted) {
             EXPECT_EQ(iterationCount, count);
             EXPECT_EQ(truncationOrder, 6);
@@ -246,7 +250,7 @@ TEST_F(ClosedFormTest, SystemsOutsideTheClosedFormAreRefused) {
         SetUp();
         ASSERT_TRUE(load(c.system));
         std::string problem;
-        EXPECT_FALSE(prepareRationalRun(&problem));
+        EXPECT_FALSE(prepareRationalRun(plan, &problem));
         EXPECT_EQ(problem.substr(0, c.message.size()), c.message);
         EXPECT_EQ(truncationOrder, -1);
     }
@@ -258,12 +262,12 @@ TEST_F(ClosedFormTest, TheWidth16StripIsRefusedWithItsEstimateAndWidth13IsNot) {
     ASSERT_TRUE(load(dominoSystem(13)));
     threadCount = 15;
     std::string problem;
-    EXPECT_TRUE(prepareRationalRun(&problem)) << problem;
+    EXPECT_TRUE(prepareRationalRun(plan, &problem)) << problem;
     EXPECT_EQ(truncationOrder, 2 * 3432);
     SetUp();
     ASSERT_TRUE(load(dominoSystem(16)));
     threadCount = 15;
-    EXPECT_FALSE(prepareRationalRun(&problem));
+    EXPECT_FALSE(prepareRationalRun(plan, &problem));
     EXPECT_NE(problem.find("D = 12870"), std::string::npos) << problem;
     EXPECT_NE(problem.find("degree by degree over 265729 records"), std::string::npos) << problem;
     EXPECT_NE(problem.find("an estimated"), std::string::npos) << problem;
@@ -274,18 +278,17 @@ TEST_F(ClosedFormTest, TheWidth16StripIsRefusedWithItsEstimateAndWidth13IsNot) {
 TEST_F(ClosedFormTest, CoefficientsThatNoIntegerFractionFitsAreNotGivenOne) {
     ASSERT_TRUE(load("d 0 1\n1 1 (1,1)\n"));  // D = 1
     std::string problem;
-    ASSERT_TRUE(prepareRationalRun(&problem));
+    ASSERT_TRUE(prepareRationalRun(plan, &problem));
     // (1 + a·t)/(1 + b·t) = 1 + 2t + 3t^2 needs b = -3/2
-    model::storeExactSeries({1, 2, 3});
-    EXPECT_FALSE(findRationalFunction(&problem));
+    RationalFunction result;
+    EXPECT_FALSE(findRationalFunction(plan, model::sparseExactSeries({1, 2, 3}), result, &problem));
     EXPECT_EQ(problem,
               "no fraction P/Q with integer coefficients, Q(0) = 1 and degrees at most 1 has "
               "the 3 exact coefficients of x1");
 }
 
 TEST_F(ClosedFormTest, TheReportGivesTheFractionTheDegreesAndWhatProvesIt) {
-    closedForm(dominoSystem(4));
-    EXPECT_EQ(rationalReportText(),
+    EXPECT_EQ(rationalReportText(closedForm(dominoSystem(4))),
               "(1-t^2)/(1-t-5*t^2-t^3+t^4)\n"
               "\nDegree of the numerator P: 2"
               "\nDegree of the denominator Q: 4"

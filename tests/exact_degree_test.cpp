@@ -156,8 +156,7 @@ TEST_F(ExactDegreeTest, EveryPrimeAndTheSeriesEqualTheIterationsOnRandomSystems)
             expectSameResidues(runPrime(plan, index, team), runPrime(iteration, index, 1),
                                what + " prime " + std::to_string(index));
         }
-        exactSeries.clear();
-        iterateExact(iteration);
+        exactSeries = iterateExact(iteration);
         ASSERT_EQ(degreeSeries.size(), exactSeries.size()) << what;
         for (std::size_t i = 0; i < exactSeries.size(); ++i) {
             EXPECT_EQ(degreeSeries[i].exponent, exactSeries[i].exponent) << what;

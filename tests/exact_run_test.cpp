@@ -314,8 +314,7 @@ TEST_F(ExactRunTest, PrimesByHandEqualTheWholeRun) {
     for (std::size_t index = 0; index < plan.primes.size(); ++index) {
         residues.push_back(runPrime(plan, index, static_cast<std::int32_t>(1 + index % 3)));
     }
-    exactSeries.clear();
-    combineResidues(plan, residues);
+    exactSeries = combineResidues(plan, residues);
     ASSERT_EQ(exactSeries.size(), whole.size());
     for (std::size_t i = 0; i < whole.size(); ++i) {
         EXPECT_EQ(exactSeries[i].exponent, whole[i].exponent);

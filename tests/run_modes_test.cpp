@@ -198,7 +198,7 @@ TEST_F(RunModesTest, WithRationalAutoIsLeftToTheClosedForm) {
 // Without the closed form and the exact mode built, their refusal names the option.
 TEST_F(RunModesTest, PlanningNamesTheModeThatRefuses) {
     read("n 0 1\n1 1 (1,1)\n");
-    ExactPlan plan;
+    RunPlan plan;
     ModeRefusal refusal;
     EXPECT_TRUE(planModes(plan, &refusal)) << "the double run needs no plan";
     exactMode = true;

@@ -9,9 +9,6 @@
 #include "runtime/run_state.h"
 #include "exact/exact_run.h"
 
-RationalFunction rationalResult;
-ClosedFormPlan closedFormPlan;
-
 namespace {
 
 std::string orderText(const SystemBounds& bounds) {
@@ -20,7 +17,7 @@ std::string orderText(const SystemBounds& bounds) {
 
 }  // namespace
 
-bool prepareRationalRun(std::string* problem) {
+bool prepareRationalRun(ClosedFormPlan& plan, std::string* problem) {
     SystemBounds bounds = scanSystemBounds();
     if (bounds.hasTerms && bounds.smallestExponent <= 0) {
         *problem = "the closed form needs every exponent of A(t) to be at least 1, and " +
@@ -50,22 +47,22 @@ bool prepareRationalRun(std::string* problem) {
     }
     truncationOrder = order;
     iterationCount = static_cast<std::int32_t>(iterations);
-    closedFormPlan = {bounds.degreeBound, bounds.denominatorBits};
-    rationalResult = {};
-    rationalResult.degreeBound = bounds.degreeBound;
+    plan = {bounds.degreeBound, bounds.denominatorBits};
     return true;
 }
 
-bool findRationalFunction(std::string* problem) {
-    auto count = static_cast<std::size_t>(2 * closedFormPlan.degreeBound + 1);
-    std::vector<mpz_class> series(count, 0);
-    for (const ExactTerm& term : exactSeries) {
+bool findRationalFunction(const ClosedFormPlan& plan, const ExactSeries& series,
+                          RationalFunction& result, std::string* problem) {
+    auto count = static_cast<std::size_t>(2 * plan.degreeBound + 1);
+    std::vector<mpz_class> coefficients(count, 0);
+    for (const ExactTerm& term : series) {
         if (term.exponent >= 0 && static_cast<std::uint64_t>(term.exponent) < count) {
-            series[static_cast<std::size_t>(term.exponent)] = term.coefficient;
+            coefficients[static_cast<std::size_t>(term.exponent)] = term.coefficient;
         }
     }
-    return findFraction(series, closedFormPlan.degreeBound, closedFormPlan.denominatorBits,
-                        &rationalResult, problem);
+    result = {};
+    result.degreeBound = plan.degreeBound;
+    return findFraction(coefficients, plan.degreeBound, plan.denominatorBits, &result, problem);
 }
 
 namespace {
@@ -77,8 +74,7 @@ std::string degreeText(const std::vector<mpz_class>& polynomial) {
 
 }  // namespace
 
-std::string rationalReportText() {
-    const RationalFunction& result = rationalResult;
+std::string rationalReportText(const RationalFunction& result) {
     return fractionText(result.numerator, result.denominator) +
            "\n\nDegree of the numerator P: " + degreeText(result.numerator) +
            "\nDegree of the denominator Q: " + degreeText(result.denominator) +

@@ -9,7 +9,6 @@
 #include "exact/exact_plan_data.h"
 #include "exact/prime_workspace.h"
 
-std::vector<ExactTerm> exactSeries;
 
 PrimeResidues runPrime(const ExactPlan& plan, std::size_t index, std::int32_t threads) {
     // Kept from one call to the next on the same thread, as a runner that calls this
@@ -121,12 +120,13 @@ std::vector<PrimeResidues> runPrimes(const ExactPlan& plan, const std::vector<st
     return results;
 }
 
-void iterateExact(const ExactPlan& plan, const ExactProgressObserver& observer) {
+ExactSeries iterateExact(const ExactPlan& plan, const ExactProgressObserver& observer) {
     std::vector<std::size_t> indices(plan.primes.size());
     for (std::size_t index = 0; index < indices.size(); ++index) {
         indices[index] = index;
     }
     std::int32_t threads = threadCount > 1 ? threadCount : 1;
-    combineResidues(plan, runPrimes(plan, indices, threads, observer), threads);
+    ExactSeries series = combineResidues(plan, runPrimes(plan, indices, threads, observer), threads);
     usedMemory = exactMemoryFigure(plan);
+    return series;
 }

@@ -21,8 +21,8 @@ struct ExactTerm {
     mpz_class coefficient;
 };
 
-// x1 after the last exact run: ascending exponents, no zero coefficient.
-extern std::vector<ExactTerm> exactSeries;
+// x1 as an exact run gives it: ascending exponents, no zero coefficient.
+using ExactSeries = std::vector<ExactTerm>;
 
 struct ExactPlanData;  // what the run needs beyond the primes, private to src/exact
 
@@ -75,9 +75,9 @@ std::vector<PrimeResidues> runPrimes(const ExactPlan& plan, const std::vector<st
                                      std::int32_t threads,
                                      const ExactProgressObserver& observer = {});
 
-// Rebuilds exactSeries from the residues of every prime, in the plan's order, the
+// Rebuilds x1 from the residues of every prime, in the plan's order, the
 // coefficients shared out over the given number of threads.
-void combineResidues(const ExactPlan& plan, const std::vector<PrimeResidues>& residues,
+ExactSeries combineResidues(const ExactPlan& plan, const std::vector<PrimeResidues>& residues,
                      std::int32_t threads = 1);
 
 // The memory figure of an exact run: a function of the plan alone, the same for
@@ -85,6 +85,6 @@ void combineResidues(const ExactPlan& plan, const std::vector<PrimeResidues>& re
 std::int64_t exactMemoryFigure(const ExactPlan& plan);
 
 // The whole exact run on threadCount threads: every prime, then combineResidues;
-// sets usedMemory to exactMemoryFigure. The observer, when set, is called on the
-// calling thread with the progress.
-void iterateExact(const ExactPlan& plan, const ExactProgressObserver& observer = {});
+// sets usedMemory to exactMemoryFigure and returns x1. The observer, when set, is
+// called on the calling thread with the progress.
+ExactSeries iterateExact(const ExactPlan& plan, const ExactProgressObserver& observer = {});

@@ -16,13 +16,13 @@ std::string wExponentText(std::int64_t exponent) {
 
 }  // namespace
 
-std::string exactSeriesText() {
-    if (exactSeries.empty()) {
+std::string exactSeriesText(const ExactSeries& series) {
+    if (series.empty()) {
         return "0\n";
     }
     std::string text;
-    for (std::size_t index = 0; index < exactSeries.size(); ++index) {
-        const ExactTerm& term = exactSeries[index];
+    for (std::size_t index = 0; index < series.size(); ++index) {
+        const ExactTerm& term = series[index];
         if (index > 0 && term.coefficient > 0) {
             text += '+';
         }

@@ -74,7 +74,7 @@ void rebuildSlots(const ExactPlan& plan, const CrtBasis& basis,
 
 }  // namespace
 
-void combineResidues(const ExactPlan& plan, const std::vector<PrimeResidues>& residues,
+ExactSeries combineResidues(const ExactPlan& plan, const std::vector<PrimeResidues>& residues,
                      std::int32_t threads) {
     const ExactPlanData& data = *plan.data;
     if (residues.size() != plan.primes.size()) {
@@ -99,13 +99,14 @@ void combineResidues(const ExactPlan& plan, const std::vector<PrimeResidues>& re
         }
         rebuildSlots(plan, basis, residues, 0, parts == 0 ? 0 : data.finalSlots / parts, values);
     }
-    exactSeries.clear();
+    ExactSeries series;
     for (std::size_t slot = 0; slot < data.finalSlots; ++slot) {
         if (values[slot] != 0) {
-            exactSeries.push_back(
+            series.push_back(
                 {data.sparse ? data.finalExponents[slot]
                              : data.finalLow + static_cast<std::int64_t>(slot) * data.stride,
                  std::move(values[slot])});
         }
     }
+    return series;
 }

@@ -120,7 +120,7 @@ void readResultsFileName() {
     }
 }
 
-void runDialogue(ExactPlan& plan) {
+void runDialogue(RunPlan& plan) {
     printBanner();
     while (true) {
         std::string fileName;

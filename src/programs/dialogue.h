@@ -4,7 +4,7 @@
 #include <fstream>
 #include <stdexcept>
 
-#include "exact/exact_run.h"
+#include "programs/run_modes.h"
 
 // Thrown when the answers end before the dialogue is complete.
 struct AnswersEnded : std::runtime_error {
@@ -17,7 +17,7 @@ struct AnswersEnded : std::runtime_error {
 // a message and the input file is asked for again), and sets iterationCount and
 // resultsFileName. Throws AnswersEnded, after a message, when the standard input
 // ends at a prompt.
-void runDialogue(ExactPlan& plan);
+void runDialogue(RunPlan& plan);
 
 void printBanner();
 

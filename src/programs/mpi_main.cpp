@@ -15,6 +15,7 @@
 #include <string>
 
 #include "closed_form/closed_form.h"
+#include "exact/exact_text.h"
 #include "runtime/accounting.h"
 #include "programs/command_line.h"
 #include "runtime/console.h"
@@ -85,7 +86,7 @@ std::uint64_t planDigest(const ExactPlan& plan) {
 }
 
 // Reads and plans on this rank; the errors, in kelvorant's words, go to *messages.
-bool prepareRank(const CommandLine& commandLine, ExactPlan& plan, std::string* messages) {
+bool prepareRank(const CommandLine& commandLine, RunPlan& plan, std::string* messages) {
     std::ostringstream errors;
     setErrorOutput(&errors);
     bool prepared = true;
@@ -114,24 +115,29 @@ bool prepareRank(const CommandLine& commandLine, ExactPlan& plan, std::string* m
 
 // The primes on every rank, then on rank 0 the coefficients, the closed form and the
 // report. Returns the exit status.
-int compute(const ExactPlan& plan) {
+int compute(const RunPlan& plan) {
     announceComputation();
     startTicks = readTicks();
     std::uint64_t bytesSent = 0;
     std::vector<PrimeResidues> residues =
-        runPrimesOnRanks(plan, threadCount, MPI_COMM_WORLD, &bytesSent);
+        runPrimesOnRanks(plan.exact, threadCount, MPI_COMM_WORLD, &bytesSent);
     if (rankNumber != 0) {
         return 0;
     }
-    combineResidues(plan, residues, threadCount);
-    usedMemory = exactMemoryFigure(plan);
+    ExactSeries exactSeries = combineResidues(plan.exact, residues, threadCount);
+    usedMemory = exactMemoryFigure(plan.exact);
     std::string problem;
-    if (rationalMode && !findRationalFunction(&problem)) {
-        rankZeroError("--rational: no closed form was found: " + problem);
-        return noClosedFormStatus;
+    std::string series = exactSeriesText(exactSeries);
+    if (rationalMode) {
+        RationalFunction result;
+        if (!findRationalFunction(plan.closedForm, exactSeries, result, &problem)) {
+            rankZeroError("--rational: no closed form was found: " + problem);
+            return noClosedFormStatus;
+        }
+        series = rationalReportText(result);
     }
     endTicks = readTicks();
-    if (!writeResults()) {
+    if (!writeResults(series)) {
         rankZeroError(resultsFileName + ": the report could not be saved");
         return 2;
     }
@@ -168,13 +174,13 @@ int runJob(int argc, char** argv) {
     applyOptions(commandLine);
     resultsFileName = commandLine.resultsName + ".se";
     usedMemory = 0;
-    ExactPlan plan;
+    RunPlan plan;
     std::string messages;
     bool prepared = prepareRank(commandLine, plan, &messages);
     if (!allRanksSucceeded(prepared, messages, MPI_COMM_WORLD)) {
         return refusedStatus;
     }
-    if (!ranksAgreeOnPlan(planDigest(plan), MPI_COMM_WORLD)) {
+    if (!ranksAgreeOnPlan(planDigest(plan.exact), MPI_COMM_WORLD)) {
         rankZeroError(commandLine.systemFileName +
                       ": the ranks planned different runs (is the file the same on every "
                       "machine?)");

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "closed_form/closed_form.h"
+#include "exact/exact_text.h"
 #include "runtime/accounting.h"
 #include "runtime/console.h"
 #include "programs/dialogue.h"
@@ -33,7 +34,7 @@ ProgressObserver observerOf(ProgressLine& progress) {
 
 }  // namespace
 
-ComputationOutcome runComputation(const ExactPlan& plan, std::string* problem) {
+ComputationOutcome runComputation(const RunPlan& plan, std::string* problem) {
     if (exactMode) {
         announceComputation();
     } else {
@@ -42,11 +43,14 @@ ComputationOutcome runComputation(const ExactPlan& plan, std::string* problem) {
     ProgressLine progress = startProgress(STDERR_FILENO);
     ProgressObserver observer = observerOf(progress);
     bool closedFormFound = true;
+    ExactSeries exactSeries;
+    RationalFunction closedForm;
     startTicks = readTicks();
     if (exactMode) {
-        iterateExact(plan, observer);
+        exactSeries = iterateExact(plan.exact, observer);
         if (rationalMode) {
-            closedFormFound = findRationalFunction(problem);
+            closedFormFound =
+                findRationalFunction(plan.closedForm, exactSeries, closedForm, problem);
         }
     } else {
         iterate(observer);
@@ -56,12 +60,15 @@ ComputationOutcome runComputation(const ExactPlan& plan, std::string* problem) {
     if (!closedFormFound) {
         return ComputationOutcome::noClosedForm;
     }
-    return writeResults() ? ComputationOutcome::saved : ComputationOutcome::notSaved;
+    std::string series = rationalMode ? rationalReportText(closedForm)
+                         : exactMode  ? exactSeriesText(exactSeries)
+                                      : seriesText(currentVector->polynomial);
+    return writeResults(series) ? ComputationOutcome::saved : ComputationOutcome::notSaved;
 }
 
 int runProgram() {
     usedMemory = 0;
-    ExactPlan plan;
+    RunPlan plan;
     try {
         runDialogue(plan);
     } catch (const AnswersEnded&) {

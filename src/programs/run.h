@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "exact/exact_run.h"
+#include "programs/run_modes.h"
 
 // The exit status of a run whose closed form failed its check: nothing was reported.
 inline constexpr int noClosedFormStatus = 3;
@@ -15,7 +15,7 @@ enum class ComputationOutcome { saved, notSaved, noClosedForm };
 // between the two clock readings, with the progress line on the standard error, then
 // in rational mode the closed form, still inside the timed span, then writeResults.
 // Without a closed form nothing is written and *problem says why.
-ComputationOutcome runComputation(const ExactPlan& plan, std::string* problem);
+ComputationOutcome runComputation(const RunPlan& plan, std::string* problem);
 
 // The dialogue run, from the banner to the final key press. Returns the exit status:
 // 0 for a completed run, 1 when the answers ended during the dialogue, 2 when the

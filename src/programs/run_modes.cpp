@@ -60,12 +60,12 @@ bool checkSystemForModes(ModeRefusal* refusal) {
     return true;
 }
 
-bool planModes(ExactPlan& plan, ModeRefusal* refusal) {
+bool planModes(RunPlan& plan, ModeRefusal* refusal) {
     std::string problem;
-    if (rationalMode && !prepareRationalRun(&problem)) {
+    if (rationalMode && !prepareRationalRun(plan.closedForm, &problem)) {
         return refuse(refusal, 0, "--rational: " + problem);
     }
-    if (exactMode && !planExactRun(plan, &problem)) {
+    if (exactMode && !planExactRun(plan.exact, &problem)) {
         return refuse(refusal, 0, (rationalMode ? "--rational: " : "--exact: ") + problem);
     }
     return true;

@@ -6,7 +6,14 @@
 #include <cstdint>
 #include <string>
 
+#include "closed_form/closed_form.h"
 #include "exact/exact_run.h"
+
+// What planModes prepares for the computation.
+struct RunPlan {
+    ExactPlan exact;            // in exact mode
+    ClosedFormPlan closedForm;  // in rational mode
+};
 
 struct ModeRefusal {
     std::int64_t line = 0;  // the ".gf" line concerned; 0 for the system as a whole
@@ -21,4 +28,4 @@ bool checkSystemForModes(ModeRefusal* refusal);
 
 // Once iterationCount is known: --rational's preparation, which sets truncationOrder
 // and iterationCount, then, in exact mode, the plan of the exact run.
-bool planModes(ExactPlan& plan, ModeRefusal* refusal);
+bool planModes(RunPlan& plan, ModeRefusal* refusal);

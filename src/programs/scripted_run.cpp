@@ -47,7 +47,7 @@ int runScripted(const CommandLine& commandLine) {
         return 1;
     }
     iterationCount = commandLine.iterations;
-    ExactPlan plan;
+    RunPlan plan;
     ModeRefusal refusal;
     if (!checkSystemForModes(&refusal) || !planModes(plan, &refusal)) {
         systemFileError(fileName, refusal.line, refusal.problem);

@@ -9,9 +9,7 @@
 
 #include "runtime/accounting.h"
 #include "runtime/console.h"
-#include "closed_form/closed_form.h"
 #include "runtime/run_state.h"
-#include "exact/exact_text.h"
 #include "iteration/vectors.h"
 #include "report/number_format.h"
 
@@ -68,11 +66,7 @@ std::string seriesText(const PackedPolynomial& polynomial) {
     return text + "\n";
 }
 
-void printSeries(const PackedPolynomial& polynomial, std::string* fileText) {
-    writeBoth(seriesText(polynomial), fileText);
-}
-
-bool writeResults() {
+bool writeResults(const std::string& series) {
     resultsFile = std::fopen(resultsFileName.c_str(), "a");
     std::string reason = resultsFile == nullptr ? std::strerror(errno) : "";
     std::string fileText;
@@ -80,13 +74,7 @@ bool writeResults() {
         "\n\n********************************************************************************\n\n");
     fileText += "\n\n\n\nThe series expansion of the generating function is:\n\n";
     consoleWrite("The series expansion of the generating function is:\n\n");
-    if (rationalMode) {
-        writeBoth(rationalReportText(), &fileText);
-    } else if (exactMode) {
-        writeBoth(exactSeriesText(), &fileText);
-    } else {
-        printSeries(currentVector->polynomial, &fileText);
-    }
+    writeBoth(series, &fileText);
     writeBoth("\nAdditional Informations:\n", &fileText);
     fileText += "\nIterations number: " + std::to_string(iterationCount) + "\n";
     double seconds = elapsedMilliseconds(startTicks, endTicks) / 1000.0;

@@ -6,13 +6,11 @@
 
 #include "iteration/packed.h"
 
-// Writes the report on the console and appends it to resultsFileName. Returns false,
-// after the whole console report and a message saying so, when the results could not
-// be saved; the file is then left as it was.
-bool writeResults();
+// Writes the report, with the given text of x1 (seriesText, or the exact mode's or
+// the closed form's), on the console and appends it to resultsFileName. Returns
+// false, after the whole console report and a message saying so, when the results
+// could not be saved; the file is then left as it was.
+bool writeResults(const std::string& series);
 
-// Writes the series to the console and appends the same text to *fileText.
-void printSeries(const PackedPolynomial& polynomial, std::string* fileText);
-
-// The series text of a polynomial, ending with a line feed, as printSeries writes it.
+// The report's series text of a polynomial, ending with a line feed.
 std::string seriesText(const PackedPolynomial& polynomial);

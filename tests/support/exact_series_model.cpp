@@ -47,13 +47,14 @@ std::vector<mpz_class> exactIteration(std::int64_t iterations, std::int64_t orde
     return x[0];
 }
 
-void storeExactSeries(const std::vector<mpz_class>& coefficients) {
-    exactSeries.clear();
+ExactSeries sparseExactSeries(const std::vector<mpz_class>& coefficients) {
+    ExactSeries series;
     for (std::size_t n = 0; n < coefficients.size(); ++n) {
         if (coefficients[n] != 0) {
-            exactSeries.push_back({static_cast<std::int64_t>(n), coefficients[n]});
+            series.push_back({static_cast<std::int64_t>(n), coefficients[n]});
         }
     }
+    return series;
 }
 
 std::vector<mpz_class> expandFraction(const std::vector<mpz_class>& numerator,

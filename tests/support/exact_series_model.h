@@ -7,14 +7,16 @@
 #include <cstdint>
 #include <vector>
 
+#include "exact/exact_run.h"
+
 namespace model {
 
 // x1 after the iterations of x <- e + A(t)·x over the integers, every product cut
 // above t^order; coefficients 0..order. Exponents of A(t) must not be negative.
 std::vector<mpz_class> exactIteration(std::int64_t iterations, std::int64_t order);
 
-// Sets exactSeries (ascending, no zero coefficient) to the dense coefficients.
-void storeExactSeries(const std::vector<mpz_class>& coefficients);
+// The exact series (ascending, no zero coefficient) of the dense coefficients.
+ExactSeries sparseExactSeries(const std::vector<mpz_class>& coefficients);
 
 // The first count coefficients of P/Q as a power series (Q(0) = 1).
 std::vector<mpz_class> expandFraction(const std::vector<mpz_class>& numerator,

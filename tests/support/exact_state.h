@@ -38,7 +38,7 @@ class ExactStateTest : public ProgramStateTest {
             }
             return false;
         }
-        iterateExact(plan);
+        exactSeries = iterateExact(plan);
         return true;
     }
 
@@ -71,25 +71,26 @@ class ExactStateTest : public ProgramStateTest {
         return seen;
     }
 
-    ExactPlan plan;
-};
-
-// exactSeries as exponent -> coefficient.
-inline model::ExactPolynomial exactSeriesAsMap() {
-    model::ExactPolynomial series;
-    for (const ExactTerm& term : exactSeries) {
-        series[term.exponent] = term.coefficient;
-    }
-    return series;
-}
-
-// Whether exactSeries is in ascending order without zero coefficients.
-inline bool exactSeriesIsWellFormed() {
-    for (std::size_t index = 0; index < exactSeries.size(); ++index) {
-        if (exactSeries[index].coefficient == 0 ||
-            (index > 0 && exactSeries[index - 1].exponent >= exactSeries[index].exponent)) {
-            return false;
+    // x1 as exponent -> coefficient.
+    model::ExactPolynomial exactSeriesAsMap() const {
+        model::ExactPolynomial series;
+        for (const ExactTerm& term : exactSeries) {
+            series[term.exponent] = term.coefficient;
         }
+        return series;
     }
-    return true;
-}
+
+    // Whether x1 is in ascending order without zero coefficients.
+    bool exactSeriesIsWellFormed() const {
+        for (std::size_t index = 0; index < exactSeries.size(); ++index) {
+            if (exactSeries[index].coefficient == 0 ||
+                (index > 0 && exactSeries[index - 1].exponent >= exactSeries[index].exponent)) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    ExactPlan plan;
+    ExactSeries exactSeries;  // x1 of the last run
+};
