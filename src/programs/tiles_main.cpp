@@ -244,6 +244,13 @@ std::string lumpingNote(const tiles::Strip& strip) {
     return "";
 }
 
+// The line on the standard error once the work is done.
+void reportSize(const Arguments& a, const tiles::TransferSystem& system) {
+    const std::size_t records = system.recordCount() + (system.rowStart[1] == 0 ? 1 : 0);
+    std::fprintf(stderr, "%s: %s, width %d: %zu unknowns, %zu records%s\n", program, a.tilePath.c_str(),
+                 a.width, system.unknownCount(), records, lumpingNote(system.strip).c_str());
+}
+
 int run(const Arguments& a) {
     const std::string text = readTileText(a.tilePath);
     tiles::TileSet set;
@@ -257,7 +264,7 @@ int run(const Arguments& a) {
         if (a.sampleLength) {
             const std::size_t bad = tiles::firstTileNotPositive(set.tiles);
             if (bad < set.tiles.size())
-                throw tiles::TilesError(set.tiles[bad].line,
+                throw tiles::TilesError(set.tiles[bad].weightLine,
                                         "sampling needs every weight to be positive; this tile's is " +
                                             std::to_string(set.tiles[bad].weight));
         }
@@ -268,9 +275,6 @@ int run(const Arguments& a) {
     } catch (const tiles::TilesError& e) {
         throw Fault{a.tilePath + (e.line > 0 ? ": line " + std::to_string(e.line) : std::string()), e.what()};
     }
-    std::fprintf(stderr, "%s: %s, width %d: %zu unknowns, %zu records%s\n", program,
-                 a.tilePath.c_str(), a.width, system.unknownCount(),
-                 system.recordCount() + (system.rowStart[1] == 0 ? 1 : 0), lumpingNote(system.strip).c_str());
     if (a.sampleLength) {
         tiles::Tiling tiling;
         try {
@@ -281,6 +285,7 @@ int run(const Arguments& a) {
         if (!a.svgPath.empty())
             writeAtomically(a.svgPath, [&](std::ostream& out) { out << tiles::svgPicture(tiling); });
         std::cout << tiles::textPicture(tiling) << std::flush;
+        reportSize(a, system);
         return std::cout ? 0 : faultStatus;
     }
     if (a.outputPath.empty()) {
@@ -291,6 +296,7 @@ int run(const Arguments& a) {
     } else {
         writeAtomically(a.outputPath, [&](std::ostream& out) { tiles::writeGf(out, system); });
     }
+    reportSize(a, system);
     return 0;
 }
 

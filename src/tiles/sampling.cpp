@@ -2,8 +2,9 @@
 
 #include <gmpxx.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
-#include <unordered_map>
 
 namespace tiles {
 
@@ -49,49 +50,77 @@ void addTiles(Tiling& tiling, const Strip& strip, int column,
     }
 }
 
+// A uniform integer in 0..bound−1 (bound > 0): as many random bits as bound has,
+// drawn again while the number is not below it (at most twice on average). The
+// standard engine makes the same draws on every machine.
+mpz_class uniformBelow(const mpz_class& bound, std::mt19937_64& random) {
+    const std::size_t bits = mpz_sizeinbase(bound.get_mpz_t(), 2);
+    mpz_class value;
+    do {
+        value = 0;
+        for (std::size_t done = 0; done < bits; done += 64) {
+            const std::size_t take = std::min<std::size_t>(64, bits - done);
+            std::uint64_t word = random();
+            if (take < 64)
+                word &= (std::uint64_t{1} << take) - 1;
+            value <<= static_cast<mp_bitcnt_t>(take);
+            static_assert(sizeof(unsigned long) == sizeof(std::uint64_t));
+            value += mpz_class(static_cast<unsigned long>(word));
+        }
+    } while (value >= bound);
+    return value;
+}
+
 }  // namespace
 
-Tiling sampleTiling(const TransferSystem& system, const std::vector<Placement>& placements,
-                    int length, std::uint64_t seed) {
+TilingSampler::TilingSampler(const TransferSystem& system, const std::vector<Placement>& placements,
+                             int length)
+    : system_(system), placements_(placements), length_(length) {
     for (const auto& moves : system.strip.movesByRow)
         for (const Move& move : moves)
             if (move.weight <= 0)
                 throw TilesError(0, "sampling needs every weight to be positive");
-    const auto counts = backwardCounts(system, length);
-    const int width = system.strip.width;
-    if (counts[static_cast<std::size_t>(length)][0] == 0)
-        throw TilesError(0, "the strip of width " + std::to_string(width) + " and length " +
+    counts_ = backwardCounts(system, length);
+    if (counts_[static_cast<std::size_t>(length)][0] == 0)
+        throw TilesError(0, "the strip of width " + std::to_string(system.strip.width) + " and length " +
                                 std::to_string(length) + " has no tiling");
-    std::unordered_map<std::uint64_t, std::size_t> unknownOf;
     for (std::size_t i = 0; i < system.states.size(); ++i)
-        unknownOf.emplace(system.states[i], i);
-    gmp_randclass random(gmp_randinit_mt);
-    random.seed(mpz_class(std::to_string(seed)));
-    Tiling tiling{width, length, {}};
+        unknownOf_.emplace(system.states[i], i);
+}
+
+Tiling TilingSampler::draw(std::uint64_t seed) const {
+    std::mt19937_64 random(seed);
+    Tiling tiling{system_.strip.width, length_, {}};
     std::uint64_t state = 0;
-    for (int column = 0; column < length; ++column) {
-        const auto& onward = counts[static_cast<std::size_t>(length - column - 1)];
-        std::vector<Filling> fillings;
+    std::vector<Filling> fillings;
+    for (int column = 0; column < length_; ++column) {
+        const auto& onward = counts_[static_cast<std::size_t>(length_ - column - 1)];
+        fillings.clear();
         mpz_class total = 0;
-        forEachFilling(system.strip, state,
+        forEachFilling(system_.strip, state,
                        [&](std::uint64_t next, std::int64_t weight, const std::vector<const Move*>& path) {
-                           const auto found = unknownOf.find(canonicalState(system.strip, next));
-                           if (found == unknownOf.end() || onward[found->second] == 0)
+                           const auto found = unknownOf_.find(canonicalState(system_.strip, next));
+                           if (found == unknownOf_.end() || onward[found->second] == 0)
                                return;
                            Filling f{next, mpz_class(static_cast<long>(weight)) * onward[found->second], path};
                            total += f.weight;
                            fillings.push_back(std::move(f));
                        });
-        mpz_class pick = random.get_z_range(total);
+        mpz_class pick = uniformBelow(total, random);
         std::size_t chosen = 0;
         while (pick >= fillings[chosen].weight) {
             pick -= fillings[chosen].weight;
             ++chosen;
         }
-        addTiles(tiling, system.strip, column, fillings[chosen].moves, placements);
+        addTiles(tiling, system_.strip, column, fillings[chosen].moves, placements_);
         state = fillings[chosen].next;
     }
     return tiling;
+}
+
+Tiling sampleTiling(const TransferSystem& system, const std::vector<Placement>& placements,
+                    int length, std::uint64_t seed) {
+    return TilingSampler(system, placements, length).draw(seed);
 }
 
 }  // namespace tiles

@@ -2,7 +2,10 @@
 // its weight, by backward counts over the transfer system (exact, with GMP).
 #pragma once
 
+#include <gmpxx.h>
+
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 #include "tiles/placements.h"
@@ -23,8 +26,25 @@ struct Tiling {
     std::vector<PlacedTile> tiles;
 };
 
-// Draws the tiling with the seed. Every move's weight must be positive. Throws
-// TilesError when the strip of that length has no tiling.
+// Draws tilings of one length: the backward counts are made once, each draw then
+// walks the columns. The system and the placements must outlive the sampler.
+class TilingSampler {
+  public:
+    // Every move's weight must be positive. Throws TilesError when the strip of that
+    // length has no tiling.
+    TilingSampler(const TransferSystem& system, const std::vector<Placement>& placements, int length);
+    // The tiling that the seed draws; the same seed always draws the same tiling.
+    Tiling draw(std::uint64_t seed) const;
+
+  private:
+    const TransferSystem& system_;
+    const std::vector<Placement>& placements_;
+    int length_;
+    std::vector<std::vector<mpz_class>> counts_;  // [k][i]: ways from unknown i to empty in k columns
+    std::unordered_map<std::uint64_t, std::size_t> unknownOf_;
+};
+
+// One draw: TilingSampler(system, placements, length).draw(seed).
 Tiling sampleTiling(const TransferSystem& system, const std::vector<Placement>& placements,
                     int length, std::uint64_t seed);
 

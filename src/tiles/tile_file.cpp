@@ -95,6 +95,7 @@ class TileReader {
             pending_.open = true;
             pending_.tile.line = lineNumber;
             pending_.tile.weight = weight_;
+            pending_.tile.weightLine = weightLine_;
             weight_ = 1;
             weightLine_ = 0;
         }

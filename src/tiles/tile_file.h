@@ -23,6 +23,7 @@ struct Tile {
     std::int64_t weight = 1;
     std::vector<Cell> cells;  // as drawn, top-left of the picture at (0, 0)
     std::int64_t line = 0;    // the line of the picture's first row
+    std::int64_t weightLine = 0;  // the line of its weight; 0 when it has the default
 };
 
 // A fault of a tile set or of its strip. line is the tile file's line (from 1), or 0
