@@ -2,6 +2,9 @@
 // the placements, the symmetry lumping and the pruning.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include "poly/term.h"
@@ -87,6 +90,23 @@ TEST(TilesLibraryTest, OnlyProfilesThatReturnToTheEmptyOneAreKept) {
     const tiles::TransferSystem s = tiles::tileSystem("##\n#.\n\n#\n", 3, flags);
     for (std::size_t i = 0; i < s.unknownCount(); ++i)
         EXPECT_LT(s.rowStart[i], s.rowStart[i + 1]) << "unknown " << i + 1 << " leads nowhere";
+}
+
+TEST(TilesLibraryTest, FuzzCorpusAndRegressionsReadOrFailCleanly) {
+    std::size_t files = 0;
+    for (const char* folder : {"tiles_corpus", "tiles_regressions"})
+        for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(KELVORANT_FUZZ_DATA_DIR) / folder)) {
+            std::ifstream in(entry.path(), std::ios::binary);
+            const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            try {
+                const tiles::TileSet set = tiles::readTileSet(text, tiles::TileFlags{true, true, false, {}});
+                EXPECT_FALSE(set.placements.empty()) << entry.path();
+            } catch (const tiles::TilesError& e) {
+                EXPECT_GE(e.line, 0) << entry.path();
+            }
+            ++files;
+        }
+    EXPECT_GE(files, 10u);
 }
 
 }  // namespace
