@@ -138,6 +138,29 @@ TEST(TilesInputTest, StandardOutputListHelpAndVersion) {
     EXPECT_EQ(version.output.substr(0, 16), "kelvorant-tiles ");
 }
 
+TEST(TilesInputTest, AStateSetTooLargeForTheMemoryStopsWithTheCountsReached) {
+#ifdef KELVORANT_SANITIZED
+    GTEST_SKIP() << "the sanitizers reserve more address space than any limit leaves";
+#endif
+    // Monomer-dimers of width 20 have 2^20 profiles and billions of records: far more
+    // than 100 MB of address space hold. The default limit comes from that space.
+    const auto folder = makeScratchFolder();
+    writeFile(folder / "tiles.txt", "#\n\n##\n\n#\n#\n");
+    ProcessOptions options;
+    options.workingDirectory = folder;
+    options.addressSpaceLimit = std::size_t{100} << 20;
+    const ProcessResult r = runExecutable(tilesGenerator(), "", options, {"tiles.txt", "20", "out.gf"});
+    EXPECT_EQ(r.signal, 0);
+    EXPECT_EQ(r.exitStatus, 1);
+    EXPECT_TRUE(r.errors.starts_with("kelvorant-tiles: tiles.txt: the profiles pass the limit of ") ||
+                r.errors.starts_with("kelvorant-tiles: tiles.txt: the system outgrows the memory") ||
+                r.errors.starts_with("kelvorant-tiles: tiles.txt: out of memory after "))
+        << r.errors;
+    EXPECT_NE(r.errors.find(" states and "), std::string::npos) << r.errors;
+    EXPECT_FALSE(std::filesystem::exists(folder / "out.gf"));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()), 1);
+}
+
 TEST(TilesInputTest, NoTilingButTheEmptyOneGivesAValidSystem) {
     const auto folder = makeScratchFolder();
     writeFile(folder / "tiles.txt", "#\n#\n");

@@ -14,7 +14,9 @@ namespace tiles {
 namespace {
 
 // Bytes per profile while building (hash slots, tables, the pruning's arrays) and per
-// record (column, coefficient, reverse column), for the limits.
+// record (column, coefficient, reverse column), for the limits. The record arrays
+// are counted at three times their capacity: growing them holds the old and the
+// new array at once.
 constexpr std::uint64_t bytesPerState = 96;
 constexpr std::uint64_t bytesPerRecord = 16;
 constexpr std::uint32_t noUnknown = std::numeric_limits<std::uint32_t>::max();
@@ -85,12 +87,8 @@ std::int64_t checkedSum(std::int64_t a, std::int64_t b) {
     return sum;
 }
 
-// The orbits one column away from `state`, ascending, with their summed weights.
-void successorsOf(const Strip& strip, std::uint64_t state, std::vector<Successor>& out) {
-    out.clear();
-    forEachFilling(strip, state, [&](std::uint64_t next, std::int64_t weight, const auto&) {
-        out.push_back({canonicalState(strip, next), weight});
-    });
+// Sorts the successors by profile and adds up the weights of each; drops zero sums.
+void mergeSuccessors(std::vector<Successor>& out) {
     std::sort(out.begin(), out.end(),
               [](const Successor& a, const Successor& b) { return a.state < b.state; });
     std::size_t kept = 0;
@@ -98,14 +96,30 @@ void successorsOf(const Strip& strip, std::uint64_t state, std::vector<Successor
         Successor merged = out[i];
         for (++i; i < out.size() && out[i].state == merged.state; ++i)
             merged.weight = checkedSum(merged.weight, out[i].weight);
-        if (merged.weight == 0)
-            continue;
-        if (merged.weight > largestWeight || merged.weight < -largestWeight)
-            throw TilesError(0, "a coefficient of the system would be " +
-                                    std::to_string(merged.weight) + ", beyond 2^53 in magnitude");
-        out[kept++] = merged;
+        if (merged.weight != 0)
+            out[kept++] = merged;
     }
     out.resize(kept);
+}
+
+// The orbits one column away from `state`, ascending, with their summed weights.
+// The list is merged whenever it doubles, so that it never holds much more than
+// twice the distinct successors, however many fillings lead to them.
+void successorsOf(const Strip& strip, std::uint64_t state, std::vector<Successor>& out) {
+    out.clear();
+    std::size_t mergeAt = 1 << 16;
+    forEachFilling(strip, state, [&](std::uint64_t next, std::int64_t weight, const auto&) {
+        out.push_back({canonicalState(strip, next), weight});
+        if (out.size() >= mergeAt) {
+            mergeSuccessors(out);
+            mergeAt = std::max(mergeAt, 2 * out.size());
+        }
+    });
+    mergeSuccessors(out);
+    for (const Successor& s : out)
+        if (s.weight > largestWeight || s.weight < -largestWeight)
+            throw TilesError(0, "a coefficient of the system would be " + std::to_string(s.weight) +
+                                    ", beyond 2^53 in magnitude");
 }
 
 std::string countsReached(const TransferSystem& system) {
@@ -143,7 +157,7 @@ void exploreFromEmpty(TransferSystem& system, StateIndex& index, const BuildLimi
             system.coefficients.push_back(weight);
         }
         system.rowStart.push_back(system.columns.size());
-        if (system.columns.size() + system.states.size() * bytesPerState / bytesPerRecord > maxRecords)
+        if (3 * system.columns.capacity() + system.states.size() * bytesPerState / bytesPerRecord > maxRecords)
             throw TilesError(0, "the system outgrows the memory this process may use (reached " +
                                     countsReached(system) + ")");
         if (limits.progress && (i & 1023) == 0)
