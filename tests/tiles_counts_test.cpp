@@ -127,9 +127,16 @@ TEST(TilesCountsTest, ExamplesAgreeWithTheEnumeration) {
     }
 }
 
-// A random polyomino of 1 to 4 cells, grown cell by cell from one.
+// A random polyomino of 1 to 4 cells, grown cell by cell from one; one time in four
+// 1 to 4 cells scattered in a 3 x 3 box, which need not touch.
 std::vector<std::pair<int, int>> randomPolyomino(std::mt19937& random) {
     const int size = std::uniform_int_distribution<int>(1, 4)(random);
+    if (random() % 4 == 0) {
+        std::set<std::pair<int, int>> cells;
+        while (static_cast<int>(cells.size()) < size)
+            cells.insert({static_cast<int>(random() % 3), static_cast<int>(random() % 3)});
+        return {cells.begin(), cells.end()};
+    }
     std::vector<std::pair<int, int>> cells{{0, 0}};
     std::set<std::pair<int, int>> taken{{0, 0}};
     while (static_cast<int>(cells.size()) < size) {
@@ -145,7 +152,7 @@ std::vector<std::pair<int, int>> randomPolyomino(std::mt19937& random) {
 
 TEST(TilesCountsTest, RandomSetsAgreeWithTheEnumeration) {
     std::mt19937 random(20261223);
-    for (int trial = 0; trial < 60; ++trial) {
+    for (int trial = 0; trial < 80; ++trial) {
         model::TilingProblem problem;
         const int tileCount = std::uniform_int_distribution<int>(1, 3)(random);
         for (int t = 0; t < tileCount; ++t)

@@ -13,8 +13,8 @@
 #include <fstream>
 #include <functional>
 #include <iostream>
+#include <iterator>
 #include <optional>
-#include <sstream>
 #include <string>
 
 #include "tiles/tiles.h"
@@ -31,6 +31,7 @@ struct Arguments {
     bool list = false;
     std::optional<int> sampleLength;
     std::uint64_t seed = 1;
+    bool seedGiven = false;
     std::string svgPath;
     std::string tilePath;
     int width = 0;
@@ -116,6 +117,7 @@ Arguments parseArguments(int argc, char** argv) {
                 if (!parseWhole(optarg, a.seed))
                     throw UsageError{"--seed '" + std::string(optarg) +
                                      "': the seed must be an integer from 0 to 18446744073709551615"};
+                a.seedGiven = true;
                 break;
             case svgOption: a.svgPath = optarg; break;
             case maxStatesOption:
@@ -137,6 +139,8 @@ Arguments parseArguments(int argc, char** argv) {
                                                      : "wrong number of arguments"};
     if (!a.svgPath.empty() && !a.sampleLength)
         throw UsageError{"--svg draws the tiling of --sample, which is not given"};
+    if (a.seedGiven && !a.sampleLength)
+        throw UsageError{"--seed is the seed of --sample, which is not given"};
     if (a.list && a.sampleLength)
         throw UsageError{"--list and --sample do not go together"};
     a.tilePath = argv[optind];
@@ -160,17 +164,18 @@ struct Fault {
 };
 
 std::string readTileText(const std::string& path) {
+    struct stat info {};
+    if (stat(path.c_str(), &info) != 0)
+        throw Fault{path, std::string("cannot be read (") + std::strerror(errno) + ")"};
+    if (S_ISDIR(info.st_mode))
+        throw Fault{path, "cannot be read (it is a folder)"};
     std::ifstream in(path, std::ios::binary);
     if (!in)
         throw Fault{path, std::string("cannot be read (") + std::strerror(errno) + ")"};
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad() || (in.fail() && !in.eof() && text.str().empty() && in.peek() != EOF))
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad())
         throw Fault{path, "cannot be read"};
-    struct stat info {};
-    if (stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
-        throw Fault{path, "cannot be read (it is a folder)"};
-    return text.str();
+    return text;
 }
 
 // Writes the file through a temporary one in its folder, renamed when complete, so
