@@ -165,6 +165,21 @@ TEST(TilesInputTest, AStateSetTooLargeForTheMemoryStopsWithTheCountsReached) {
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()), 1);
 }
 
+TEST(TilesInputTest, NoProgressLineWhenTheStandardOutputIsNoTerminal) {
+    // Monomer-dimers of width 14 take a good part of a second: long enough for the
+    // line to be shown, were it shown with the output piped.
+    const auto folder = makeScratchFolder();
+    writeFile(folder / "tiles.txt", "#\n\n##\n\n#\n#\n");
+    ProcessOptions options;
+    options.workingDirectory = folder;
+    options.standardErrorTerminal = true;
+    const ProcessResult r = runExecutable(tilesGenerator(), "", options, {"tiles.txt", "14"});
+    EXPECT_EQ(r.exitStatus, 0);
+    EXPECT_EQ(r.errors.find("states "), std::string::npos) << r.errors;
+    EXPECT_NE(r.errors.find("tiles.txt, width 14: "), std::string::npos) << r.errors;
+    EXPECT_EQ(r.output.substr(0, 8), "d 0 8256");
+}
+
 TEST(TilesInputTest, NoTilingButTheEmptyOneGivesAValidSystem) {
     const auto folder = makeScratchFolder();
     writeFile(folder / "tiles.txt", "#\n#\n");

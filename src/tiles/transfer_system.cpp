@@ -160,7 +160,7 @@ void exploreFromEmpty(TransferSystem& system, StateIndex& index, const BuildLimi
         if (3 * system.columns.capacity() + system.states.size() * bytesPerState / bytesPerRecord > maxRecords)
             throw TilesError(0, "the system outgrows the memory this process may use (reached " +
                                     countsReached(system) + ")");
-        if (limits.progress && (i & 1023) == 0)
+        if (limits.progress)
             limits.progress(i + 1, system.states.size());
     }
 }
