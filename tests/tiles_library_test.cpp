@@ -55,6 +55,20 @@ TEST(TilesLibraryTest, OrientationsMergeShapesAndAddWeights) {
     }
 }
 
+TEST(TilesLibraryTest, TheReaderTakesWhatEditorsWrite) {
+    // A byte-order mark, CR LF line ends, trailing blanks, comments inside a picture,
+    // blank lines and comments between a weight and its picture, rows of unequal length.
+    const auto tiles = tiles::readTiles("\xEF\xBB\xBF; two tiles\r\n#.#  \r\n; inside\r\n.#\t\r\n\r\n"
+                                        "weight -7\n\n; its picture\n##\n");
+    ASSERT_EQ(tiles.size(), 2u);
+    EXPECT_EQ(tiles[0].cells, (std::vector<tiles::Cell>{{0, 0}, {0, 2}, {1, 1}}));
+    EXPECT_EQ(tiles[0].line, 2);
+    EXPECT_EQ(tiles[0].weight, 1);
+    EXPECT_EQ(tiles[1].weight, -7);
+    EXPECT_EQ(tiles[1].weightLine, 6);
+    EXPECT_EQ(tiles[1].line, 9);
+}
+
 TEST(TilesLibraryTest, SymmetryLumpsProfiles) {
     const auto unknowns = [](const std::string& text, int width, bool cylinder) {
         tiles::TileFlags flags;

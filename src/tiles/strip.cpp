@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <map>
-#include <set>
 #include <string>
 #include <tuple>
 
@@ -83,6 +82,52 @@ bool movesInvariant(const Strip& s, const std::map<std::pair<std::uint64_t, std:
     return true;
 }
 
+// The columns a profile spans: one less than the longest placement that fits.
+int profileDepth(const std::vector<Placement>& placements, int width, bool cylinder) {
+    int columns = 1;
+    for (const Placement& p : placements)
+        if (p.weight != 0 && (cylinder || p.rows <= width))
+            columns = std::max(columns, p.columns);
+    const int depth = columns - 1;
+    if (width * depth > largestProfileCells)
+        throw TilesError(0, "tiles " + std::to_string(columns) + " columns long on a strip of width " +
+                                std::to_string(width) + " need profiles of " +
+                                std::to_string(width * depth) + " cells; at most " +
+                                std::to_string(largestProfileCells) + " are handled");
+    return depth;
+}
+
+// The distinct cell sets of one placement, each with its first row. On a cylinder
+// any cell of the placement's first column may be the first cell of the column
+// (the placement wraps round); on a strip only the topmost.
+std::map<MoveKey, Move> movesOfPlacement(const Strip& s, const Placement& p, std::size_t index) {
+    std::map<MoveKey, Move> moves;
+    for (const Cell& anchor : p.cells) {
+        if (anchor.column != 0 || (!s.cylinder && !(anchor == p.cells.front())))
+            continue;
+        for (int row = 0; row < s.width; ++row) {
+            Move move;
+            if (!placedMove(s, p, anchor, row, move))
+                continue;
+            move.weight = p.weight;
+            move.placement = index;
+            moves.emplace(MoveKey{row, move.current, move.ahead}, move);
+        }
+    }
+    return moves;
+}
+
+// Files the move; one cell set from several placements adds up their weights.
+void addMove(std::map<MoveKey, Move>& moves, const MoveKey& key, const Move& move) {
+    auto [at, added] = moves.emplace(key, move);
+    if (added)
+        return;
+    at->second.weight += move.weight;  // both within 2^53 in magnitude
+    if (at->second.weight > largestWeight || at->second.weight < -largestWeight)
+        throw TilesError(0, "the weights of one cell set add up to " + std::to_string(at->second.weight) +
+                                ", beyond 2^53 in magnitude");
+}
+
 }  // namespace
 
 std::int64_t weightProduct(std::int64_t a, std::int64_t b) {
@@ -99,59 +144,21 @@ Strip makeStrip(const std::vector<Placement>& placements, int width, bool cylind
     s.width = width;
     s.cylinder = cylinder;
     s.columnMask = maskOfWidth(width);
-    int columns = 1;
-    for (const Placement& p : placements)
-        if (p.weight != 0 && (cylinder || p.rows <= width))
-            columns = std::max(columns, p.columns);
-    s.depth = columns - 1;
-    if (s.width * s.depth > largestProfileCells)
-        throw TilesError(0, "tiles " + std::to_string(columns) + " columns long on a strip of width " +
-                                std::to_string(width) + " need profiles of " +
-                                std::to_string(s.width * s.depth) + " cells; at most " +
-                                std::to_string(largestProfileCells) + " are handled");
-    std::map<MoveKey, std::size_t> indexOfMove;
-    std::vector<std::tuple<int, Move>> moves;
-    for (std::size_t pi = 0; pi < placements.size(); ++pi) {
-        const Placement& p = placements[pi];
-        if (p.weight == 0)
-            continue;
-        std::set<MoveKey> ofPlacement;
-        for (const Cell& anchor : p.cells) {
-            if (anchor.column != 0 || (!cylinder && !(anchor == p.cells.front())))
-                continue;
-            for (int row = 0; row < width; ++row) {
-                Move move;
-                if (!placedMove(s, p, anchor, row, move))
-                    continue;
-                const MoveKey key{row, move.current, move.ahead};
-                if (!ofPlacement.insert(key).second)
-                    continue;
-                auto [at, added] = indexOfMove.emplace(key, moves.size());
-                if (added) {
-                    move.placement = pi;
-                    moves.emplace_back(row, move);
-                } else {
-                    Move& m = std::get<1>(moves[at->second]);
-                    m.weight += p.weight;
-                    if (m.weight > largestWeight || m.weight < -largestWeight)
-                        throw TilesError(0, "the weights of one cell set add up to " +
-                                                std::to_string(m.weight) + ", beyond 2^53 in magnitude");
-                    continue;
-                }
-                std::get<1>(moves.back()).weight = p.weight;
-            }
-        }
-    }
+    s.depth = profileDepth(placements, width, cylinder);
     s.movesByRow.resize(static_cast<std::size_t>(width));
-    std::map<std::pair<std::uint64_t, std::uint64_t>, std::int64_t> all;
-    for (const auto& [row, move] : moves) {
-        if (move.weight == 0)
-            continue;
-        s.movesByRow[static_cast<std::size_t>(row)].push_back(move);
-        all[{move.current, move.ahead}] = move.weight;
-    }
-    s.reflectionSymmetric = movesInvariant(s, all, false);
-    s.rotationSymmetric = cylinder && movesInvariant(s, all, true);
+    std::map<MoveKey, Move> moves;  // by first row and cells
+    for (std::size_t pi = 0; pi < placements.size(); ++pi)
+        if (placements[pi].weight != 0)
+            for (auto& [key, move] : movesOfPlacement(s, placements[pi], pi))
+                addMove(moves, key, move);
+    std::map<std::pair<std::uint64_t, std::uint64_t>, std::int64_t> cellSets;
+    for (const auto& [key, move] : moves)
+        if (move.weight != 0) {
+            s.movesByRow[static_cast<std::size_t>(std::get<0>(key))].push_back(move);
+            cellSets[{move.current, move.ahead}] = move.weight;
+        }
+    s.reflectionSymmetric = movesInvariant(s, cellSets, false);
+    s.rotationSymmetric = cylinder && movesInvariant(s, cellSets, true);
     return s;
 }
 

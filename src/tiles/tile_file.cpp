@@ -137,6 +137,8 @@ class TileReader {
 std::vector<Tile> readTiles(std::string_view text) {
     TileReader reader;
     std::int64_t lineNumber = 1;
+    if (text.starts_with("\xEF\xBB\xBF"))  // the byte-order mark some editors write
+        text.remove_prefix(3);
     while (!text.empty()) {
         const std::size_t end = text.find('\n');
         reader.readLine(text.substr(0, end), lineNumber);

@@ -1,7 +1,7 @@
 // The tile file: plain text, one picture of '#' (cell) and '.' (no cell) per tile,
 // one line per row; pictures separated by blank lines; "weight K" just before a
 // picture gives its weight; lines starting with ';' are comments; blanks and tabs
-// at the ends of lines are ignored.
+// at the ends of lines are ignored, and so is a UTF-8 byte-order mark at the start.
 #pragma once
 
 #include <cstdint>
