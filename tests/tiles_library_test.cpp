@@ -113,8 +113,13 @@ TEST(TilesLibraryTest, FuzzCorpusAndRegressionsReadOrFailCleanly) {
             std::ifstream in(entry.path(), std::ios::binary);
             const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
             try {
+                // As the fuzz target does: the reader, then a narrow strip both ways.
                 const tiles::TileSet set = tiles::readTileSet(text, tiles::TileFlags{true, true, false, {}});
                 EXPECT_FALSE(set.placements.empty()) << entry.path();
+                tiles::BuildLimits limits;
+                limits.maxStates = 4096;
+                for (bool cylinder : {false, true})
+                    tiles::buildTransferSystem(tiles::makeStrip(set.placements, 3, cylinder), limits);
             } catch (const tiles::TilesError& e) {
                 EXPECT_GE(e.line, 0) << entry.path();
             }

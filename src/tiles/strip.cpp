@@ -47,7 +47,8 @@ std::uint64_t rotated(const Strip& s, std::uint64_t x, int slices) {
 
 // The cell set of a placement whose cell `anchor` lies at row `row` of the current
 // column; false when it leaves the strip, covers a cell twice or puts a cell of the
-// current column above `row` (which would not make it the first empty cell).
+// current column above `row` (which would not make it the first empty cell), or
+// reaches past the profile.
 bool placedMove(const Strip& s, const Placement& p, const Cell& anchor, int row, Move& move) {
     move = Move{};
     for (const Cell& c : p.cells) {
@@ -56,7 +57,7 @@ bool placedMove(const Strip& s, const Placement& p, const Cell& anchor, int row,
             r = ((r % s.width) + s.width) % s.width;
         else if (r < 0 || r >= s.width)
             return false;
-        if (c.column == 0 && r < row)
+        if ((c.column == 0 && r < row) || c.column > s.depth)
             return false;
         std::uint64_t& mask = c.column == 0 ? move.current : move.ahead;
         const int bit = c.column == 0 ? r : (c.column - 1) * s.width + r;
@@ -102,6 +103,8 @@ int profileDepth(const std::vector<Placement>& placements, int width, bool cylin
 // (the placement wraps round); on a strip only the topmost.
 std::map<MoveKey, Move> movesOfPlacement(const Strip& s, const Placement& p, std::size_t index) {
     std::map<MoveKey, Move> moves;
+    if ((!s.cylinder && p.rows > s.width) || p.columns > s.depth + 1)
+        return moves;
     for (const Cell& anchor : p.cells) {
         if (anchor.column != 0 || (!s.cylinder && !(anchor == p.cells.front())))
             continue;
