@@ -1,7 +1,7 @@
 // The counts of kelvorant-tiles' systems, read by the real kelvorant in exact mode,
 // against known sequences and against an independent enumeration of random sets.
-#include <gtest/gtest.h>
 #include <gmpxx.h>
+#include <gtest/gtest.h>
 
 #include <random>
 #include <regex>
@@ -28,16 +28,20 @@ std::vector<mpz_class> seriesCounts(const std::string& output) {
     EXPECT_NE(at, std::string::npos) << output;
     if (at == std::string::npos)
         return counts;
-    const std::string line = output.substr(at + marker.size(), output.find('\n', at + marker.size()) - at - marker.size());
+    const std::string line = output.substr(
+        at + marker.size(), output.find('\n', at + marker.size()) - at - marker.size());
     const std::regex term(R"(([+-]?[0-9]+)\*t\^([0-9]+))");
-    for (auto it = std::sregex_iterator(line.begin(), line.end(), term); it != std::sregex_iterator(); ++it)
-        counts[std::stoul((*it)[2])] = mpz_class((*it)[1].str().front() == '+' ? (*it)[1].str().substr(1) : (*it)[1].str());
+    for (auto it = std::sregex_iterator(line.begin(), line.end(), term);
+         it != std::sregex_iterator(); ++it)
+        counts[std::stoul((*it)[2])] =
+            mpz_class((*it)[1].str().front() == '+' ? (*it)[1].str().substr(1) : (*it)[1].str());
     return counts;
 }
 
 // Writes the system of the tile file with kelvorant-tiles and reads its series to
 // t^longest with kelvorant --exact.
-Generated countsThroughPrograms(const std::string& tileText, int width, const std::vector<std::string>& flags) {
+Generated countsThroughPrograms(const std::string& tileText, int width,
+                                const std::vector<std::string>& flags) {
     const auto folder = makeScratchFolder();
     writeFile(folder / "tiles.txt", tileText);
     std::vector<std::string> arguments = flags;
@@ -76,8 +80,14 @@ TEST(TilesCountsTest, KnownSequences) {
         {domino, 8, {"--turn"}, sequence({1, 1, 34, 153, 2245, 14824, 167089, 1292697, 12988816})},
         {"#\n\n" + domino, 2, {"--turn"}, sequence({1, 2, 7, 22, 71, 228, 733, 2356, 7573})},
         {domino, 4, {"--turn", "--cylinder"}, sequence({1, 2, 9, 32, 121, 450, 1681, 6272, 23409})},
-        {exampleFile("dominoes.txt"), 8, {}, sequence({1, 1, 34, 153, 2245, 14824, 167089, 1292697, 12988816})},
-        {exampleFile("monomer-dimers.txt"), 2, {}, sequence({1, 2, 7, 22, 71, 228, 733, 2356, 7573})},
+        {exampleFile("dominoes.txt"),
+         8,
+         {},
+         sequence({1, 1, 34, 153, 2245, 14824, 167089, 1292697, 12988816})},
+        {exampleFile("monomer-dimers.txt"),
+         2,
+         {},
+         sequence({1, 2, 7, 22, 71, 228, 733, 2356, 7573})},
     };
     for (const Case& c : cases) {
         const Generated g = countsThroughPrograms(c.tiles, c.width, c.flags);
@@ -90,7 +100,9 @@ TEST(TilesCountsTest, DominoesOfEveryWidthMatchTheDominoGenerator) {
         const auto folder = makeScratchFolder();
         ProcessOptions options;
         options.workingDirectory = folder;
-        ASSERT_EQ(runExecutable(dominoGenerator(), "", options, {std::to_string(width), "d.gf"}).exitStatus, 0);
+        ASSERT_EQ(runExecutable(dominoGenerator(), "", options, {std::to_string(width), "d.gf"})
+                      .exitStatus,
+                  0);
         const ProcessResult run = runExecutable(kelvorantExecutable(), "", options,
                                                 {"--exact", "--order", "8", "d.gf", "auto", "r"});
         EXPECT_EQ(countsThroughPrograms("##\n", width, {"--turn"}).counts, seriesCounts(run.output))
@@ -106,16 +118,21 @@ TEST(TilesCountsTest, ExamplesAgreeWithTheEnumeration) {
         int width;
     };
     const model::TileSpec monomer{{{0, 0}}, 1};
-    const model::TileSpec domino{{{0, 0}, {0, 1}}, 1};
     const Case cases[] = {
         {"l-trominoes.txt", {{{{0, 0}, {1, 0}, {1, 1}}, 1}}, true, 4},
         {"straight-trominoes.txt", {{{{0, 0}, {0, 1}, {0, 2}}, 1}}, true, 3},
         {"squares-and-monomers.txt", {{{{0, 0}, {0, 1}, {1, 0}, {1, 1}}, 1}, monomer}, false, 4},
-        {"weighted-mixed.txt", {{{{0, 0}}, 2}, {{{0, 0}, {0, 1}}, 3}, {{{0, 0}, {1, 0}}, 3},
-                                {{{0, 0}, {1, 0}, {1, 1}}, -1}, {{{0, 0}, {0, 1}, {1, 1}}, -1},
-                                {{{1, 0}, {0, 1}, {1, 1}}, -1}, {{{0, 0}, {1, 0}, {0, 1}}, -1}}, false, 3},
+        {"weighted-mixed.txt",
+         {{{{0, 0}}, 2},
+          {{{0, 0}, {0, 1}}, 3},
+          {{{0, 0}, {1, 0}}, 3},
+          {{{0, 0}, {1, 0}, {1, 1}}, -1},
+          {{{0, 0}, {0, 1}, {1, 1}}, -1},
+          {{{1, 0}, {0, 1}, {1, 1}}, -1},
+          {{{0, 0}, {1, 0}, {0, 1}}, -1}},
+         false,
+         3},
     };
-    (void)domino;
     for (const Case& c : cases) {
         model::TilingProblem problem{c.tiles, c.turn, false, false, c.width};
         std::vector<std::string> flags;
@@ -140,7 +157,8 @@ std::vector<std::pair<int, int>> randomPolyomino(std::mt19937& random) {
     std::vector<std::pair<int, int>> cells{{0, 0}};
     std::set<std::pair<int, int>> taken{{0, 0}};
     while (static_cast<int>(cells.size()) < size) {
-        auto [r, c] = cells[std::uniform_int_distribution<std::size_t>(0, cells.size() - 1)(random)];
+        auto [r, c] =
+            cells[std::uniform_int_distribution<std::size_t>(0, cells.size() - 1)(random)];
         const int direction = std::uniform_int_distribution<int>(0, 3)(random);
         const int dr[] = {1, -1, 0, 0}, dc[] = {0, 0, 1, -1};
         std::pair<int, int> next{r + dr[direction], c + dc[direction]};
@@ -156,7 +174,8 @@ TEST(TilesCountsTest, RandomSetsAgreeWithTheEnumeration) {
         model::TilingProblem problem;
         const int tileCount = std::uniform_int_distribution<int>(1, 3)(random);
         for (int t = 0; t < tileCount; ++t)
-            problem.tiles.push_back({randomPolyomino(random), std::uniform_int_distribution<long>(-2, 3)(random)});
+            problem.tiles.push_back(
+                {randomPolyomino(random), std::uniform_int_distribution<long>(-2, 3)(random)});
         problem.turn = random() % 2 == 0;
         problem.mirror = random() % 2 == 0;
         problem.cylinder = random() % 3 == 0;
@@ -172,7 +191,8 @@ TEST(TilesCountsTest, RandomSetsAgreeWithTheEnumeration) {
         std::string described = text + "width " + std::to_string(problem.width);
         for (const std::string& f : flags)
             described += " " + f;
-        EXPECT_EQ(countsThroughPrograms(text, problem.width, flags).counts, model::tilingCounts(problem, longest))
+        EXPECT_EQ(countsThroughPrograms(text, problem.width, flags).counts,
+                  model::tilingCounts(problem, longest))
             << described;
     }
 }

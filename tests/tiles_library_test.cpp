@@ -31,8 +31,10 @@ TEST(TilesLibraryTest, LargeCoefficientTokensReadBackToTheirValue) {
     EXPECT_EQ(tiles::coefficientToken(-2147483647), "(1,-2147483647)");
     EXPECT_EQ(tiles::coefficientToken(2147483648), "(1,2147483647)(1,1)");
     EXPECT_EQ(tiles::coefficientToken(-4294967295), "(1,-2147483647)(1,-2147483647)(1,-1)");
-    for (std::int64_t value : {std::int64_t{2147483648}, std::int64_t{-99999999999}, std::int64_t{12345678901234}}) {
-        EXPECT_EQ(tokenSum(tiles::coefficientToken(value)), static_cast<long double>(value)) << value;
+    for (std::int64_t value :
+         {std::int64_t{2147483648}, std::int64_t{-99999999999}, std::int64_t{12345678901234}}) {
+        EXPECT_EQ(tokenSum(tiles::coefficientToken(value)), static_cast<long double>(value))
+            << value;
     }
 }
 
@@ -42,7 +44,8 @@ TEST(TilesLibraryTest, OrientationsMergeShapesAndAddWeights) {
     flags.mirror = true;
     // The L tromino has 4 shapes under all eight symmetries (it is its own mirror
     // image up to a turn); the S tetromino 4; the square 1, with the summed weight.
-    const tiles::TileSet set = tiles::readTileSet("#.\n##\n\n.##\n##.\n\nweight 2\n##\n##\n\nweight -5\n##\n##\n", flags);
+    const tiles::TileSet set =
+        tiles::readTileSet("#.\n##\n\n.##\n##.\n\nweight 2\n##\n##\n\nweight -5\n##\n##\n", flags);
     ASSERT_EQ(set.placements.size(), 9u);
     EXPECT_EQ(set.placements.back().weight, -3);
     EXPECT_EQ(set.placements.back().firstTile, 2u);
@@ -58,8 +61,9 @@ TEST(TilesLibraryTest, OrientationsMergeShapesAndAddWeights) {
 TEST(TilesLibraryTest, TheReaderTakesWhatEditorsWrite) {
     // A byte-order mark, CR LF line ends, trailing blanks, comments inside a picture,
     // blank lines and comments between a weight and its picture, rows of unequal length.
-    const auto tiles = tiles::readTiles("\xEF\xBB\xBF; two tiles\r\n#.#  \r\n; inside\r\n.#\t\r\n\r\n"
-                                        "weight -7\n\n; its picture\n##\n");
+    const auto tiles = tiles::readTiles(
+        "\xEF\xBB\xBF; two tiles\r\n#.#  \r\n; inside\r\n.#\t\r\n\r\n"
+        "weight -7\n\n; its picture\n##\n");
     ASSERT_EQ(tiles.size(), 2u);
     EXPECT_EQ(tiles[0].cells, (std::vector<tiles::Cell>{{0, 0}, {0, 2}, {1, 1}}));
     EXPECT_EQ(tiles[0].line, 2);
@@ -77,16 +81,18 @@ TEST(TilesLibraryTest, SymmetryLumpsProfiles) {
         const tiles::TransferSystem s = tiles::tileSystem(text, width, flags);
         return s.unknownCount();
     };
-    EXPECT_LE(unknowns("##\n", 13, false), 3432u * 6 / 10);        // the domino generator: 3432
-    EXPECT_LE(unknowns("#\n\n##\n", 13, false), 8192u * 6 / 10);   // every profile: 8192
+    EXPECT_LE(unknowns("##\n", 13, false), 3432u * 6 / 10);       // the domino generator: 3432
+    EXPECT_LE(unknowns("#\n\n##\n", 13, false), 8192u * 6 / 10);  // every profile: 8192
     // On a cylinder the rotations lump as well: far fewer than the 2^8 profiles.
     EXPECT_LE(unknowns("##\n", 8, true), 40u);
     // An asymmetric set is not lumped: an L in one orientation only.
     tiles::TileFlags plain;
-    const tiles::Strip strip = tiles::makeStrip(tiles::readTileSet("#.\n##\n\n#\n", plain).placements, 4, false);
+    const tiles::Strip strip =
+        tiles::makeStrip(tiles::readTileSet("#.\n##\n\n#\n", plain).placements, 4, false);
     EXPECT_FALSE(strip.reflectionSymmetric);
-    EXPECT_TRUE(tiles::makeStrip(tiles::readTileSet("#.\n##\n\n##\n#.\n\n#\n", plain).placements, 4, false)
-                    .reflectionSymmetric);
+    EXPECT_TRUE(
+        tiles::makeStrip(tiles::readTileSet("#.\n##\n\n##\n#.\n\n#\n", plain).placements, 4, false)
+            .reflectionSymmetric);
 }
 
 TEST(TilesLibraryTest, OnlyProfilesThatReturnToTheEmptyOneAreKept) {
@@ -109,17 +115,21 @@ TEST(TilesLibraryTest, OnlyProfilesThatReturnToTheEmptyOneAreKept) {
 TEST(TilesLibraryTest, FuzzCorpusAndRegressionsReadOrFailCleanly) {
     std::size_t files = 0;
     for (const char* folder : {"tiles_corpus", "tiles_regressions"})
-        for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(KELVORANT_FUZZ_DATA_DIR) / folder)) {
+        for (const auto& entry : std::filesystem::directory_iterator(
+                 std::filesystem::path(KELVORANT_FUZZ_DATA_DIR) / folder)) {
             std::ifstream in(entry.path(), std::ios::binary);
-            const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            const std::string text((std::istreambuf_iterator<char>(in)),
+                                   std::istreambuf_iterator<char>());
             try {
                 // As the fuzz target does: the reader, then a narrow strip both ways.
-                const tiles::TileSet set = tiles::readTileSet(text, tiles::TileFlags{true, true, false, {}});
+                const tiles::TileSet set =
+                    tiles::readTileSet(text, tiles::TileFlags{true, true, false, {}});
                 EXPECT_FALSE(set.placements.empty()) << entry.path();
                 tiles::BuildLimits limits;
                 limits.maxStates = 4096;
                 for (bool cylinder : {false, true})
-                    tiles::buildTransferSystem(tiles::makeStrip(set.placements, 3, cylinder), limits);
+                    tiles::buildTransferSystem(tiles::makeStrip(set.placements, 3, cylinder),
+                                               limits);
             } catch (const tiles::TilesError& e) {
                 EXPECT_GE(e.line, 0) << entry.path();
             }

@@ -20,8 +20,8 @@ struct Case {
 };
 
 // The chi-square statistic of the drawn pictures against the weights.
-double chiSquare(const std::map<std::string, mpz_class>& weights, const std::map<std::string, int>& drawn,
-                 int draws) {
+double chiSquare(const std::map<std::string, mpz_class>& weights,
+                 const std::map<std::string, int>& drawn, int draws) {
     mpz_class total = 0;
     for (const auto& [picture, weight] : weights)
         total += weight;
@@ -39,7 +39,11 @@ TEST(TilesSamplingTest, FrequenciesFollowTheWeights) {
     const model::TileSpec monomer{{{0, 0}}, 1};
     const Case cases[] = {
         // 22 tilings, dominoes three times as heavy as a monomer
-        {"monomer-dimers 2 x 3", {{{{0, 0}}, 1}, {{{0, 0}, {0, 1}}, 3}, {{{0, 0}, {1, 0}}, 3}}, false, 2, 3},
+        {"monomer-dimers 2 x 3",
+         {{{{0, 0}}, 1}, {{{0, 0}, {0, 1}}, 3}, {{{0, 0}, {1, 0}}, 3}},
+         false,
+         2,
+         3},
         // 20 tilings on the cylinder of circumference 3
         {"cylinder", {{{{0, 0}}, 2}, {{{0, 0}, {1, 0}}, 1}, {{{0, 0}, {0, 1}}, 1}}, true, 3, 2},
         {"L-trominoes and monomers", {{{{0, 0}, {1, 0}, {1, 1}}, 5}, monomer}, false, 3, 3},
@@ -56,8 +60,10 @@ TEST(TilesSamplingTest, FrequenciesFollowTheWeights) {
         const tiles::TilingSampler sampler(system, set.placements, c.length);
         std::map<std::string, int> drawn;
         for (int seed = 1; seed <= draws; ++seed) {
-            const std::string picture = tiles::textPicture(sampler.draw(static_cast<std::uint64_t>(seed)));
-            ASSERT_TRUE(weights.count(picture)) << c.name << ": a tiling that is none:\n" << picture;
+            const std::string picture =
+                tiles::textPicture(sampler.draw(static_cast<std::uint64_t>(seed)));
+            ASSERT_TRUE(weights.count(picture)) << c.name << ": a tiling that is none:\n"
+                                                << picture;
             ++drawn[picture];
         }
         // The chi-square quantile of probability 1 - 10^-4 for the degrees of freedom
@@ -74,7 +80,8 @@ TEST(TilesSamplingTest, TheProgramDrawsTextAndSvgPictures) {
     writeFile(folder / "tiles.txt", "#\n\n##\n\n#\n#\n");
     ProcessOptions options;
     options.workingDirectory = folder;
-    const std::vector<std::string> arguments{"--sample", "12", "--seed", "7", "--svg", "t.svg", "tiles.txt", "4"};
+    const std::vector<std::string> arguments{"--sample", "12",    "--seed",    "7",
+                                             "--svg",    "t.svg", "tiles.txt", "4"};
     const ProcessResult first = runExecutable(tilesGenerator(), "", options, arguments);
     ASSERT_EQ(first.exitStatus, 0) << first.errors;
     const ProcessResult again = runExecutable(tilesGenerator(), "", options, arguments);
@@ -95,14 +102,19 @@ TEST(TilesSamplingTest, RefusalsOfSampling) {
         std::string message;
     };
     const Refusal cases[] = {
-        {"#\n#\n", {"--sample", "2", "tiles.txt", "3"},
+        {"#\n#\n",
+         {"--sample", "2", "tiles.txt", "3"},
          "kelvorant-tiles: tiles.txt: the strip of width 3 and length 2 has no tiling\n"},
-        {"#\n\nweight -1\n##\n", {"--sample", "2", "tiles.txt", "3"},
-         "kelvorant-tiles: tiles.txt: line 3: sampling needs every weight to be positive; this tile's is -1\n"},
-        {"#\n", {"--sample", "0", "tiles.txt", "3"},
+        {"#\n\nweight -1\n##\n",
+         {"--sample", "2", "tiles.txt", "3"},
+         "kelvorant-tiles: tiles.txt: line 3: sampling needs every weight to be positive; this "
+         "tile's is -1\n"},
+        {"#\n",
+         {"--sample", "0", "tiles.txt", "3"},
          "kelvorant-tiles: --sample '0': the length must be an integer from 1 to 1000000\n"
          "Try 'kelvorant-tiles --help'.\n"},
-        {"#\n", {"--svg", "x.svg", "tiles.txt", "3"},
+        {"#\n",
+         {"--svg", "x.svg", "tiles.txt", "3"},
          "kelvorant-tiles: --svg draws the tiling of --sample, which is not given\n"
          "Try 'kelvorant-tiles --help'.\n"},
     };

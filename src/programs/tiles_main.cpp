@@ -43,9 +43,9 @@ struct UsageError {
 };
 
 std::string helpText() {
-    return std::string("Usage: ") + program + " [OPTIONS] TILES WIDTH [OUT.gf]\n" +
-           "       " + program + " --list [OPTIONS] TILES\n" +
-           "       " + program + " --sample LENGTH [--seed N] [--svg FILE] [OPTIONS] TILES WIDTH\n" +
+    return std::string("Usage: ") + program + " [OPTIONS] TILES WIDTH [OUT.gf]\n" + "       " +
+           program + " --list [OPTIONS] TILES\n" + "       " + program +
+           " --sample LENGTH [--seed N] [--svg FILE] [OPTIONS] TILES WIDTH\n" +
            "\n"
            "Writes the system whose x1 = sum a(n) t^n, a(n) the weighted number of tilings\n"
            "of the WIDTH x n strip by the tiles of the file TILES, as a \".gf\" file for\n"
@@ -81,29 +81,46 @@ bool parseWhole(const char* text, Integer& value) {
 }
 
 Arguments parseArguments(int argc, char** argv) {
-    enum { turnOption = 1, mirrorOption, cylinderOption, listOption, sampleOption, seedOption,
-           svgOption, maxStatesOption, helpOption, versionOption };
-    static const option options[] = {
-        {"turn", no_argument, nullptr, turnOption},
-        {"mirror", no_argument, nullptr, mirrorOption},
-        {"cylinder", no_argument, nullptr, cylinderOption},
-        {"list", no_argument, nullptr, listOption},
-        {"sample", required_argument, nullptr, sampleOption},
-        {"seed", required_argument, nullptr, seedOption},
-        {"svg", required_argument, nullptr, svgOption},
-        {"max-states", required_argument, nullptr, maxStatesOption},
-        {"help", no_argument, nullptr, helpOption},
-        {"version", no_argument, nullptr, versionOption},
-        {nullptr, 0, nullptr, 0}};
+    enum {
+        turnOption = 1,
+        mirrorOption,
+        cylinderOption,
+        listOption,
+        sampleOption,
+        seedOption,
+        svgOption,
+        maxStatesOption,
+        helpOption,
+        versionOption
+    };
+    static const option options[] = {{"turn", no_argument, nullptr, turnOption},
+                                     {"mirror", no_argument, nullptr, mirrorOption},
+                                     {"cylinder", no_argument, nullptr, cylinderOption},
+                                     {"list", no_argument, nullptr, listOption},
+                                     {"sample", required_argument, nullptr, sampleOption},
+                                     {"seed", required_argument, nullptr, seedOption},
+                                     {"svg", required_argument, nullptr, svgOption},
+                                     {"max-states", required_argument, nullptr, maxStatesOption},
+                                     {"help", no_argument, nullptr, helpOption},
+                                     {"version", no_argument, nullptr, versionOption},
+                                     {nullptr, 0, nullptr, 0}};
     Arguments a;
     opterr = 0;
     int c = 0;
     while ((c = getopt_long(argc, argv, "+", options, nullptr)) != -1) {
         switch (c) {
-            case turnOption: a.flags.turn = true; break;
-            case mirrorOption: a.flags.mirror = true; break;
-            case cylinderOption: a.flags.cylinder = true; break;
-            case listOption: a.list = true; break;
+            case turnOption:
+                a.flags.turn = true;
+                break;
+            case mirrorOption:
+                a.flags.mirror = true;
+                break;
+            case cylinderOption:
+                a.flags.cylinder = true;
+                break;
+            case listOption:
+                a.list = true;
+                break;
             case sampleOption: {
                 std::uint64_t length = 0;
                 if (!parseWhole(optarg, length) || length < 1 || length > longestSample)
@@ -115,18 +132,25 @@ Arguments parseArguments(int argc, char** argv) {
             }
             case seedOption:
                 if (!parseWhole(optarg, a.seed))
-                    throw UsageError{"--seed '" + std::string(optarg) +
-                                     "': the seed must be an integer from 0 to 18446744073709551615"};
+                    throw UsageError{
+                        "--seed '" + std::string(optarg) +
+                        "': the seed must be an integer from 0 to 18446744073709551615"};
                 a.seedGiven = true;
                 break;
-            case svgOption: a.svgPath = optarg; break;
+            case svgOption:
+                a.svgPath = optarg;
+                break;
             case maxStatesOption:
                 if (!parseWhole(optarg, a.flags.limits.maxStates) || a.flags.limits.maxStates < 1)
                     throw UsageError{"--max-states '" + std::string(optarg) +
                                      "': the limit must be an integer from 1 up"};
                 break;
-            case helpOption: std::cout << helpText(); std::exit(0);
-            case versionOption: std::cout << program << " " << KELVORANT_VERSION << "\n"; std::exit(0);
+            case helpOption:
+                std::cout << helpText();
+                std::exit(0);
+            case versionOption:
+                std::cout << program << " " << KELVORANT_VERSION << "\n";
+                std::exit(0);
             default:
                 throw UsageError{std::string("unknown option '") + argv[optind - 1] + "'"};
         }
@@ -135,8 +159,9 @@ Arguments parseArguments(int argc, char** argv) {
     const int most = a.list ? 2 : a.sampleLength ? 2 : 3;
     const int least = a.list ? 1 : 2;
     if (rest < least || rest > most)
-        throw UsageError{a.sampleLength && rest == 3 ? "--sample prints a tiling and writes no OUT.gf"
-                                                     : "wrong number of arguments"};
+        throw UsageError{a.sampleLength && rest == 3
+                             ? "--sample prints a tiling and writes no OUT.gf"
+                             : "wrong number of arguments"};
     if (!a.svgPath.empty() && !a.sampleLength)
         throw UsageError{"--svg draws the tiling of --sample, which is not given"};
     if (a.seedGiven && !a.sampleLength)
@@ -150,7 +175,8 @@ Arguments parseArguments(int argc, char** argv) {
             throw UsageError{"the width '" + std::string(width) + "' is not an integer from 1 up"};
         if (a.width > tiles::largestProfileCells)
             throw UsageError{"the width " + std::string(width) + " is more than " +
-                             std::to_string(tiles::largestProfileCells) + ", the widest strip handled"};
+                             std::to_string(tiles::largestProfileCells) +
+                             ", the widest strip handled"};
     }
     if (rest == 3)
         a.outputPath = argv[optind + 2];
@@ -220,8 +246,8 @@ class Progress {
         next_ = now + std::chrono::milliseconds(250);
         const double seconds = std::chrono::duration<double>(now - start_).count();
         char line[96];
-        const int n = std::snprintf(line, sizeof line, "\r%s: states %zu of %zu found, %.1f s", program,
-                                    done, found, seconds);
+        const int n = std::snprintf(line, sizeof line, "\r%s: states %zu of %zu found, %.1f s",
+                                    program, done, found, seconds);
         std::fputs(line, stderr);
         width_ = static_cast<std::size_t>(n);
     }
@@ -252,8 +278,9 @@ std::string lumpingNote(const tiles::Strip& strip) {
 // The line on the standard error once the work is done.
 void reportSize(const Arguments& a, const tiles::TransferSystem& system) {
     const std::size_t records = system.recordCount() + (system.rowStart[1] == 0 ? 1 : 0);
-    std::fprintf(stderr, "%s: %s, width %d: %zu unknowns, %zu records%s\n", program, a.tilePath.c_str(),
-                 a.width, system.unknownCount(), records, lumpingNote(system.strip).c_str());
+    std::fprintf(stderr, "%s: %s, width %d: %zu unknowns, %zu records%s\n", program,
+                 a.tilePath.c_str(), a.width, system.unknownCount(), records,
+                 lumpingNote(system.strip).c_str());
 }
 
 int run(const Arguments& a) {
@@ -269,16 +296,20 @@ int run(const Arguments& a) {
         if (a.sampleLength) {
             const std::size_t bad = tiles::firstTileNotPositive(set.tiles);
             if (bad < set.tiles.size())
-                throw tiles::TilesError(set.tiles[bad].weightLine,
-                                        "sampling needs every weight to be positive; this tile's is " +
-                                            std::to_string(set.tiles[bad].weight));
+                throw tiles::TilesError(
+                    set.tiles[bad].weightLine,
+                    "sampling needs every weight to be positive; this tile's is " +
+                        std::to_string(set.tiles[bad].weight));
         }
         Progress progress(isatty(STDOUT_FILENO) == 1 && isatty(STDERR_FILENO) == 1);
         tiles::TileFlags flags = a.flags;
-        flags.limits.progress = [&](std::size_t done, std::size_t found) { progress.update(done, found); };
+        flags.limits.progress = [&](std::size_t done, std::size_t found) {
+            progress.update(done, found);
+        };
         system = tiles::tileSystem(set, a.width, flags);
     } catch (const tiles::TilesError& e) {
-        throw Fault{a.tilePath + (e.line > 0 ? ": line " + std::to_string(e.line) : std::string()), e.what()};
+        throw Fault{a.tilePath + (e.line > 0 ? ": line " + std::to_string(e.line) : std::string()),
+                    e.what()};
     }
     if (a.sampleLength) {
         tiles::Tiling tiling;
@@ -288,7 +319,8 @@ int run(const Arguments& a) {
             throw Fault{a.tilePath, e.what()};
         }
         if (!a.svgPath.empty())
-            writeAtomically(a.svgPath, [&](std::ostream& out) { out << tiles::svgPicture(tiling); });
+            writeAtomically(a.svgPath,
+                            [&](std::ostream& out) { out << tiles::svgPicture(tiling); });
         std::cout << tiles::textPicture(tiling) << std::flush;
         reportSize(a, system);
         return std::cout ? 0 : faultStatus;

@@ -12,14 +12,15 @@ constexpr int cellSize = 24;
 constexpr int margin = 2;
 
 // Twelve colours that tell apart well side by side, for the tiles of the file in turn.
-constexpr std::array<const char*, 12> palette = {
-    "#4e79a7", "#f28e2b", "#e15759", "#76b7b2", "#59a14f", "#edc948",
-    "#b07aa1", "#ff9da7", "#9c755f", "#bab0ac", "#86bcb6", "#d37295"};
+constexpr std::array<const char*, 12> palette = {"#4e79a7", "#f28e2b", "#e15759", "#76b7b2",
+                                                 "#59a14f", "#edc948", "#b07aa1", "#ff9da7",
+                                                 "#9c755f", "#bab0ac", "#86bcb6", "#d37295"};
 
 // owner[row][column]: the index of the tile covering the cell.
 std::vector<std::vector<std::size_t>> owners(const Tiling& tiling) {
-    std::vector<std::vector<std::size_t>> owner(static_cast<std::size_t>(tiling.width),
-                                                std::vector<std::size_t>(static_cast<std::size_t>(tiling.length)));
+    std::vector<std::vector<std::size_t>> owner(
+        static_cast<std::size_t>(tiling.width),
+        std::vector<std::size_t>(static_cast<std::size_t>(tiling.length)));
     for (std::size_t t = 0; t < tiling.tiles.size(); ++t)
         for (const Cell& c : tiling.tiles[t].cells)
             owner[static_cast<std::size_t>(c.row)][static_cast<std::size_t>(c.column)] = t;
@@ -38,7 +39,8 @@ std::string textPicture(const Tiling& tiling) {
                                   std::string(static_cast<std::size_t>(tiling.length), '?'));
     for (std::size_t t = 0; t < tiling.tiles.size(); ++t)
         for (const Cell& c : tiling.tiles[t].cells)
-            rows[static_cast<std::size_t>(c.row)][static_cast<std::size_t>(c.column)] = tileLetter(t);
+            rows[static_cast<std::size_t>(c.row)][static_cast<std::size_t>(c.column)] =
+                tileLetter(t);
     std::string text;
     for (const std::string& row : rows)
         text += row + "\n";
@@ -74,8 +76,8 @@ std::string svgPicture(const Tiling& tiling) {
     if (!borders.str().empty())
         svg << "<path fill=\"none\" stroke=\"#000000\" stroke-width=\"1.5\" d=\"" << borders.str()
             << "\"/>\n";
-    svg << "<rect x=\"" << margin << "\" y=\"" << margin << "\" width=\"" << tiling.length * cellSize
-        << "\" height=\"" << tiling.width * cellSize
+    svg << "<rect x=\"" << margin << "\" y=\"" << margin << "\" width=\""
+        << tiling.length * cellSize << "\" height=\"" << tiling.width * cellSize
         << "\" fill=\"none\" stroke=\"#000000\" stroke-width=\"2\"/>\n</svg>\n";
     return svg.str();
 }

@@ -9,18 +9,35 @@ namespace tiles {
 namespace {
 
 // The eight symmetries of the square grid, as (row, column) -> (row', column').
-enum class Transform { identity, quarter, half, threeQuarters, flipRows, flipColumns, transpose, antiTranspose };
+enum class Transform {
+    identity,
+    quarter,
+    half,
+    threeQuarters,
+    flipRows,
+    flipColumns,
+    transpose,
+    antiTranspose
+};
 
 Cell transformed(Cell c, Transform t) {
     switch (t) {
-        case Transform::identity: return c;
-        case Transform::quarter: return {c.column, -c.row};
-        case Transform::half: return {-c.row, -c.column};
-        case Transform::threeQuarters: return {-c.column, c.row};
-        case Transform::flipRows: return {-c.row, c.column};
-        case Transform::flipColumns: return {c.row, -c.column};
-        case Transform::transpose: return {c.column, c.row};
-        case Transform::antiTranspose: return {-c.column, -c.row};
+        case Transform::identity:
+            return c;
+        case Transform::quarter:
+            return {c.column, -c.row};
+        case Transform::half:
+            return {-c.row, -c.column};
+        case Transform::threeQuarters:
+            return {-c.column, c.row};
+        case Transform::flipRows:
+            return {-c.row, c.column};
+        case Transform::flipColumns:
+            return {c.row, -c.column};
+        case Transform::transpose:
+            return {c.column, c.row};
+        case Transform::antiTranspose:
+            return {-c.column, -c.row};
     }
     return c;
 }
@@ -28,7 +45,8 @@ Cell transformed(Cell c, Transform t) {
 std::vector<Transform> transformsOf(Orientations o) {
     using enum Transform;
     if (o.turn && o.mirror)
-        return {identity, quarter, half, threeQuarters, flipRows, flipColumns, transpose, antiTranspose};
+        return {identity, quarter,     half,      threeQuarters,
+                flipRows, flipColumns, transpose, antiTranspose};
     if (o.turn)
         return {identity, quarter, half, threeQuarters};
     if (o.mirror)

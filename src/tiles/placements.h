@@ -19,10 +19,10 @@ struct Orientations {
 // column by column, row by row (so cells.front() is the first cell of column 0).
 struct Placement {
     std::vector<Cell> cells;
-    std::int64_t weight = 0;     // the sum over the tiles that give the shape
-    std::size_t firstTile = 0;   // index of the first tile (in file order) giving it
-    int rows = 0;                // the shape's extent across the strip
-    int columns = 0;             // and along it
+    std::int64_t weight = 0;    // the sum over the tiles that give the shape
+    std::size_t firstTile = 0;  // index of the first tile (in file order) giving it
+    int rows = 0;               // the shape's extent across the strip
+    int columns = 0;            // and along it
 };
 
 // The placements of the tiles, in the order of their first appearance (tile by tile,

@@ -33,8 +33,8 @@ struct Filling {
     std::vector<const Move*> moves;
 };
 
-void addTiles(Tiling& tiling, const Strip& strip, int column,
-              const std::vector<const Move*>& moves, const std::vector<Placement>& placements) {
+void addTiles(Tiling& tiling, const Strip& strip, int column, const std::vector<const Move*>& moves,
+              const std::vector<Placement>& placements) {
     for (const Move* move : moves) {
         PlacedTile tile;
         tile.placement = move->placement;
@@ -82,8 +82,8 @@ TilingSampler::TilingSampler(const TransferSystem& system, const std::vector<Pla
                 throw TilesError(0, "sampling needs every weight to be positive");
     counts_ = backwardCounts(system, length);
     if (counts_[static_cast<std::size_t>(length)][0] == 0)
-        throw TilesError(0, "the strip of width " + std::to_string(system.strip.width) + " and length " +
-                                std::to_string(length) + " has no tiling");
+        throw TilesError(0, "the strip of width " + std::to_string(system.strip.width) +
+                                " and length " + std::to_string(length) + " has no tiling");
     for (std::size_t i = 0; i < system.states.size(); ++i)
         unknownOf_.emplace(system.states[i], i);
 }
@@ -97,15 +97,16 @@ Tiling TilingSampler::draw(std::uint64_t seed) const {
         const auto& onward = counts_[static_cast<std::size_t>(length_ - column - 1)];
         fillings.clear();
         mpz_class total = 0;
-        forEachFilling(system_.strip, state,
-                       [&](std::uint64_t next, std::int64_t weight, const std::vector<const Move*>& path) {
-                           const auto found = unknownOf_.find(canonicalState(system_.strip, next));
-                           if (found == unknownOf_.end() || onward[found->second] == 0)
-                               return;
-                           Filling f{next, mpz_class(static_cast<long>(weight)) * onward[found->second], path};
-                           total += f.weight;
-                           fillings.push_back(std::move(f));
-                       });
+        forEachFilling(
+            system_.strip, state,
+            [&](std::uint64_t next, std::int64_t weight, const std::vector<const Move*>& path) {
+                const auto found = unknownOf_.find(canonicalState(system_.strip, next));
+                if (found == unknownOf_.end() || onward[found->second] == 0)
+                    return;
+                Filling f{next, mpz_class(static_cast<long>(weight)) * onward[found->second], path};
+                total += f.weight;
+                fillings.push_back(std::move(f));
+            });
         mpz_class pick = uniformBelow(total, random);
         std::size_t chosen = 0;
         while (pick >= fillings[chosen].weight) {

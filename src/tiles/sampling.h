@@ -16,7 +16,7 @@ namespace tiles {
 struct PlacedTile {
     std::vector<Cell> cells;  // on the strip: row 0..width−1, column 0..length−1
     std::size_t placement = 0;
-    std::size_t tile = 0;     // the file's tile of that placement (for its colour)
+    std::size_t tile = 0;  // the file's tile of that placement (for its colour)
 };
 
 // The tiles in the order of their first cells, column by column, row by row.
@@ -32,7 +32,8 @@ class TilingSampler {
   public:
     // Every move's weight must be positive. Throws TilesError when the strip of that
     // length has no tiling.
-    TilingSampler(const TransferSystem& system, const std::vector<Placement>& placements, int length);
+    TilingSampler(const TransferSystem& system, const std::vector<Placement>& placements,
+                  int length);
     // The tiling that the seed draws; the same seed always draws the same tiling.
     Tiling draw(std::uint64_t seed) const;
 
@@ -40,7 +41,8 @@ class TilingSampler {
     const TransferSystem& system_;
     const std::vector<Placement>& placements_;
     int length_;
-    std::vector<std::vector<mpz_class>> counts_;  // [k][i]: ways from unknown i to empty in k columns
+    std::vector<std::vector<mpz_class>>
+        counts_;  // [k][i]: ways from unknown i to empty in k columns
     std::unordered_map<std::uint64_t, std::size_t> unknownOf_;
 };
 

@@ -71,11 +71,13 @@ bool placedMove(const Strip& s, const Placement& p, const Cell& anchor, int row,
 
 using MoveKey = std::tuple<int, std::uint64_t, std::uint64_t>;
 
-bool movesInvariant(const Strip& s, const std::map<std::pair<std::uint64_t, std::uint64_t>, std::int64_t>& all,
+bool movesInvariant(const Strip& s,
+                    const std::map<std::pair<std::uint64_t, std::uint64_t>, std::int64_t>& all,
                     bool rotation) {
     for (const auto& [cells, weight] : all) {
-        const auto image = rotation ? std::pair{rotated(s, cells.first, 1), rotated(s, cells.second, s.depth)}
-                                    : std::pair{reflected(s, cells.first, 1), reflected(s, cells.second, s.depth)};
+        const auto image =
+            rotation ? std::pair{rotated(s, cells.first, 1), rotated(s, cells.second, s.depth)}
+                     : std::pair{reflected(s, cells.first, 1), reflected(s, cells.second, s.depth)};
         const auto found = all.find(image);
         if (found == all.end() || found->second != weight)
             return false;
@@ -91,10 +93,10 @@ int profileDepth(const std::vector<Placement>& placements, int width, bool cylin
             columns = std::max(columns, p.columns);
     const int depth = columns - 1;
     if (width * depth > largestProfileCells)
-        throw TilesError(0, "tiles " + std::to_string(columns) + " columns long on a strip of width " +
-                                std::to_string(width) + " need profiles of " +
-                                std::to_string(width * depth) + " cells; at most " +
-                                std::to_string(largestProfileCells) + " are handled");
+        throw TilesError(
+            0, "tiles " + std::to_string(columns) + " columns long on a strip of width " +
+                   std::to_string(width) + " need profiles of " + std::to_string(width * depth) +
+                   " cells; at most " + std::to_string(largestProfileCells) + " are handled");
     return depth;
 }
 
@@ -127,8 +129,8 @@ void addMove(std::map<MoveKey, Move>& moves, const MoveKey& key, const Move& mov
         return;
     at->second.weight += move.weight;  // both within 2^53 in magnitude
     if (at->second.weight > largestWeight || at->second.weight < -largestWeight)
-        throw TilesError(0, "the weights of one cell set add up to " + std::to_string(at->second.weight) +
-                                ", beyond 2^53 in magnitude");
+        throw TilesError(0, "the weights of one cell set add up to " +
+                                std::to_string(at->second.weight) + ", beyond 2^53 in magnitude");
 }
 
 }  // namespace

@@ -55,8 +55,8 @@ std::int64_t weightProduct(std::int64_t a, std::int64_t b);
 // moves' weights, path the moves in the order they were put (their first cells in
 // column order). Fillings are visited in one fixed order.
 template <class Visit>
-void fillColumn(const Strip& strip, std::uint64_t current, std::uint64_t ahead,
-                std::int64_t weight, std::vector<const Move*>& path, Visit& visit) {
+void fillColumn(const Strip& strip, std::uint64_t current, std::uint64_t ahead, std::int64_t weight,
+                std::vector<const Move*>& path, Visit& visit) {
     if (current == strip.columnMask) {
         visit(ahead, weight, path);
         return;

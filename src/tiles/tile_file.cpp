@@ -23,8 +23,7 @@ std::string describeCharacter(char c) {
 }
 
 bool isWeightLine(std::string_view line) {
-    return line.substr(0, 6) == "weight" &&
-           (line.size() == 6 || line[6] == ' ' || line[6] == '\t');
+    return line.substr(0, 6) == "weight" && (line.size() == 6 || line[6] == ' ' || line[6] == '\t');
 }
 
 std::int64_t parseWeight(std::string_view line, std::int64_t lineNumber) {
@@ -36,8 +35,8 @@ std::int64_t parseWeight(std::string_view line, std::int64_t lineNumber) {
     std::string_view digits = text;
     if (digits.front() == '+' || digits.front() == '-')
         digits.remove_prefix(1);
-    const bool allDigits = !digits.empty() && digits.find_first_not_of("0123456789") ==
-                                                  std::string_view::npos;
+    const bool allDigits =
+        !digits.empty() && digits.find_first_not_of("0123456789") == std::string_view::npos;
     if (!allDigits)
         throw TilesError(lineNumber, "the weight '" + std::string(text) + "' is not an integer");
     std::uint64_t magnitude = 0;
@@ -104,8 +103,7 @@ class TileReader {
                                              std::to_string(largestPictureSide) + " rows high");
         if (line.size() > static_cast<std::size_t>(largestPictureSide))
             throw TilesError(lineNumber, "the picture is more than " +
-                                             std::to_string(largestPictureSide) +
-                                             " columns wide");
+                                             std::to_string(largestPictureSide) + " columns wide");
         for (std::size_t column = 0; column < line.size(); ++column) {
             const char c = line[column];
             if (c == '#')

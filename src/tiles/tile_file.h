@@ -21,8 +21,8 @@ struct Cell {
 
 struct Tile {
     std::int64_t weight = 1;
-    std::vector<Cell> cells;  // as drawn, top-left of the picture at (0, 0)
-    std::int64_t line = 0;    // the line of the picture's first row
+    std::vector<Cell> cells;      // as drawn, top-left of the picture at (0, 0)
+    std::int64_t line = 0;        // the line of the picture's first row
     std::int64_t weightLine = 0;  // the line of its weight; 0 when it has the default
 };
 

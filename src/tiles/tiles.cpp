@@ -20,8 +20,8 @@ TransferSystem tileSystem(std::string_view text, int width, const TileFlags& fla
 std::string placementList(const TileSet& set) {
     std::string text = "; " + std::to_string(set.placements.size()) +
                        (set.placements.size() == 1 ? " placement" : " placements") + " from " +
-                       std::to_string(set.tiles.size()) + (set.tiles.size() == 1 ? " tile" : " tiles") +
-                       "\n";
+                       std::to_string(set.tiles.size()) +
+                       (set.tiles.size() == 1 ? " tile" : " tiles") + "\n";
     for (const Placement& p : set.placements) {
         text += "\nweight " + std::to_string(p.weight) + "\n";
         std::vector<std::string> rows(static_cast<std::size_t>(p.rows),

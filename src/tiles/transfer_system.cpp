@@ -144,8 +144,9 @@ void exploreFromEmpty(TransferSystem& system, StateIndex& index, const BuildLimi
             const std::uint32_t j = index.findOrAdd(s.state, fresh);
             if (j == fresh) {
                 if (system.states.size() >= maxStates)
-                    throw TilesError(0, "the profiles pass the limit of " + std::to_string(maxStates) +
-                                            " states (reached " + countsReached(system) +
+                    throw TilesError(0, "the profiles pass the limit of " +
+                                            std::to_string(maxStates) + " states (reached " +
+                                            countsReached(system) +
                                             "); --max-states sets the limit");
                 system.states.push_back(s.state);
             }
@@ -157,7 +158,8 @@ void exploreFromEmpty(TransferSystem& system, StateIndex& index, const BuildLimi
             system.coefficients.push_back(weight);
         }
         system.rowStart.push_back(system.columns.size());
-        if (3 * system.columns.capacity() + system.states.size() * bytesPerState / bytesPerRecord > maxRecords)
+        if (3 * system.columns.capacity() + system.states.size() * bytesPerState / bytesPerRecord >
+            maxRecords)
             throw TilesError(0, "the system outgrows the memory this process may use (reached " +
                                     countsReached(system) + ")");
         if (limits.progress)
@@ -232,9 +234,9 @@ void keepOnly(TransferSystem& system, const std::vector<bool>& keep) {
 std::uint64_t availableMemory() {
     const long pages = sysconf(_SC_PHYS_PAGES);
     const long pageSize = sysconf(_SC_PAGESIZE);
-    std::uint64_t bytes = pages > 0 && pageSize > 0
-                              ? static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(pageSize)
-                              : std::uint64_t{1} << 32;
+    std::uint64_t bytes = pages > 0 && pageSize > 0 ? static_cast<std::uint64_t>(pages) *
+                                                          static_cast<std::uint64_t>(pageSize)
+                                                    : std::uint64_t{1} << 32;
     for (int resource : {RLIMIT_AS, RLIMIT_DATA}) {
         rlimit limit{};
         if (getrlimit(resource, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
@@ -253,7 +255,8 @@ TransferSystem buildTransferSystem(Strip strip, const BuildLimits& given) {
     if (limits.memoryBytes == 0)
         limits.memoryBytes = availableMemory() / 4 * 3;
     const std::uint64_t maxStates = std::min<std::uint64_t>(
-        limits.maxStates != 0 ? limits.maxStates : defaultMaxStates(limits.memoryBytes), noUnknown - 1);
+        limits.maxStates != 0 ? limits.maxStates : defaultMaxStates(limits.memoryBytes),
+        noUnknown - 1);
     TransferSystem system;
     system.strip = std::move(strip);
     StateIndex index;

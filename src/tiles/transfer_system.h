@@ -16,10 +16,10 @@ namespace tiles {
 
 struct TransferSystem {
     Strip strip;
-    std::vector<std::uint64_t> states;        // each unknown's representative; states[0] = 0
-    std::vector<std::size_t> rowStart;        // row i holds records rowStart[i]..rowStart[i+1]−1
-    std::vector<std::uint32_t> columns;       // 0-based unknowns, ascending within a row
-    std::vector<std::int64_t> coefficients;   // of t^1; never zero, within −2^53..2^53
+    std::vector<std::uint64_t> states;       // each unknown's representative; states[0] = 0
+    std::vector<std::size_t> rowStart;       // row i holds records rowStart[i]..rowStart[i+1]−1
+    std::vector<std::uint32_t> columns;      // 0-based unknowns, ascending within a row
+    std::vector<std::int64_t> coefficients;  // of t^1; never zero, within −2^53..2^53
 
     std::size_t unknownCount() const { return states.size(); }
     std::size_t recordCount() const { return columns.size(); }

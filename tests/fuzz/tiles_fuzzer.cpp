@@ -56,7 +56,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         limits.maxStates = 4096;
         limits.memoryBytes = std::uint64_t{64} << 20;
         for (bool cylinder : {false, true})
-            checkSystem(tiles::buildTransferSystem(tiles::makeStrip(placements, 3, cylinder), limits));
+            checkSystem(
+                tiles::buildTransferSystem(tiles::makeStrip(placements, 3, cylinder), limits));
     } catch (const tiles::TilesError& e) {
         check(e.line >= 0 && e.line <= lineCount(text));
         check(std::string_view(e.what()).size() > 0);
