@@ -22,8 +22,8 @@ probe=$build/bench/kelvorant-stream-probe
 cores=$(nproc)
 T=${T:-$((cores < 8 ? cores : 8))}
 rounds=${ROUNDS:-3}
-cases=${CASES:-"w15:200 m13:120"}
-exact_cases=${EXACT_CASES:-"w15:400 m13:60"}
+cases=${CASES-"w15:200 m13:120"}
+exact_cases=${EXACT_CASES-"w15:400 m13:60"}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 

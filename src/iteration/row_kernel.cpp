@@ -224,15 +224,15 @@ KernelEntry prepareEntry(KernelMatrix& matrix, const MatrixEntry& source) {
 
 }  // namespace
 
-KernelMatrix buildKernelMatrix() {
+KernelMatrix buildKernelMatrix(const UnknownOrder& order) {
     KernelMatrix matrix;
     // Sized first: growing arrays of millions of entries would copy them and touch
     // their pages several times.
-    std::size_t rows = 0;
+    std::vector<MatrixRow*> rowOf;  // by 0-based unknown
     std::size_t entries = 0;
     std::size_t terms = 0;
     for (MatrixRow* row = rowList; row != nullptr; row = row->next) {
-        ++rows;
+        rowOf.push_back(row);
         for (MatrixEntry* entry = row->firstEntry; entry != nullptr; entry = entry->next) {
             ++entries;
             for (Term* term = entry->polynomial; term != nullptr; term = term->next) {
@@ -240,21 +240,28 @@ KernelMatrix buildKernelMatrix() {
             }
         }
     }
-    matrix.rowStart.reserve(rows + 1);
+    matrix.rowStart.reserve(rowOf.size() + 1);
     matrix.entries.reserve(entries);
     matrix.termExponents.reserve(terms);
     matrix.termCoefficients.reserve(terms);
     matrix.passExponents.reserve(terms);
     matrix.passCoefficients.reserve(terms);
-    for (MatrixRow* row = rowList; row != nullptr; row = row->next) {
+    for (std::uint32_t unknown : order.unknownAt) {
         matrix.rowStart.push_back(matrix.entries.size());
-        for (MatrixEntry* entry = row->firstEntry; entry != nullptr; entry = entry->next) {
+        for (MatrixEntry* entry = rowOf[unknown]->firstEntry; entry != nullptr;
+             entry = entry->next) {
             matrix.entries.push_back(prepareEntry(matrix, *entry));
+            matrix.entries.back().slot = order.positionOf[matrix.entries.back().slot];
             appendPasses(matrix, matrix.entries.back());
         }
     }
     matrix.rowStart.push_back(matrix.entries.size());
+    matrix.firstEquationRow = order.positionOf[0];
     return matrix;
+}
+
+KernelMatrix buildKernelMatrix() {
+    return buildKernelMatrix(fileOrder(static_cast<std::size_t>(rowCount())));
 }
 
 Polynomial coefficientAsList(const KernelMatrix& matrix, const KernelEntry& entry) {
@@ -269,7 +276,7 @@ void computeComponent(const KernelMatrix& matrix, std::size_t row, const VectorS
                       Polynomial constantOne, std::int64_t maxDegree, PackedPolynomial& result) {
     std::span<const KernelEntry> entries(matrix.entries.data() + matrix.rowStart[row],
                                          matrix.rowStart[row + 1] - matrix.rowStart[row]);
-    bool firstEquation = row == 0;
+    bool firstEquation = row == matrix.firstEquationRow;
     RowBounds bounds = boundsOfRow(entries, current, firstEquation, maxDegree);
     if (!suitsDenseWindow(bounds)) {
         computeWithLists(matrix, entries, current, firstEquation ? constantOne : nullptr, maxDegree,

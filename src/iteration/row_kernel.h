@@ -23,13 +23,14 @@
 #include <vector>
 
 #include "iteration/packed.h"
+#include "iteration/unknown_order.h"
 #include "system/matrix.h"
 
 struct VectorSlot;
 
 // An entry of the matrix, prepared for the iteration.
 struct KernelEntry {
-    std::uint32_t slot;        // 0-based column
+    std::uint32_t slot;        // position of the column
     std::uint32_t termCount;   // of the coefficient
     std::size_t firstTerm;     // in KernelMatrix's term arrays
     std::int32_t lowExponent;  // of the coefficient
@@ -39,10 +40,13 @@ struct KernelEntry {
     bool atLeastOne;             // every coefficient finite and >= 1.0
 };
 
-// The matrix laid out for the iteration: entries row by row, the coefficients' terms
-// in list order.
+// The matrix laid out for the iteration in an UnknownOrder: row r is the equation of
+// the unknown at position r, an entry's slot the position of its column; each row's
+// entries keep their ascending column order of the file. The coefficients' terms in
+// list order.
 struct KernelMatrix {
     std::vector<std::size_t> rowStart;  // entries of row r: [rowStart[r], rowStart[r+1])
+    std::size_t firstEquationRow = 0;   // the row of unknown 1
     std::vector<KernelEntry> entries;
     std::vector<std::int32_t> termExponents;
     std::vector<double> termCoefficients;
@@ -54,7 +58,9 @@ struct KernelMatrix {
     std::vector<double> passCoefficients;
 };
 
-// Lays out the matrix that starts at rowList.
+// Lays out the matrix that starts at rowList in the given order (of as many unknowns
+// as the matrix has rows), or in the file's order.
+KernelMatrix buildKernelMatrix(const UnknownOrder& order);
 KernelMatrix buildKernelMatrix();
 
 // The entry's coefficient as a new Term list in its original order; the caller gives

@@ -1,6 +1,7 @@
 #include "iteration/row_team.h"
 
 #include <algorithm>
+#include <atomic>
 #include <barrier>
 #include <thread>
 
@@ -13,6 +14,11 @@ namespace {
 // A thread's Term account, alone on its cache line.
 struct alignas(64) ThreadAccount {
     std::int64_t bytes = 0;
+};
+
+// The next unclaimed piece of a thread's rows, alone on its cache line.
+struct alignas(64) PieceCounter {
+    std::atomic<std::size_t> next = 0;
 };
 
 constexpr std::size_t piecesPerThread = 8;
@@ -70,11 +76,23 @@ void runIterations(std::span<std::int64_t> rowWork, std::int32_t iterations, std
     // Written by the calling thread between the two waits of an iteration, read by
     // the team after the first.
     std::vector<RowRange> ranges = partitionByWork(rowWork, threads * piecesPerThread);
-    // Thread m computes pieces m, m + threads, m + 2*threads, ...: a thread that runs
-    // slow for a while, or a misjudged stretch of rows, is shared out among all.
+    // Thread m owns the consecutive pieces m*piecesPerThread ... and claims them in
+    // turn; once they are all claimed it claims the pieces still left of the threads
+    // after it, so that a thread that runs slow for a while, or a misjudged stretch of
+    // rows, is shared out among the others. Owning the same rows from one iteration to
+    // the next keeps the components that a thread writes in its own cache for the
+    // rows near them in the order, which read them next.
+    std::vector<PieceCounter> claimed(threads);
     auto computeShare = [&](std::size_t member) {
-        for (std::size_t piece = member; piece < ranges.size(); piece += threads) {
-            computeRows(ranges[piece]);
+        for (std::size_t turn = 0; turn < threads; ++turn) {
+            std::size_t owner = (member + turn) % threads;
+            for (;;) {
+                std::size_t piece = claimed[owner].next.fetch_add(1, std::memory_order_relaxed);
+                if (piece >= piecesPerThread) {
+                    break;
+                }
+                computeRows(ranges[owner * piecesPerThread + piece]);
+            }
         }
     };
     std::vector<ThreadAccount> accounts(threads);
@@ -106,6 +124,9 @@ void runIterations(std::span<std::int64_t> rowWork, std::int32_t iterations, std
         finishIteration(done + 1);
         if (done + 1 < iterations) {
             ranges = partitionByWork(rowWork, threads * piecesPerThread);
+            for (PieceCounter& counter : claimed) {
+                counter.next.store(0, std::memory_order_relaxed);
+            }
         }
     }
 }

@@ -1,6 +1,6 @@
 // The rows of one iteration are independent: a team of threads, created once per
 // run, computes them. Before each iteration the rows are split into ranges of about
-// equal work, several a thread, the work of a row being a count that the row's
+// equal work, several consecutive ones a thread, the work of a row being a count that the row's
 // computation reports in the iteration before (the slots its products read), so the
 // split follows the components as they grow and depends on the data alone, never on
 // timing. Which thread computes a row changes no bit of it, and each thread counts
@@ -33,7 +33,8 @@ std::vector<RowRange> partitionRows(const KernelMatrix& matrix, std::size_t part
 
 // Runs `iterations` iterations on `threads` threads (the calling thread included):
 // in each, computeRows for the ranges of a split of the rows by rowWork, the same
-// number to each thread, dealt out in turn, then, on the calling thread once all are
+// number of consecutive ranges to each thread (which the others help with once their
+// own are taken), then, on the calling thread once all are
 // done, finishIteration(done). computeRows may set rowWork of the rows of its range
 // for the split of the next iteration; the first split is by rowWork as given.
 void runIterations(std::span<std::int64_t> rowWork, std::int32_t iterations, std::size_t threads,

@@ -1,0 +1,130 @@
+#include "iteration/unknown_order.h"
+
+#include <metis.h>
+
+#include <algorithm>
+
+#include "runtime/run_state.h"
+#include "system/matrix.h"
+
+namespace {
+
+// The matrix's pattern as an undirected graph without loops, in the compressed form
+// METIS reads: the neighbours of unknown i are adjacency[start[i] .. start[i+1]).
+struct PatternGraph {
+    std::vector<idx_t> start;
+    std::vector<idx_t> adjacency;
+    std::vector<idx_t> weight;  // 1 + the row's entries: the row's share of the work
+};
+
+PatternGraph patternGraph(const std::vector<MatrixRow*>& rows) {
+    std::size_t unknowns = rows.size();
+    PatternGraph graph;
+    graph.weight.assign(unknowns, 1);
+    std::vector<std::size_t> degree(unknowns + 1, 0);
+    for (std::size_t row = 0; row < unknowns; ++row) {
+        for (MatrixEntry* entry = rows[row]->firstEntry; entry != nullptr; entry = entry->next) {
+            auto column = static_cast<std::size_t>(entry->column - 1);
+            ++graph.weight[row];
+            if (column != row) {
+                ++degree[row];
+                ++degree[column];
+            }
+        }
+    }
+    std::vector<std::size_t> fill(unknowns + 1, 0);
+    for (std::size_t row = 0; row < unknowns; ++row) {
+        fill[row + 1] = fill[row] + degree[row];
+    }
+    std::vector<idx_t> both(fill[unknowns]);
+    std::vector<std::size_t> at(fill.begin(), fill.end() - 1);
+    for (std::size_t row = 0; row < unknowns; ++row) {
+        for (MatrixEntry* entry = rows[row]->firstEntry; entry != nullptr; entry = entry->next) {
+            auto column = static_cast<std::size_t>(entry->column - 1);
+            if (column != row) {
+                both[at[row]++] = static_cast<idx_t>(column);
+                both[at[column]++] = static_cast<idx_t>(row);
+            }
+        }
+    }
+    // An edge read both ways appears twice: keep one.
+    graph.start.reserve(unknowns + 1);
+    graph.start.push_back(0);
+    graph.adjacency.reserve(both.size());
+    for (std::size_t row = 0; row < unknowns; ++row) {
+        auto first = both.begin() + static_cast<std::ptrdiff_t>(fill[row]);
+        auto last = both.begin() + static_cast<std::ptrdiff_t>(fill[row + 1]);
+        std::sort(first, last);
+        graph.adjacency.insert(graph.adjacency.end(), first, std::unique(first, last));
+        graph.start.push_back(static_cast<idx_t>(graph.adjacency.size()));
+    }
+    return graph;
+}
+
+// The part of each unknown, or nothing when METIS fails.
+std::vector<idx_t> partOfUnknowns(PatternGraph& graph, std::size_t parts) {
+    auto unknowns = static_cast<idx_t>(graph.weight.size());
+    idx_t constraints = 1;
+    auto count = static_cast<idx_t>(parts);
+    idx_t cut = 0;
+    idx_t options[METIS_NOPTIONS];
+    METIS_SetDefaultOptions(options);
+    options[METIS_OPTION_SEED] = 1;  // the same order on every run
+    std::vector<idx_t> part(graph.weight.size());
+    int status = METIS_PartGraphKway(&unknowns, &constraints, graph.start.data(),
+                                     graph.adjacency.data(), graph.weight.data(), nullptr, nullptr,
+                                     &count, nullptr, nullptr, options, &cut, part.data());
+    if (status != METIS_OK) {
+        return {};
+    }
+    return part;
+}
+
+}  // namespace
+
+UnknownOrder fileOrder(std::size_t unknowns) {
+    UnknownOrder order;
+    order.unknownAt.resize(unknowns);
+    for (std::size_t position = 0; position < unknowns; ++position) {
+        order.unknownAt[position] = static_cast<std::uint32_t>(position);
+    }
+    order.positionOf = order.unknownAt;
+    order.partStart = {0, unknowns};
+    return order;
+}
+
+UnknownOrder chooseUnknownOrder(std::size_t parts) {
+    std::vector<MatrixRow*> rows;
+    for (MatrixRow* row = rowList; row != nullptr; row = row->next) {
+        rows.push_back(row);
+    }
+    std::size_t unknowns = rows.size();
+    if (parts <= 1 || unknowns <= parts) {
+        return fileOrder(unknowns);
+    }
+    PatternGraph graph = patternGraph(rows);
+    if (graph.adjacency.empty()) {
+        return fileOrder(unknowns);
+    }
+    std::vector<idx_t> part = partOfUnknowns(graph, parts);
+    if (part.empty()) {
+        return fileOrder(unknowns);
+    }
+    UnknownOrder order;
+    order.partStart.assign(parts + 1, 0);
+    for (idx_t of : part) {
+        ++order.partStart[static_cast<std::size_t>(of) + 1];
+    }
+    for (std::size_t m = 0; m < parts; ++m) {
+        order.partStart[m + 1] += order.partStart[m];
+    }
+    std::vector<std::size_t> next(order.partStart.begin(), order.partStart.end() - 1);
+    order.unknownAt.resize(unknowns);
+    order.positionOf.resize(unknowns);
+    for (std::size_t unknown = 0; unknown < unknowns; ++unknown) {
+        std::size_t position = next[static_cast<std::size_t>(part[unknown])]++;
+        order.unknownAt[position] = static_cast<std::uint32_t>(unknown);
+        order.positionOf[unknown] = static_cast<std::uint32_t>(position);
+    }
+    return order;
+}
