@@ -59,8 +59,9 @@ struct KernelMatrix {
 };
 
 // Lays out the matrix that starts at rowList in the given order (of as many unknowns
-// as the matrix has rows), or in the file's order.
-KernelMatrix buildKernelMatrix(const UnknownOrder& order);
+// as the matrix has rows), the rows of each of its parts on a thread of their own when
+// threads > 1; or in the file's order.
+KernelMatrix buildKernelMatrix(const UnknownOrder& order, std::size_t threads);
 KernelMatrix buildKernelMatrix();
 
 // The entry's coefficient as a new Term list in its original order; the caller gives
@@ -68,8 +69,10 @@ KernelMatrix buildKernelMatrix();
 Polynomial coefficientAsList(const KernelMatrix& matrix, const KernelEntry& entry);
 
 // Computes the component of the given row from the current vector's slots (an array,
-// by column) into *result, adding the Terms formed to memoryAccount(). The constant
+// by position) into *result, adding the Terms formed to memoryAccount(). The constant
 // Term is the starting sum of the first equation; maxDegree is the degree limit
-// (noDegreeLimit for none).
-void computeComponent(const KernelMatrix& matrix, std::size_t row, const VectorSlot* current,
-                      Polynomial constantOne, std::int64_t maxDegree, PackedPolynomial& result);
+// (noDegreeLimit for none). Returns the row's work: a count that grows with the
+// products' terms and the entries, the same on every run.
+std::int64_t computeComponent(const KernelMatrix& matrix, std::size_t row,
+                              const VectorSlot* current, Polynomial constantOne,
+                              std::int64_t maxDegree, PackedPolynomial& result);

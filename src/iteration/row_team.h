@@ -1,8 +1,8 @@
 // The rows of one iteration are independent: a team of threads, created once per
 // run, computes them. Before each iteration the rows are split into ranges of about
-// equal work, several consecutive ones a thread, the work of a row being a count that the row's
-// computation reports in the iteration before (the slots its products read), so the
-// split follows the components as they grow and depends on the data alone, never on
+// equal work, several consecutive ones a thread, the work of a row being a count that
+// the row's computation reports in the iteration before (the terms of its products),
+// so the split follows the components as they grow and depends on the data alone, never on
 // timing. Which thread computes a row changes no bit of it, and each thread counts
 // its Terms in an account of its own that is added into usedMemory after each
 // iteration, so the series and the memory figure are the same for every thread count.

@@ -1,7 +1,8 @@
 // The order in which the iteration holds the unknowns in its vectors and computes its
 // rows: the unknowns fall into one part per thread, chosen so that a part's rows
-// read mostly components of the same part (a graph partition of the matrix's
-// pattern, by METIS), and within a part they keep their order in the file.
+// read few components of other parts (a graph partition of the matrix's pattern by
+// METIS, which keeps down the number of components each part reads from the
+// others), and within a part they keep their order in the file.
 //
 // The order only renumbers where the iteration stores and reads a component: every
 // row still forms its products and sums entry by entry in ascending column order of

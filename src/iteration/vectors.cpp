@@ -35,21 +35,6 @@ void releaseVector(VectorSlot* first) {
     }
 }
 
-// What the row cost in the iteration that read `current`: the slots of the components
-// its entries read, and a like amount for each entry's own handling. Components grow
-// by a slot or so an iteration, so it also foretells the next iteration's cost.
-std::int64_t workOfRow(const KernelMatrix& matrix, std::size_t row, const VectorSlot* current) {
-    constexpr std::int64_t entryCost = 16;
-    std::int64_t work = 1;
-    for (std::size_t index = matrix.rowStart[row]; index < matrix.rowStart[row + 1]; ++index) {
-        const PackedPolynomial& x = current[matrix.entries[index].slot].polynomial;
-        work +=
-            entryCost + (x.isDense() ? static_cast<std::int64_t>(x.dense.size()) : x.termCount) *
-                            std::int64_t{matrix.entries[index].termCount};
-    }
-    return work;
-}
-
 // Moves the component of slot j to slot destination[j], for every j.
 void moveSlots(VectorSlot* first, const std::vector<std::uint32_t>& destination) {
     std::vector<PackedPolynomial> moved(destination.size());
@@ -96,7 +81,7 @@ void iterate(const UnknownOrder& order, const IterationObserver& observer) {
     // The starting sum of the first equation in every iteration; never released.
     Polynomial constantOne = newTerm(0, 1.0);
     std::size_t threads = iterationThreads();
-    KernelMatrix matrix = buildKernelMatrix(order);
+    KernelMatrix matrix = buildKernelMatrix(order, threads);
     discardMatrix();
     std::int64_t maxDegree = truncationOrder >= 0 ? truncationOrder : noDegreeLimit;
     moveSlots(currentVector, order.positionOf);
@@ -106,7 +91,6 @@ void iterate(const UnknownOrder& order, const IterationObserver& observer) {
     // row, rather than in a pass between iterations; the last one after the run.
     bool nextIsSpent = false;
     std::vector<std::int64_t> rowWork = entryWork(matrix);
-    bool splitByWork = threads > 1;
     runIterations(
         rowWork, iterationCount, threads,
         [&](RowRange range) {
@@ -117,11 +101,8 @@ void iterate(const UnknownOrder& order, const IterationObserver& observer) {
                 if (releaseSpent) {
                     memoryAccount() -= termWeight * next[row].polynomial.termCount;
                 }
-                computeComponent(matrix, row, current, constantOne, maxDegree,
-                                 next[row].polynomial);
-                if (splitByWork) {
-                    rowWork[row] = workOfRow(matrix, row, current);
-                }
+                rowWork[row] = computeComponent(matrix, row, current, constantOne, maxDegree,
+                                                next[row].polynomial);
             }
         },
         [&](std::int32_t done) {
