@@ -34,9 +34,9 @@ std::vector<RowRange> partitionRows(const KernelMatrix& matrix, std::size_t part
 // Runs `iterations` iterations on `threads` threads (the calling thread included):
 // in each, computeRows for the ranges of a split of the rows by rowWork, the same
 // number of consecutive ranges to each thread (which the others help with once their
-// own are taken), then, on the calling thread once all are
-// done, finishIteration(done). computeRows may set rowWork of the rows of its range
-// for the split of the next iteration; the first split is by rowWork as given.
+// own are taken), then, once all are done and while no row is computed, on one of
+// the threads, finishIteration(done). computeRows may set rowWork of the rows of its
+// range for the split of the next iteration; the first split is by rowWork as given.
 void runIterations(std::span<std::int64_t> rowWork, std::int32_t iterations, std::size_t threads,
                    const std::function<void(RowRange)>& computeRows,
                    const std::function<void(std::int32_t done)>& finishIteration);

@@ -32,8 +32,8 @@ UnknownOrder chooseIterationOrder();
 // of each iteration are computed on iterationThreads() threads (see row_team.h), with
 // the degree limit truncationOrder when it is >= 0, the vectors held in the given
 // order while they run (chooseIterationOrder() when none is given) and in the file's
-// order before and after. The observer, when set, is told on the calling thread after
-// each iteration how many are done.
+// order before and after. The observer, when set, is told after each iteration, on one
+// of the threads while no row is computed, how many are done.
 using IterationObserver = std::function<void(std::int32_t done, std::int32_t total)>;
 void iterate(const UnknownOrder& order, const IterationObserver& observer = {});
 void iterate(const IterationObserver& observer = {});
