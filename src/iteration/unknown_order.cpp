@@ -3,6 +3,7 @@
 #include <metis.h>
 
 #include <algorithm>
+#include <limits>
 
 #include "runtime/run_state.h"
 #include "system/matrix.h"
@@ -36,28 +37,34 @@ PatternGraph patternGraph(const std::vector<MatrixRow*>& rows) {
     for (std::size_t row = 0; row < unknowns; ++row) {
         fill[row + 1] = fill[row] + degree[row];
     }
-    std::vector<idx_t> both(fill[unknowns]);
+    if (fill[unknowns] > static_cast<std::size_t>(std::numeric_limits<idx_t>::max())) {
+        return graph;  // more than METIS's indices reach: no edges, the file's order
+    }
+    graph.adjacency.resize(fill[unknowns]);
     std::vector<std::size_t> at(fill.begin(), fill.end() - 1);
     for (std::size_t row = 0; row < unknowns; ++row) {
         for (MatrixEntry* entry = rows[row]->firstEntry; entry != nullptr; entry = entry->next) {
             auto column = static_cast<std::size_t>(entry->column - 1);
             if (column != row) {
-                both[at[row]++] = static_cast<idx_t>(column);
-                both[at[column]++] = static_cast<idx_t>(row);
+                graph.adjacency[at[row]++] = static_cast<idx_t>(column);
+                graph.adjacency[at[column]++] = static_cast<idx_t>(row);
             }
         }
     }
-    // An edge read both ways appears twice: keep one.
+    // An edge read both ways appears twice: keep one, moving the lists down in place.
     graph.start.reserve(unknowns + 1);
     graph.start.push_back(0);
-    graph.adjacency.reserve(both.size());
+    auto kept = graph.adjacency.begin();
     for (std::size_t row = 0; row < unknowns; ++row) {
-        auto first = both.begin() + static_cast<std::ptrdiff_t>(fill[row]);
-        auto last = both.begin() + static_cast<std::ptrdiff_t>(fill[row + 1]);
+        auto first = graph.adjacency.begin() + static_cast<std::ptrdiff_t>(fill[row]);
+        auto last = graph.adjacency.begin() + static_cast<std::ptrdiff_t>(fill[row + 1]);
         std::sort(first, last);
-        graph.adjacency.insert(graph.adjacency.end(), first, std::unique(first, last));
-        graph.start.push_back(static_cast<idx_t>(graph.adjacency.size()));
+        for (auto distinct = first, end = std::unique(first, last); distinct != end; ++distinct) {
+            *kept++ = *distinct;
+        }
+        graph.start.push_back(static_cast<idx_t>(kept - graph.adjacency.begin()));
     }
+    graph.adjacency.erase(kept, graph.adjacency.end());
     return graph;
 }
 
