@@ -10,8 +10,11 @@
 # T is min(8, cores) unless given. The double cases are CASES, the exact ones
 # (--exact --order N ... auto, threads split by primes) EXACT_CASES, each
 # "SYSTEM:N" with N the iterations (the order for an exact case).
-# With PROBE=1 it also runs the streaming probe in cache and in memory, and with
-# THREADS="1 2 4 ..." the double cases on each of those thread counts.
+# With COMPARE=path/to/another/kelvorant each round also runs that build on one and on
+# T threads, and its line is printed against the same ceiling (the build before a
+# change, measured side by side). With PROBE=1 it also runs the streaming probe in
+# cache and in memory, and with THREADS="1 2 4 ..." the double cases on each of those
+# thread counts.
 #
 #     bash bench/thread_scaling.sh [BUILD_DIR]      # KELVORANT=path: another binary
 #     ROUNDS=5 T=8 CASES="w15:200 m13:120" EXACT_CASES="w15:400" bash bench/thread_scaling.sh
@@ -30,11 +33,14 @@ trap 'rm -rf "$work"' EXIT
 "$build/bench/kelvorant-domino" 15 "$work/w15.gf" > /dev/null 2>&1
 "$build/bench/kelvorant-domino" --monomers 13 "$work/m13.gf" > /dev/null 2>&1
 
-# The computation time of one run: seconds DIR THREADS FILE COUNT [OPTIONS...].
+compare=${COMPARE:-}
+
+# The computation time of one run: seconds DIR THREADS FILE COUNT [OPTIONS...], of
+# the build $program (kelvorant unless set).
 seconds() {
     local dir=$1 threads=$2 file=$3 count=$4
     shift 4
-    (cd "$dir" && "$kelvorant" --threads "$threads" "$@" "$file" "$count" r |
+    (cd "$dir" && "${program:-$kelvorant}" --threads "$threads" "$@" "$file" "$count" r |
         grep -a 'Computation time' | awk '{print $4}')
 }
 
@@ -42,29 +48,44 @@ minimum() { sort -g | head -1; }
 
 for copy in $(seq "$T"); do mkdir -p "$work/copy$copy"; done
 
-# measure LABEL FILE COUNT [OPTIONS...]: the rounds of one case and its line.
+# line LABEL ALONE THREADED SLOWEST [CEILING_ALONE]: the figures from the minima of
+# the rounds' times; the ceiling from CEILING_ALONE (the build whose copies ran) when
+# given, else from ALONE.
+line() {
+    local t1 tT tmax tc
+    t1=$(echo "$2" | tr ' ' '\n' | grep . | minimum)
+    tT=$(echo "$3" | tr ' ' '\n' | grep . | minimum)
+    tmax=$(echo "$4" | tr ' ' '\n' | grep . | minimum)
+    tc=$(echo "${5:-$2}" | tr ' ' '\n' | grep . | minimum)
+    awk -v l="$1" -v T="$T" -v a="$t1" -v t="$tT" -v m="$tmax" -v ca="$tc" 'BEGIN {
+        s = a / t; c = T * ca / m;
+        printf "%s: 1 thread %.3f s, %d threads %.3f s, speed-up %.2f; %d at once, slowest %.3f s, ceiling %.2f; share %.0f %%\n",
+               l, a, T, t, s, T, m, c, 100 * s / c }'
+    echo "    (1 thread: $2; $T threads: $3; slowest of $T: $4)"
+}
+
+# measure LABEL FILE COUNT [OPTIONS...]: the rounds of one case and its lines.
 measure() {
     local label=$1 file=$2 count=$3
     shift 3
-    local alone="" threaded="" slowest=""
+    local alone="" threaded="" slowest="" otherAlone="" otherThreaded=""
     for round in $(seq "$rounds"); do
         alone+="$(seconds "$work" 1 "$file" "$count" "$@") "
         threaded+="$(seconds "$work" "$T" "$file" "$count" "$@") "
+        if [[ -n $compare ]]; then
+            otherAlone+="$(program=$compare seconds "$work" 1 "$file" "$count" "$@") "
+            otherThreaded+="$(program=$compare seconds "$work" "$T" "$file" "$count" "$@") "
+        fi
         local together
         together=$(for copy in $(seq "$T"); do
             seconds "$work/copy$copy" 1 "$file" "$count" "$@" &
         done | sort -g | tail -1; wait)
         slowest+="$together "
     done
-    local t1 tT tmax
-    t1=$(echo "$alone" | tr ' ' '\n' | grep . | minimum)
-    tT=$(echo "$threaded" | tr ' ' '\n' | grep . | minimum)
-    tmax=$(echo "$slowest" | tr ' ' '\n' | grep . | minimum)
-    awk -v l="$label" -v T="$T" -v a="$t1" -v t="$tT" -v m="$tmax" 'BEGIN {
-        s = a / t; c = T * a / m;
-        printf "%s: 1 thread %.3f s, %d threads %.3f s, speed-up %.2f; %d at once, slowest %.3f s, ceiling %.2f; share %.0f %%\n",
-               l, a, T, t, s, T, m, c, 100 * s / c }'
-    echo "    (1 thread: $alone; $T threads: $threaded; slowest of $T: $slowest)"
+    line "$label" "$alone" "$threaded" "$slowest"
+    if [[ -n $compare ]]; then
+        line "$label, $compare" "$otherAlone" "$otherThreaded" "$slowest" "$alone"
+    fi
 }
 
 echo "T = $T threads, $rounds rounds, minima; load before: $(cut -d' ' -f1-3 /proc/loadavg)"
