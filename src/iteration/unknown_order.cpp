@@ -77,9 +77,14 @@ std::vector<idx_t> partOfUnknowns(PatternGraph& graph, std::size_t parts) {
     idx_t options[METIS_NOPTIONS];
     METIS_SetDefaultOptions(options);
     options[METIS_OPTION_SEED] = 1;  // the same order on every run
-    // Fewest components read across parts, rather than fewest entries that cross:
-    // a component read by many rows of another part crosses once.
-    options[METIS_OPTION_OBJTYPE] = METIS_OBJTYPE_VOL;
+    // Fewest components read across parts, rather than fewest entries that cross: a
+    // component read by many rows of another part crosses once. On dense patterns
+    // that objective costs METIS five times as long (0.87 s against 0.17 s for 8192
+    // unknowns of 195 neighbours each), where no partition keeps many reads at home.
+    constexpr std::size_t denseDegree = 64;
+    if (graph.adjacency.size() <= denseDegree * graph.weight.size()) {
+        options[METIS_OPTION_OBJTYPE] = METIS_OBJTYPE_VOL;
+    }
     std::vector<idx_t> part(graph.weight.size());
     int status = METIS_PartGraphKway(&unknowns, &constraints, graph.start.data(),
                                      graph.adjacency.data(), graph.weight.data(), nullptr, nullptr,
