@@ -70,9 +70,14 @@ measure() {
     shift 3
     local alone="" threaded="" slowest="" otherAlone="" otherThreaded=""
     for round in $(seq "$rounds"); do
+        # With COMPARE the two builds take turns at going first.
+        if [[ -n $compare && $((round % 2)) == 0 ]]; then
+            otherAlone+="$(program=$compare seconds "$work" 1 "$file" "$count" "$@") "
+            otherThreaded+="$(program=$compare seconds "$work" "$T" "$file" "$count" "$@") "
+        fi
         alone+="$(seconds "$work" 1 "$file" "$count" "$@") "
         threaded+="$(seconds "$work" "$T" "$file" "$count" "$@") "
-        if [[ -n $compare ]]; then
+        if [[ -n $compare && $((round % 2)) == 1 ]]; then
             otherAlone+="$(program=$compare seconds "$work" 1 "$file" "$count" "$@") "
             otherThreaded+="$(program=$compare seconds "$work" "$T" "$file" "$count" "$@") "
         fi
