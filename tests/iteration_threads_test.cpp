@@ -10,6 +10,7 @@
 
 #include "iteration/row_kernel.h"
 #include "iteration/row_team.h"
+#include "iteration/unknown_order.h"
 #include "iteration/vectors.h"
 #include "support/program_state.h"
 
@@ -34,16 +35,22 @@ class IterationThreadsTest : public ProgramStateTest {
         ProgramStateTest::TearDown();
     }
 
-    // The program's iteration on the system with the given threads and order (-1: none).
+    // The program's iteration on the system with the given threads and degree limit
+    // (-1: none), the vectors held in the given order of the unknowns (the one the
+    // iteration chooses when none is given).
     Outcome run(const ModelSystem& system, std::int32_t iterations, std::int32_t threads,
-                std::int64_t order = -1) {
+                std::int64_t order = -1, const UnknownOrder* unknownOrder = nullptr) {
         SetUp();
         loadSystem(system);
         iterationCount = iterations;
         threadCount = threads;
         truncationOrder = order;
         createVectors();
-        iterate();
+        if (unknownOrder != nullptr) {
+            iterate(*unknownOrder);
+        } else {
+            iterate();
+        }
         Outcome outcome{{}, usedMemory};
         for (VectorSlot* slot = currentVector; slot != nullptr; slot = slot->next) {
             outcome.components.push_back(componentTerms(slot->polynomial));
@@ -353,3 +360,124 @@ TEST_F(IterationThreadsTest, ShiftingWorkKeepsTheModelsBitsAndMemory) {
 }
 
 }  // namespace
+
+namespace {
+
+// An order from its list of unknowns by position and the first position of each part.
+UnknownOrder orderOf(std::vector<std::uint32_t> unknownAt, std::vector<std::size_t> partStart) {
+    UnknownOrder order;
+    order.positionOf.resize(unknownAt.size());
+    for (std::size_t position = 0; position < unknownAt.size(); ++position) {
+        order.positionOf[unknownAt[position]] = static_cast<std::uint32_t>(position);
+    }
+    order.unknownAt = std::move(unknownAt);
+    order.partStart = std::move(partStart);
+    return order;
+}
+
+void expectPermutationInParts(const UnknownOrder& order, std::size_t unknowns, std::size_t parts,
+                              const std::string& what) {
+    ASSERT_EQ(order.unknownAt.size(), unknowns) << what;
+    ASSERT_EQ(order.positionOf.size(), unknowns) << what;
+    for (std::size_t unknown = 0; unknown < unknowns; ++unknown) {
+        ASSERT_LT(order.positionOf[unknown], unknowns) << what;
+        EXPECT_EQ(order.unknownAt[order.positionOf[unknown]], unknown) << what;
+    }
+    ASSERT_EQ(order.partStart.size(), parts + 1) << what;
+    EXPECT_EQ(order.partStart.front(), 0u) << what;
+    EXPECT_EQ(order.partStart.back(), unknowns) << what;
+    EXPECT_TRUE(std::is_sorted(order.partStart.begin(), order.partStart.end())) << what;
+}
+
+}  // namespace
+
+TEST_F(IterationThreadsTest, ChosenOrdersArePermutationsInParts) {
+    for (int width : {2, 5, 8}) {
+        ModelSystem system = dominoStrip(width);
+        for (std::size_t parts : {1u, 2u, 3u, 8u, 100u}) {
+            SetUp();
+            loadSystem(system);
+            UnknownOrder order = chooseUnknownOrder(parts);
+            std::string what = "width " + std::to_string(width) + " parts " + std::to_string(parts);
+            // No more parts than rows: the file's order, in one part.
+            std::size_t expectedParts = parts < system.size() ? parts : 1;
+            expectPermutationInParts(order, system.size(), expectedParts, what);
+            if (expectedParts == 1) {
+                for (std::size_t unknown = 0; unknown < system.size(); ++unknown) {
+                    EXPECT_EQ(order.unknownAt[unknown], unknown) << what;
+                }
+            }
+        }
+    }
+}
+
+// The point of the order: a part's rows read mostly components of their own part,
+// where consecutive stretches of the file's rows read mostly others.
+TEST_F(IterationThreadsTest, ThePartsOfADominoStripReadMostlyThemselves) {
+    ModelSystem system = dominoStrip(10);
+    loadSystem(system);
+    constexpr std::size_t parts = 4;
+    UnknownOrder order = chooseUnknownOrder(parts);
+    expectPermutationInParts(order, system.size(), parts, "width 10");
+    auto partOf = [&](std::size_t position) {
+        return static_cast<std::size_t>(
+            std::upper_bound(order.partStart.begin(), order.partStart.end(), position) -
+            order.partStart.begin() - 1);
+    };
+    std::size_t own = 0;
+    std::size_t ownInFileOrder = 0;
+    std::size_t all = 0;
+    for (std::size_t row = 0; row < system.size(); ++row) {
+        for (const ModelEntry& entry : system[row]) {
+            auto column = static_cast<std::size_t>(entry.column - 1);
+            own += partOf(order.positionOf[row]) == partOf(order.positionOf[column]) ? 1u : 0u;
+            ownInFileOrder += row * parts / system.size() == column * parts / system.size() ? 1u : 0u;
+            ++all;
+        }
+    }
+    EXPECT_GT(2 * own, all);
+    EXPECT_GT(own, 2 * ownInFileOrder);
+    // No part much larger than its share.
+    for (std::size_t part = 0; part < parts; ++part) {
+        EXPECT_LT(order.partStart[part + 1] - order.partStart[part], system.size() / 2) << part;
+    }
+}
+
+// Whatever order the vectors are held in, with the first equation anywhere, each row
+// forms its sums in the file's order of its columns: the model's bits and memory.
+TEST_F(IterationThreadsTest, EveryOrderOfTheUnknownsGivesTheModelsBitsAndMemory) {
+    std::mt19937 random(19);
+    std::uniform_int_distribution<int> iterations(0, 8);
+    for (int round = 0; round < 200; ++round) {
+        ModelSystem system = randomSystem(random, round % 3, false);
+        std::int32_t k = iterations(random);
+        model::ModelRun expected = model::iterateSystem(system, k);
+        std::size_t n = system.size();
+        std::vector<std::uint32_t> reversed(n);
+        for (std::size_t position = 0; position < n; ++position) {
+            reversed[position] = static_cast<std::uint32_t>(n - 1 - position);
+        }
+        std::vector<std::uint32_t> shuffled = reversed;
+        std::shuffle(shuffled.begin(), shuffled.end(), random);
+        const UnknownOrder orders[] = {orderOf(reversed, {0, n}),
+                                       orderOf(shuffled, {0, n / 3, n / 2, n})};
+        for (const UnknownOrder& order : orders) {
+            for (std::int32_t threads : {1, 3}) {
+                std::string what = "round " + std::to_string(round) + " threads " +
+                                   std::to_string(threads);
+                expectSame(run(system, k, threads, -1, &order), expected, what);
+            }
+        }
+    }
+    ModelSystem strip = dominoStrip(6);
+    model::ModelRun expected = model::iterateSystem(strip, 12);
+    for (std::size_t parts : {2u, 5u}) {
+        SetUp();
+        loadSystem(strip);
+        UnknownOrder order = chooseUnknownOrder(parts);
+        for (std::int32_t threads : {1, 2, 7}) {
+            expectSame(run(strip, 12, threads, -1, &order), expected,
+                       "parts " + std::to_string(parts) + " threads " + std::to_string(threads));
+        }
+    }
+}

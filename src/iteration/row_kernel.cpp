@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <thread>
 
 #include "runtime/accounting.h"
 #include "runtime/run_state.h"
@@ -180,15 +181,17 @@ void computeWithLists(const KernelMatrix& matrix, std::span<const KernelEntry> e
     storeList(result, sum);
 }
 
-// The entry's terms in the order of the passes, behind those already laid out.
-void appendPasses(KernelMatrix& matrix, const KernelEntry& entry) {
-    std::size_t first = matrix.passExponents.size();
-    for (std::size_t index = entry.firstTerm; index < entry.firstTerm + entry.termCount; ++index) {
-        matrix.passExponents.push_back(matrix.termExponents[index]);
-        matrix.passCoefficients.push_back(matrix.termCoefficients[index]);
+// The entry's terms in the order of the passes, in the entry's own stretch of the
+// pass arrays (the same as in the term arrays).
+void layOutPasses(KernelMatrix& matrix, const KernelEntry& entry) {
+    std::size_t first = entry.firstTerm;
+    std::size_t end = first + entry.termCount;
+    for (std::size_t index = first; index < end; ++index) {
+        matrix.passExponents[index] = matrix.termExponents[index];
+        matrix.passCoefficients[index] = matrix.termCoefficients[index];
     }
     // Stable insertion by descending exponent: list order stays among equal exponents.
-    for (std::size_t index = first + 1; index < matrix.passExponents.size(); ++index) {
+    for (std::size_t index = first + 1; index < end; ++index) {
         for (std::size_t at = index;
              at > first && matrix.passExponents[at - 1] < matrix.passExponents[at]; --at) {
             std::swap(matrix.passExponents[at - 1], matrix.passExponents[at]);
@@ -197,17 +200,18 @@ void appendPasses(KernelMatrix& matrix, const KernelEntry& entry) {
     }
 }
 
-KernelEntry prepareEntry(KernelMatrix& matrix, const MatrixEntry& source) {
+// The entry, its terms written from term index firstTerm on.
+KernelEntry prepareEntry(KernelMatrix& matrix, const MatrixEntry& source, std::size_t firstTerm) {
     KernelEntry prepared{};
     prepared.slot = static_cast<std::uint32_t>(source.column - 1);
-    prepared.firstTerm = matrix.termExponents.size();
+    prepared.firstTerm = firstTerm;
     prepared.atLeastOne = true;
     std::int64_t step = 0;
     for (Term* term = source.polynomial; term != nullptr; term = term->next) {
         step =
             greatestCommonDivisor(step, std::int64_t{term->exponent} - source.polynomial->exponent);
-        matrix.termExponents.push_back(term->exponent);
-        matrix.termCoefficients.push_back(term->coefficient);
+        matrix.termExponents[firstTerm + prepared.termCount] = term->exponent;
+        matrix.termCoefficients[firstTerm + prepared.termCount] = term->coefficient;
         prepared.highExponent = term->exponent;
         prepared.atLeastOne =
             prepared.atLeastOne && std::isfinite(term->coefficient) && term->coefficient >= 1.0;
@@ -222,39 +226,94 @@ KernelEntry prepareEntry(KernelMatrix& matrix, const MatrixEntry& source) {
     return prepared;
 }
 
-}  // namespace
-
-KernelMatrix buildKernelMatrix() {
-    KernelMatrix matrix;
-    // Sized first: growing arrays of millions of entries would copy them and touch
-    // their pages several times.
-    std::size_t rows = 0;
+struct RowSize {
     std::size_t entries = 0;
     std::size_t terms = 0;
-    for (MatrixRow* row = rowList; row != nullptr; row = row->next) {
-        ++rows;
-        for (MatrixEntry* entry = row->firstEntry; entry != nullptr; entry = entry->next) {
-            ++entries;
-            for (Term* term = entry->polynomial; term != nullptr; term = term->next) {
-                ++terms;
+};
+
+RowSize sizeOfRow(const MatrixRow& row) {
+    RowSize size;
+    for (const MatrixEntry* entry = row.firstEntry; entry != nullptr; entry = entry->next) {
+        ++size.entries;
+        for (const Term* term = entry->polynomial; term != nullptr; term = term->next) {
+            ++size.terms;
+        }
+    }
+    return size;
+}
+
+// Lays out the row at the given position, from its first entry's index on and the
+// first term's index that its size before it gives.
+void layOutRow(KernelMatrix& matrix, const MatrixRow& row, const UnknownOrder& order,
+               std::size_t firstEntry, std::size_t firstTerm) {
+    std::size_t index = firstEntry;
+    for (const MatrixEntry* entry = row.firstEntry; entry != nullptr; entry = entry->next) {
+        KernelEntry& prepared = matrix.entries[index++];
+        prepared = prepareEntry(matrix, *entry, firstTerm);
+        prepared.slot = order.positionOf[prepared.slot];
+        layOutPasses(matrix, prepared);
+        firstTerm += prepared.termCount;
+    }
+}
+
+// Calls work(position) for every position of the order, each part's on a thread of
+// its own (on the calling thread alone when threads <= 1).
+template <typename Work>
+void forEachPosition(const UnknownOrder& order, std::size_t threads, Work work) {
+    std::size_t parts = order.partStart.size() - 1;
+    if (threads <= 1 || parts <= 1) {
+        for (std::size_t position = 0; position < order.unknownAt.size(); ++position) {
+            work(position);
+        }
+        return;
+    }
+    std::vector<std::jthread> team;
+    for (std::size_t part = 0; part < parts; ++part) {
+        team.emplace_back([&, part] {
+            for (std::size_t position = order.partStart[part];
+                 position < order.partStart[part + 1]; ++position) {
+                work(position);
             }
-        }
+        });
     }
-    matrix.rowStart.reserve(rows + 1);
-    matrix.entries.reserve(entries);
-    matrix.termExponents.reserve(terms);
-    matrix.termCoefficients.reserve(terms);
-    matrix.passExponents.reserve(terms);
-    matrix.passCoefficients.reserve(terms);
-    for (MatrixRow* row = rowList; row != nullptr; row = row->next) {
-        matrix.rowStart.push_back(matrix.entries.size());
-        for (MatrixEntry* entry = row->firstEntry; entry != nullptr; entry = entry->next) {
-            matrix.entries.push_back(prepareEntry(matrix, *entry));
-            appendPasses(matrix, matrix.entries.back());
-        }
+}
+
+}  // namespace
+
+KernelMatrix buildKernelMatrix(const UnknownOrder& order, std::size_t threads) {
+    std::vector<const MatrixRow*> rowOf;  // by 0-based unknown
+    for (const MatrixRow* row = rowList; row != nullptr; row = row->next) {
+        rowOf.push_back(row);
     }
-    matrix.rowStart.push_back(matrix.entries.size());
+    std::size_t rows = rowOf.size();
+    // Each part's rows are sized, then laid out, by a thread of their own: in a large
+    // system the walk over the reader's lists takes longer than the arrays' pages.
+    std::vector<RowSize> sizes(rows + 1);
+    forEachPosition(order, threads, [&](std::size_t position) {
+        sizes[position + 1] = sizeOfRow(*rowOf[order.unknownAt[position]]);
+    });
+    KernelMatrix matrix;
+    matrix.rowStart.resize(rows + 1);
+    for (std::size_t position = 0; position < rows; ++position) {
+        sizes[position + 1].entries += sizes[position].entries;
+        sizes[position + 1].terms += sizes[position].terms;
+        matrix.rowStart[position + 1] = sizes[position + 1].entries;
+    }
+    matrix.entries.resize(sizes[rows].entries);
+    matrix.termExponents.resize(sizes[rows].terms);
+    matrix.termCoefficients.resize(sizes[rows].terms);
+    matrix.passExponents.resize(sizes[rows].terms);
+    matrix.passCoefficients.resize(sizes[rows].terms);
+    forEachPosition(order, threads, [&](std::size_t position) {
+        layOutRow(matrix, *rowOf[order.unknownAt[position]], order, sizes[position].entries,
+                  sizes[position].terms);
+    });
+    matrix.firstEquationRow = order.positionOf[0];
     return matrix;
+}
+
+KernelMatrix buildKernelMatrix() {
+    return buildKernelMatrix(fileOrder(static_cast<std::size_t>(rowCount())), 1);
 }
 
 Polynomial coefficientAsList(const KernelMatrix& matrix, const KernelEntry& entry) {
@@ -265,11 +324,12 @@ Polynomial coefficientAsList(const KernelMatrix& matrix, const KernelEntry& entr
     return list.first;
 }
 
-void computeComponent(const KernelMatrix& matrix, std::size_t row, const VectorSlot* current,
-                      Polynomial constantOne, std::int64_t maxDegree, PackedPolynomial& result) {
+std::int64_t computeComponent(const KernelMatrix& matrix, std::size_t row,
+                              const VectorSlot* current, Polynomial constantOne,
+                              std::int64_t maxDegree, PackedPolynomial& result) {
     std::span<const KernelEntry> entries(matrix.entries.data() + matrix.rowStart[row],
                                          matrix.rowStart[row + 1] - matrix.rowStart[row]);
-    bool firstEquation = row == 0;
+    bool firstEquation = row == matrix.firstEquationRow;
     RowBounds bounds = boundsOfRow(entries, current, firstEquation, maxDegree);
     if (!suitsDenseWindow(bounds)) {
         computeWithLists(matrix, entries, current, firstEquation ? constantOne : nullptr, maxDegree,
@@ -279,4 +339,7 @@ void computeComponent(const KernelMatrix& matrix, std::size_t row, const VectorS
     } else {
         computeDense(matrix, entries, current, firstEquation, bounds, maxDegree, result);
     }
+    // The products' terms, and a like amount for each entry's own handling.
+    constexpr std::int64_t entryCost = 16;
+    return 1 + entryCost * static_cast<std::int64_t>(entries.size()) + bounds.contributions;
 }

@@ -19,17 +19,21 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <new>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "iteration/packed.h"
+#include "iteration/unknown_order.h"
 #include "system/matrix.h"
 
 struct VectorSlot;
 
 // An entry of the matrix, prepared for the iteration.
 struct KernelEntry {
-    std::uint32_t slot;        // 0-based column
+    std::uint32_t slot;        // position of the column
     std::uint32_t termCount;   // of the coefficient
     std::size_t firstTerm;     // in KernelMatrix's term arrays
     std::int32_t lowExponent;  // of the coefficient
@@ -39,22 +43,52 @@ struct KernelEntry {
     bool atLeastOne;             // every coefficient finite and >= 1.0
 };
 
-// The matrix laid out for the iteration: entries row by row, the coefficients' terms
-// in list order.
+// Allocates the elements without setting them: the layout's threads write every one,
+// so each page is first touched by the thread that fills it, and only once.
+template <typename T>
+struct UnsetAllocator : std::allocator<T> {
+    template <typename U>
+    struct rebind {
+        using other = UnsetAllocator<U>;
+    };
+    UnsetAllocator() = default;
+    template <typename U>
+    UnsetAllocator(const UnsetAllocator<U>& /*other*/) noexcept {}
+    template <typename U>
+    void construct(U* place) noexcept {
+        ::new (static_cast<void*>(place)) U;
+    }
+    template <typename U, typename... Arguments>
+    void construct(U* place, Arguments&&... arguments) {
+        ::new (static_cast<void*>(place)) U(std::forward<Arguments>(arguments)...);
+    }
+};
+
+template <typename T>
+using LayoutArray = std::vector<T, UnsetAllocator<T>>;
+
+// The matrix laid out for the iteration in an UnknownOrder: row r is the equation of
+// the unknown at position r, an entry's slot the position of its column; each row's
+// entries keep their ascending column order of the file. The coefficients' terms in
+// list order.
 struct KernelMatrix {
     std::vector<std::size_t> rowStart;  // entries of row r: [rowStart[r], rowStart[r+1])
-    std::vector<KernelEntry> entries;
-    std::vector<std::int32_t> termExponents;
-    std::vector<double> termCoefficients;
+    std::size_t firstEquationRow = 0;   // the row of unknown 1
+    LayoutArray<KernelEntry> entries;
+    LayoutArray<std::int32_t> termExponents;
+    LayoutArray<double> termCoefficients;
     // The same terms in the order of the passes of a product over a dense component:
     // descending exponent, equal exponents in list order. Adding the passes in this
     // order hands each exponent its contributions in the order of the product's loops
     // (the component's terms outside, ascending, the coefficient's inside).
-    std::vector<std::int32_t> passExponents;
-    std::vector<double> passCoefficients;
+    LayoutArray<std::int32_t> passExponents;
+    LayoutArray<double> passCoefficients;
 };
 
-// Lays out the matrix that starts at rowList.
+// Lays out the matrix that starts at rowList in the given order (of as many unknowns
+// as the matrix has rows), the rows of each of its parts on a thread of their own when
+// threads > 1; or in the file's order.
+KernelMatrix buildKernelMatrix(const UnknownOrder& order, std::size_t threads);
 KernelMatrix buildKernelMatrix();
 
 // The entry's coefficient as a new Term list in its original order; the caller gives
@@ -62,8 +96,10 @@ KernelMatrix buildKernelMatrix();
 Polynomial coefficientAsList(const KernelMatrix& matrix, const KernelEntry& entry);
 
 // Computes the component of the given row from the current vector's slots (an array,
-// by column) into *result, adding the Terms formed to memoryAccount(). The constant
+// by position) into *result, adding the Terms formed to memoryAccount(). The constant
 // Term is the starting sum of the first equation; maxDegree is the degree limit
-// (noDegreeLimit for none).
-void computeComponent(const KernelMatrix& matrix, std::size_t row, const VectorSlot* current,
-                      Polynomial constantOne, std::int64_t maxDegree, PackedPolynomial& result);
+// (noDegreeLimit for none). Returns the row's work: a count that grows with the
+// products' terms and the entries, the same on every run.
+std::int64_t computeComponent(const KernelMatrix& matrix, std::size_t row,
+                              const VectorSlot* current, Polynomial constantOne,
+                              std::int64_t maxDegree, PackedPolynomial& result);

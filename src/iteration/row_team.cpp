@@ -1,6 +1,7 @@
 #include "iteration/row_team.h"
 
 #include <algorithm>
+#include <atomic>
 #include <barrier>
 #include <thread>
 
@@ -13,6 +14,11 @@ namespace {
 // A thread's Term account, alone on its cache line.
 struct alignas(64) ThreadAccount {
     std::int64_t bytes = 0;
+};
+
+// The next unclaimed piece of a thread's rows, alone on its cache line.
+struct alignas(64) PieceCounter {
+    std::atomic<std::size_t> next = 0;
 };
 
 constexpr std::size_t piecesPerThread = 8;
@@ -67,45 +73,59 @@ void runIterations(std::span<std::int64_t> rowWork, std::int32_t iterations, std
         }
         return;
     }
-    // Written by the calling thread between the two waits of an iteration, read by
-    // the team after the first.
+    // Written between iterations, while every thread waits, read during them.
     std::vector<RowRange> ranges = partitionByWork(rowWork, threads * piecesPerThread);
-    // Thread m computes pieces m, m + threads, m + 2*threads, ...: a thread that runs
-    // slow for a while, or a misjudged stretch of rows, is shared out among all.
+    // Thread m owns the consecutive pieces m*piecesPerThread ... and claims them in
+    // turn; once they are all claimed it claims the pieces still left of the threads
+    // after it, so that a thread that runs slow for a while, or a misjudged stretch of
+    // rows, is shared out among the others. Owning the same rows from one iteration to
+    // the next keeps the components that a thread writes in its own cache for the
+    // rows near them in the order, which read them next.
+    std::vector<PieceCounter> claimed(threads);
     auto computeShare = [&](std::size_t member) {
-        for (std::size_t piece = member; piece < ranges.size(); piece += threads) {
-            computeRows(ranges[piece]);
+        for (std::size_t turn = 0; turn < threads; ++turn) {
+            std::size_t owner = (member + turn) % threads;
+            for (;;) {
+                std::size_t piece = claimed[owner].next.fetch_add(1, std::memory_order_relaxed);
+                if (piece >= piecesPerThread) {
+                    break;
+                }
+                computeRows(ranges[owner * piecesPerThread + piece]);
+            }
         }
     };
     std::vector<ThreadAccount> accounts(threads);
-    std::barrier<> step(static_cast<std::ptrdiff_t>(threads));
-    std::vector<std::jthread> team;
-    for (std::size_t member = 1; member < threads; ++member) {
-        team.emplace_back([&, member] {
-            setThreadMemoryAccount(&accounts[member].bytes);
-            for (std::int32_t done = 0; done < iterations; ++done) {
-                step.arrive_and_wait();  // the vectors are ready
-                computeShare(member);
-                step.arrive_and_wait();  // this thread's rows are written
-            }
-            setThreadMemoryAccount(nullptr);
-        });
-    }
-    // The calling thread counts in an account of its own too: usedMemory lies beside
-    // run state that every thread reads.
-    for (std::int32_t done = 0; done < iterations; ++done) {
-        step.arrive_and_wait();
-        setThreadMemoryAccount(&accounts[0].bytes);
-        computeShare(0);
-        setThreadMemoryAccount(nullptr);
-        step.arrive_and_wait();
+    // Between two iterations, on the last thread to finish its share while the others
+    // wait: one wait an iteration.
+    std::int32_t done = 0;
+    auto betweenIterations = [&]() noexcept {
         for (ThreadAccount& account : accounts) {
             usedMemory += account.bytes;
             account.bytes = 0;
         }
-        finishIteration(done + 1);
-        if (done + 1 < iterations) {
+        ++done;
+        finishIteration(done);
+        if (done < iterations) {
             ranges = partitionByWork(rowWork, threads * piecesPerThread);
+            for (PieceCounter& counter : claimed) {
+                counter.next.store(0, std::memory_order_relaxed);
+            }
         }
+    };
+    std::barrier step(static_cast<std::ptrdiff_t>(threads), betweenIterations);
+    // Every thread, the calling one included, counts its Terms in an account of its
+    // own: usedMemory lies beside run state that every thread reads.
+    auto member = [&](std::size_t index) {
+        setThreadMemoryAccount(&accounts[index].bytes);
+        for (std::int32_t iteration = 0; iteration < iterations; ++iteration) {
+            computeShare(index);
+            step.arrive_and_wait();
+        }
+        setThreadMemoryAccount(nullptr);
+    };
+    std::vector<std::jthread> team;
+    for (std::size_t index = 1; index < threads; ++index) {
+        team.emplace_back(member, index);
     }
+    member(0);
 }

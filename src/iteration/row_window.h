@@ -16,12 +16,13 @@
 struct VectorSlot;
 
 // How many entries ahead the walks over a row ask for the component they will read:
-// the components of a row lie anywhere in the vector.
-inline constexpr std::size_t prefetchDistance = 8;
+// the components of a row lie anywhere in the vector, and on several threads many
+// of them were written by another core in the iteration before.
+inline constexpr std::size_t prefetchDistance = 16;
 
 // The walk over a row's products asks this many entries ahead for all of the
 // component's coefficients: short streams that the hardware would fetch late.
-inline constexpr std::size_t dataPrefetchDistance = 2;
+inline constexpr std::size_t dataPrefetchDistance = 4;
 
 inline void prefetchCoefficients(const PackedPolynomial& x) {
     const double* data = x.dense.data();

@@ -35,19 +35,15 @@ void releaseVector(VectorSlot* first) {
     }
 }
 
-// What the row cost in the iteration that read `current`: the slots of the components
-// its entries read, and a like amount for each entry's own handling. Components grow
-// by a slot or so an iteration, so it also foretells the next iteration's cost.
-std::int64_t workOfRow(const KernelMatrix& matrix, std::size_t row, const VectorSlot* current) {
-    constexpr std::int64_t entryCost = 16;
-    std::int64_t work = 1;
-    for (std::size_t index = matrix.rowStart[row]; index < matrix.rowStart[row + 1]; ++index) {
-        const PackedPolynomial& x = current[matrix.entries[index].slot].polynomial;
-        work +=
-            entryCost + (x.isDense() ? static_cast<std::int64_t>(x.dense.size()) : x.termCount) *
-                            std::int64_t{matrix.entries[index].termCount};
+// Moves the component of slot j to slot destination[j], for every j.
+void moveSlots(VectorSlot* first, const std::vector<std::uint32_t>& destination) {
+    std::vector<PackedPolynomial> moved(destination.size());
+    for (std::size_t slot = 0; slot < destination.size(); ++slot) {
+        moved[destination[slot]] = std::move(first[slot].polynomial);
     }
-    return work;
+    for (std::size_t slot = 0; slot < destination.size(); ++slot) {
+        first[slot].polynomial = std::move(moved[slot]);
+    }
 }
 
 }  // namespace
@@ -68,21 +64,33 @@ void createVectors() {
     announceComputation();
 }
 
-void iterate(const std::function<void(std::int32_t done, std::int32_t total)>& observer) {
+std::size_t iterationThreads() {
+    auto threads = static_cast<std::size_t>(std::max(threadCount, std::int32_t{1}));
+    return std::min(threads, static_cast<std::size_t>(rowCount()));
+}
+
+UnknownOrder chooseIterationOrder() {
+    return chooseUnknownOrder(iterationThreads());
+}
+
+void iterate(const IterationObserver& observer) {
+    iterate(chooseIterationOrder(), observer);
+}
+
+void iterate(const UnknownOrder& order, const IterationObserver& observer) {
     // The starting sum of the first equation in every iteration; never released.
     Polynomial constantOne = newTerm(0, 1.0);
-    KernelMatrix matrix = buildKernelMatrix();
+    std::size_t threads = iterationThreads();
+    KernelMatrix matrix = buildKernelMatrix(order, threads);
     discardMatrix();
     std::int64_t maxDegree = truncationOrder >= 0 ? truncationOrder : noDegreeLimit;
-    std::size_t rows = matrix.rowStart.size() - 1;
-    auto threads = static_cast<std::size_t>(std::max(threadCount, std::int32_t{1}));
+    moveSlots(currentVector, order.positionOf);
+    moveSlots(nextVector, order.positionOf);
     // From the second iteration on, nextVector holds the vector read in the iteration
     // before. Its Terms are given back row by row by the thread that overwrites the
     // row, rather than in a pass between iterations; the last one after the run.
     bool nextIsSpent = false;
     std::vector<std::int64_t> rowWork = entryWork(matrix);
-    threads = std::min(threads, rows);
-    bool splitByWork = threads > 1;
     runIterations(
         rowWork, iterationCount, threads,
         [&](RowRange range) {
@@ -93,11 +101,8 @@ void iterate(const std::function<void(std::int32_t done, std::int32_t total)>& o
                 if (releaseSpent) {
                     memoryAccount() -= termWeight * next[row].polynomial.termCount;
                 }
-                computeComponent(matrix, row, current, constantOne, maxDegree,
-                                 next[row].polynomial);
-                if (splitByWork) {
-                    rowWork[row] = workOfRow(matrix, row, current);
-                }
+                rowWork[row] = computeComponent(matrix, row, current, constantOne, maxDegree,
+                                                next[row].polynomial);
             }
         },
         [&](std::int32_t done) {
@@ -107,7 +112,10 @@ void iterate(const std::function<void(std::int32_t done, std::int32_t total)>& o
                 observer(done, iterationCount);
             }
         });
+    moveSlots(currentVector, order.unknownAt);
     if (nextIsSpent) {
         releaseVector(nextVector);
+    } else {
+        moveSlots(nextVector, order.unknownAt);
     }
 }

@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "iteration/packed.h"
+#include "iteration/unknown_order.h"
 
 // One component of a solution vector. A vector is a chain of slots, slot j holding
 // x_j; the slots of a vector also lie side by side, so slot j is the first slot + j-1.
@@ -20,11 +21,22 @@ void announceComputation();
 // currentVector and nextVector, accounts for them and announces the computation.
 void createVectors();
 
+// The number of threads the iteration of the matrix at rowList runs on: threadCount,
+// at most one a row.
+std::size_t iterationThreads();
+
+// The order for the iteration on iterationThreads() threads (see unknown_order.h).
+UnknownOrder chooseIterationOrder();
+
 // Runs iterationCount iterations; afterwards currentVector holds the result. The rows
-// of each iteration are computed on threadCount threads (see row_team.h), with the
-// degree limit truncationOrder when it is >= 0. The observer, when set, is told on the
-// calling thread after each iteration how many are done.
-void iterate(const std::function<void(std::int32_t done, std::int32_t total)>& observer = {});
+// of each iteration are computed on iterationThreads() threads (see row_team.h), with
+// the degree limit truncationOrder when it is >= 0, the vectors held in the given
+// order while they run (chooseIterationOrder() when none is given) and in the file's
+// order before and after. The observer, when set, is told after each iteration, on one
+// of the threads while no row is computed, how many are done.
+using IterationObserver = std::function<void(std::int32_t done, std::int32_t total)>;
+void iterate(const UnknownOrder& order, const IterationObserver& observer = {});
+void iterate(const IterationObserver& observer = {});
 
 // The number of slots of each vector.
 std::size_t vectorSlotCount();

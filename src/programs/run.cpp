@@ -35,9 +35,13 @@ ProgressObserver observerOf(ProgressLine& progress) {
 }  // namespace
 
 ComputationOutcome runComputation(const RunPlan& plan, std::string* problem) {
+    // The double iteration's order of the unknowns goes with reading the system, as
+    // the exact run's plan does, outside the computation time.
+    UnknownOrder order;
     if (exactMode) {
         announceComputation();
     } else {
+        order = chooseIterationOrder();
         createVectors();
     }
     ProgressLine progress = startProgress(STDERR_FILENO);
@@ -53,7 +57,7 @@ ComputationOutcome runComputation(const RunPlan& plan, std::string* problem) {
                 findRationalFunction(plan.closedForm, exactSeries, closedForm, problem);
         }
     } else {
-        iterate(observer);
+        iterate(order, observer);
     }
     endTicks = readTicks();
     clearProgress(progress);
