@@ -6,6 +6,8 @@
 #include <limits>
 #include <thread>
 
+#include "runtime/run_state.h"
+
 namespace {
 
 // Beyond this many residues in the ring, the iteration's windows are left to decide.
@@ -279,7 +281,8 @@ PrimeResidues solveByDegreeIn(const ExactPlanData& data, std::uint64_t prime,
     auto members = static_cast<std::size_t>(std::max(teamSize, 1));
     run.pointLayers();
     if (members == 1) {
-        for (std::int64_t degree = 0; degree <= last; ++degree) {
+        for (std::int64_t degree = 0;
+             degree <= last && !stopRequested.load(std::memory_order_relaxed); ++degree) {
             run.solveShare(degree, 0, 1);
             run.finishDegree(degree, iterationsDone);
         }
@@ -288,6 +291,9 @@ PrimeResidues solveByDegreeIn(const ExactPlanData& data, std::uint64_t prime,
         auto degreeDone = [&]() noexcept {
             run.finishDegree(degree, iterationsDone);
             ++degree;
+            if (stopRequested.load(std::memory_order_relaxed)) {
+                degree = last + 1;  // every member sees it after this barrier
+            }
         };
         std::barrier solved(static_cast<std::ptrdiff_t>(members), degreeDone);
         auto member = [&](std::size_t index) {
