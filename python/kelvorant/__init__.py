@@ -1,0 +1,191 @@
+"""Exact series and closed forms of strip-tiling generating functions.
+
+A ``.gf`` file holds a linear system x = e + A(t)·x; its first unknown x1 is the
+generating function of the tilings, and its coefficient of t^n the number of
+tilings of size n. This package runs the same core as the ``kelvorant`` program::
+
+    >>> import kelvorant
+    >>> system = kelvorant.System.read("examples/domino4.gf")
+    >>> system.series(9)
+    [1, 1, 5, 11, 36, 95, 281, 781, 2245, 6336]
+    >>> system.rational()
+    ([1, 0, -1], [1, -1, -5, -1, 1])
+
+Every call computes with exact integers (Python ints of any size), on ``threads``
+threads (by default every processor the process may run on, as on the command
+line; the results never depend on it), without holding the GIL; Ctrl-C stops a
+long call with KeyboardInterrupt. Calls from several Python threads run one after
+the other and give the same results as separate processes.
+"""
+
+import os
+from typing import List, Optional, Tuple, Union
+
+from . import _core
+from ._errors import (
+    KelvorantError,
+    KelvorantWarning,
+    NoClosedFormError,
+    RunRefusedError,
+    SystemFileError,
+)
+
+__version__: str = _core.version
+
+__all__ = [
+    "System",
+    "tiles",
+    "KelvorantError",
+    "KelvorantWarning",
+    "NoClosedFormError",
+    "RunRefusedError",
+    "SystemFileError",
+    "__version__",
+]
+
+PathLike = Union[str, "os.PathLike[str]"]
+
+_LARGEST_ORDER = 2**63 - 1
+
+
+def _whole_number(value: object, what: str) -> int:
+    if isinstance(value, bool) or not isinstance(value, int):
+        raise TypeError(f"{what} must be an int, not {type(value).__name__}")
+    return value
+
+
+def _threads(threads: Optional[int]) -> Optional[int]:
+    if threads is None:
+        return None
+    threads = _whole_number(threads, "threads")
+    if not 1 <= threads <= 1024:
+        raise ValueError(f"threads must be a whole number from 1 to 1024, not {threads}")
+    return threads
+
+
+class System:
+    """A system x = e + A(t)·x, as read from a ``.gf`` file.
+
+    Make one with :meth:`System.read` (a file) or :meth:`System.from_text`.
+    The system is kept as its text and read afresh by each call, so a System
+    holds no state of the core between calls.
+    """
+
+    __slots__ = ("_text", "_name", "_unknowns", "_records")
+
+    def __init__(self, text: Union[bytes, str], name: str = "<system>") -> None:
+        """Reads the system from the text of a ``.gf`` file; ``name`` stands for
+        the file in messages. Raises SystemFileError for a malformed text; the
+        reader's notices (a polynomial without terms, a large system) are issued
+        as KelvorantWarning."""
+        self._text = text.encode() if isinstance(text, str) else bytes(text)
+        self._name = str(name)
+        unknowns, records, notices = _core.inspect(self._text, self._name)
+        self._unknowns: int = unknowns
+        self._records: int = records
+        _warn_notices(notices, self._name)
+
+    @classmethod
+    def read(cls, path: PathLike) -> "System":
+        """Reads the ``.gf`` file at ``path`` with the program's reader.
+
+        A malformed file raises SystemFileError (a ValueError) whose message
+        names the file and the line, as the command line does, for instance
+        ``bad.gf: line 3: not a valid system file: the column 3 lies outside
+        1..2``; its ``line`` attribute holds the line. A file that cannot be
+        opened raises the usual OSError (FileNotFoundError, ...)."""
+        name = os.fspath(path)
+        with open(name, "rb") as stream:
+            text = stream.read()
+        return cls(text, name)
+
+    @classmethod
+    def from_text(cls, text: Union[bytes, str], name: str = "<system>") -> "System":
+        """The system of a ``.gf`` file's text; see :meth:`read`."""
+        return cls(text, name)
+
+    @property
+    def unknowns(self) -> int:
+        """The number of unknowns N of the system."""
+        return self._unknowns
+
+    @property
+    def records(self) -> int:
+        """The number of records (row, column, polynomial) of A(t)."""
+        return self._records
+
+    @property
+    def name(self) -> str:
+        """The file name the messages give."""
+        return self._name
+
+    @property
+    def text(self) -> bytes:
+        """The ``.gf`` text of the system."""
+        return self._text
+
+    def write(self, path: PathLike) -> None:
+        """Writes the ``.gf`` text to ``path``."""
+        with open(os.fspath(path), "wb") as stream:
+            stream.write(self._text)
+
+    def series(self, order: int, *, threads: Optional[int] = None) -> List[int]:
+        """The exact coefficients of x1 for t^0 … t^order, a list of order + 1
+        ints, zeros included.
+
+        The same as ``kelvorant --exact --order ORDER FILE auto``: just enough
+        iterations for every one of these terms to be final. A(t) must have every
+        exponent 1 or more; otherwise RunRefusedError (a ValueError) is raised
+        with the command line's message."""
+        order = _whole_number(order, "order")
+        if not 0 <= order <= _LARGEST_ORDER:
+            raise ValueError(f"order must be a whole number from 0 to {_LARGEST_ORDER}, not {order}")
+        return _core.series(self._text, self._name, order, _threads(threads))
+
+    def rational(self, *, threads: Optional[int] = None) -> Tuple[List[int], List[int]]:
+        """The proven closed form x1 = P(t)/Q(t) in lowest terms, as two lists of
+        ints (P, Q) in ascending powers of t, Q[0] = 1.
+
+        The same as ``kelvorant --rational FILE auto``. A system out of the
+        closed form's reach raises RunRefusedError with the command line's
+        message."""
+        return _core.rational(self._text, self._name, _threads(threads))
+
+    def growth(self, *, threads: Optional[int] = None) -> object:
+        """The growth figures of the closed form: not in this build."""
+        raise NotImplementedError(
+            "System.growth() needs the closed form's growth figures, which this build of "
+            "kelvorant does not have yet"
+        )
+
+    def __repr__(self) -> str:
+        return (
+            f"<kelvorant.System {self._name!r}: {self._unknowns} unknowns, "
+            f"{self._records} records>"
+        )
+
+
+def tiles(
+    pictures: Union[List[str], PathLike],
+    width: int,
+    turn: bool = False,
+    mirror: bool = False,
+    cylinder: bool = False,
+    weights: Optional[List[int]] = None,
+) -> System:
+    """The tile-set generator's system of the strip of the given width: not in
+    this build."""
+    raise NotImplementedError(
+        "kelvorant.tiles() needs the tile-set generator, which this build of kelvorant "
+        "does not have yet"
+    )
+
+
+def _warn_notices(notices: str, name: str) -> None:
+    if not notices.strip():
+        return
+    import warnings
+
+    for notice in notices.splitlines():
+        if notice.strip():
+            warnings.warn(f"{name}: {notice.strip()}", KelvorantWarning, stacklevel=3)

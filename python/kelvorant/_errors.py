@@ -1,0 +1,33 @@
+"""The exceptions of the kelvorant package."""
+
+from typing import Optional
+
+
+class KelvorantError(Exception):
+    """A call of kelvorant failed; ``path`` and ``line`` say where, when known.
+
+    The message is the one the command line writes after ``kelvorant: ``.
+    """
+
+    def __init__(self, message: str, path: Optional[str] = None, line: Optional[int] = None):
+        super().__init__(message)
+        self.path = path
+        self.line = line
+
+
+class SystemFileError(KelvorantError, ValueError):
+    """The file is not a valid ``.gf`` system; ``line`` is the line at fault."""
+
+
+class RunRefusedError(KelvorantError, ValueError):
+    """The system cannot be run this way, for instance a closed form out of reach,
+    or a series of a system with an exponent below 1 in A(t)."""
+
+
+class NoClosedFormError(KelvorantError, ArithmeticError):
+    """No closed form of the proven degrees fits the series (a valid system never
+    gives this)."""
+
+
+class KelvorantWarning(UserWarning):
+    """A notice of the system reader, such as a polynomial without terms."""
