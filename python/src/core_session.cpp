@@ -60,7 +60,8 @@ bool setAutomaticIterations(const std::string& fileName, CallFault* fault) {
     if (range.smallest < 0) {
         return fail(fault, FaultKind::refused, fileName, range.smallestLine,
                     "--order does not allow negative exponents in A(t), and this record has "
-                    "the exponent " + std::to_string(range.smallest));
+                    "the exponent " +
+                        std::to_string(range.smallest));
     }
     if (range.smallest == 0) {
         return fail(fault, FaultKind::refused, fileName, range.smallestLine,

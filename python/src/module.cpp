@@ -34,7 +34,7 @@ constexpr auto signalPollInterval = std::chrono::milliseconds(50);
 struct Job {
     std::mutex guard;
     std::condition_variable finishedSignal;
-    bool running = false;    // holds the run state's lock and computes
+    bool running = false;  // holds the run state's lock and computes
     bool finished = false;
     bool cancelled = false;  // the caller has gone: do not start
     std::exception_ptr failure;
@@ -113,8 +113,7 @@ std::int32_t threadsOf(std::optional<std::int64_t> threads) {
     }
     if (*threads < 1 || *threads > maximumThreads) {
         throw py::value_error("threads must be a whole number from 1 to " +
-                              std::to_string(maximumThreads) + ", not " +
-                              std::to_string(*threads));
+                              std::to_string(maximumThreads) + ", not " + std::to_string(*threads));
     }
     return static_cast<std::int32_t>(*threads);
 }
@@ -211,9 +210,10 @@ py::tuple rational(const std::string& text, const std::string& fileName,
 PYBIND11_MODULE(_core, module) {
     module.doc() = "The kelvorant core: exact series and closed forms of .gf systems.";
     module.attr("version") = KELVORANT_VERSION;
-    module.def("default_threads", [] { return threadsOf(std::nullopt); },
-               "The threads a call takes by default: every processor this process may run on, "
-               "at most 1024.");
+    module.def(
+        "default_threads", [] { return threadsOf(std::nullopt); },
+        "The threads a call takes by default: every processor this process may run on, "
+        "at most 1024.");
     module.def("inspect", &inspect, py::arg("text"), py::arg("file_name"),
                "Reads the system text: (unknowns, records, notices); raises SystemFileError.");
     module.def("series", &series, py::arg("text"), py::arg("file_name"), py::arg("order"),

@@ -165,8 +165,7 @@ PrimeResidues runPrimeIn(const ExactPlanData& data, std::uint64_t prime, PrimeWo
         runTeam(data, prime, workspace, teamSize, iterationsDone, current);
     } else {
         for (std::int32_t done = 0;
-             done < data.iterationCount && !stopRequested.load(std::memory_order_relaxed);
-             ++done) {
+             done < data.iterationCount && !stopRequested.load(std::memory_order_relaxed); ++done) {
             layoutNext(data, workspace.layouts[current], workspace.layouts[1 - current]);
             computeRows(data, prime, workspace.factors,
                         {&workspace.layouts[current], workspace.residues[current].data()},

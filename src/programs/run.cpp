@@ -4,17 +4,18 @@
 
 #include <cstdint>
 #include <functional>
+#include <utility>
 
 #include "closed_form/closed_form.h"
 #include "exact/exact_text.h"
+#include "iteration/vectors.h"
+#include "programs/dialogue.h"
+#include "report/report.h"
 #include "runtime/accounting.h"
 #include "runtime/console.h"
-#include "programs/dialogue.h"
 #include "runtime/key_wait.h"
 #include "runtime/progress.h"
 #include "runtime/run_state.h"
-#include "iteration/vectors.h"
-#include "report/report.h"
 
 namespace {
 
@@ -34,7 +35,8 @@ ProgressObserver observerOf(ProgressLine& progress) {
 
 }  // namespace
 
-ComputationOutcome runComputation(const RunPlan& plan, std::string* problem) {
+ComputationOutcome runComputation(const RunPlan& plan, std::string* problem,
+                                  ExactSeries* exactSeriesOut) {
     if (exactMode) {
         announceComputation();
     } else {
@@ -63,6 +65,9 @@ ComputationOutcome runComputation(const RunPlan& plan, std::string* problem) {
     std::string series = rationalMode ? rationalReportText(closedForm)
                          : exactMode  ? exactSeriesText(exactSeries)
                                       : seriesText(currentVector->polynomial);
+    if (exactSeriesOut != nullptr) {
+        *exactSeriesOut = std::move(exactSeries);
+    }
     return writeResults(series) ? ComputationOutcome::saved : ComputationOutcome::notSaved;
 }
 
