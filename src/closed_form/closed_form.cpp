@@ -133,9 +133,8 @@ std::string identityProofText(const IdentityFacts& facts) {
     std::snprintf(bound, sizeof bound, "%.1f", facts.boundBits);
     return "\nProven: P = Q*e + A(t)*P for the polynomial vector P = Q*x, computed exactly to t^" +
            std::to_string(facts.checkedOrder) + " modulo " +
-           plural(facts.primes, "prime", "primes") +
-           " (their product exceeds twice 2^" + bound +
-           ", a proven bound of its coefficients) and zero for every unknown on t^" +
+           plural(facts.primes, "prime, which exceeds", "primes, whose product exceeds") +
+           " twice 2^" + bound + ", a proven bound of its coefficients, and zero for every unknown on t^" +
            std::to_string(facts.zeroRunFrom) + "..t^" + std::to_string(facts.checkedOrder) +
            ", as many degrees as the largest exponent of A(t), past deg Q = " +
            std::to_string(facts.vectorDegree) +

@@ -16,6 +16,8 @@ namespace {
 
 using Polynomial = std::vector<mpz_class>;
 
+constexpr std::int64_t orderMargin = 16;
+
 // Deterministic weights of the projection, one per component and prime: the same
 // on every run and thread count.
 std::uint64_t mixed(std::uint64_t value) {
@@ -91,7 +93,7 @@ bool findCandidate(const DegreeSystem& system, const IdentitySearch& search, std
             std::uint64_t prime = primes[at];
             LinearRecurrence recurrence =
                 shortestRecurrence(series[at - next].sequence, prime);
-            // Too long to be confirmed by the terms: the order is too low.
+            // Too long to be confirmed by 8 more terms: the order is too low.
             if (2 * recurrence.length + 8 > static_cast<std::size_t>(order) + 1) {
                 return false;
             }
@@ -297,7 +299,10 @@ bool findByIdentity(const DegreeSystem& system, const IdentitySearch& search,
                     const ClosedFormObserver& observer) {
     result = {};
     std::int64_t ceiling = 2 * search.degreeBound;
-    std::int64_t order = std::min(std::max<std::int64_t>(search.firstOrder, 1), ceiling);
+    // The orders first + 16, 2·first + 16, 4·first + 16, ...: a recurrence of length
+    // first·2^k, confirmed by 8 more terms, fits the order of the next step.
+    std::int64_t step = std::max<std::int64_t>(search.firstOrder, 1);
+    std::int64_t order = std::min(step + orderMargin, ceiling);
     while (order < ceiling) {
         Candidate candidate;
         if (findCandidate(system, search, order, candidate, observer) &&
@@ -309,7 +314,8 @@ bool findByIdentity(const DegreeSystem& system, const IdentitySearch& search,
                 return true;
             }
         }
-        order = std::min(2 * order, ceiling);
+        step *= 2;
+        order = std::min(step + orderMargin, ceiling);
     }
     return proveByDegreeBound(system, search, result, problem, observer);
 }

@@ -11,9 +11,10 @@
 // The candidate Q is the shortest recurrence of a random projection of x modulo word
 // primes (Berlekamp-Massey), rebuilt with the Chinese remainder theorem; the zero run
 // is checked modulo primes whose product exceeds twice a proven bound of the
-// coefficients of Q·x, so that zero modulo the product is zero. A failed check doubles
-// the order of the series; the order never passes 2D (the degree bound), where the 2D+1
-// exact coefficients of x1 prove P/Q by the degree bound instead.
+// coefficients of Q·x, so that zero modulo the product is zero. A failed check, or a
+// recurrence too long for the terms to confirm, doubles the order of the series (the
+// orders are first·2^k + 16); the order never passes 2D (the degree bound), where the
+// 2D+1 exact coefficients of x1 prove P/Q by the degree bound instead.
 #pragma once
 
 #include <cstdint>
@@ -31,7 +32,7 @@ using ClosedFormObserver =
 struct IdentitySearch {
     std::int64_t degreeBound = 0;  // D
     double denominatorBits = 0.0;  // bound on the bits of Q's coefficients
-    std::int64_t firstOrder = 64;  // the projection's first order, doubled on failure
+    std::int64_t firstOrder = 64;  // the projection's orders are firstOrder·2^k + 16
     std::int32_t threads = 1;
 };
 
