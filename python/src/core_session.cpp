@@ -131,7 +131,7 @@ bool inspectSystem(const std::string& text, const std::string& fileName, SystemS
     return true;
 }
 
-bool computeSeries(const std::string& text, const std::string& fileName, std::int64_t order,
+bool seriesOfText(const std::string& text, const std::string& fileName, std::int64_t order,
                    std::int32_t threads, ExactSeries& series, CallFault* fault) {
     ForgetOnExit forget;
     startAfresh(threads);
@@ -140,7 +140,7 @@ bool computeSeries(const std::string& text, const std::string& fileName, std::in
            runExact(fileName, "--exact", series, fault);
 }
 
-bool computeClosedForm(const std::string& text, const std::string& fileName, std::int32_t threads,
+bool closedFormOfText(const std::string& text, const std::string& fileName, std::int32_t threads,
                        RationalFunction& closedForm, CallFault* fault) {
     ForgetOnExit forget;
     startAfresh(threads);
@@ -148,16 +148,21 @@ bool computeClosedForm(const std::string& text, const std::string& fileName, std
     if (!readText(text, fileName, nullptr, fault)) {
         return false;
     }
+    // As the command line plans --rational: the exact run only where the degree
+    // bound proves the closed form.
     ClosedFormPlan plan;
+    ExactPlan exact;
     std::string problem;
-    if (!prepareRationalRun(plan, &problem)) {
+    if (!prepareClosedForm(plan, &problem) ||
+        (!plan.byIdentity && !planExactRun(exact, &problem))) {
         return fail(fault, FaultKind::refused, fileName, 0, "--rational: " + problem);
     }
-    ExactSeries series;
-    if (!runExact(fileName, "--rational", series, fault)) {
+    bool found = computeClosedForm(plan, exact, closedForm, &problem);
+    if (stopRequested.load()) {
+        *fault = {FaultKind::stopped, "the computation was stopped", 0};
         return false;
     }
-    if (!findRationalFunction(plan, series, closedForm, &problem)) {
+    if (!found) {
         return fail(fault, FaultKind::noClosedForm, fileName, 0,
                     "--rational: no closed form was found: " + problem);
     }

@@ -41,9 +41,9 @@ bool inspectSystem(const std::string& text, const std::string& fileName, SystemS
 
 // The run of `kelvorant --exact --order ORDER --threads THREADS FILE auto`: x1's exact
 // terms of degree 0..order.
-bool computeSeries(const std::string& text, const std::string& fileName, std::int64_t order,
+bool seriesOfText(const std::string& text, const std::string& fileName, std::int64_t order,
                    std::int32_t threads, ExactSeries& series, CallFault* fault);
 
 // The run of `kelvorant --rational --threads THREADS FILE auto`.
-bool computeClosedForm(const std::string& text, const std::string& fileName, std::int32_t threads,
+bool closedFormOfText(const std::string& text, const std::string& fileName, std::int32_t threads,
                        RationalFunction& closedForm, CallFault* fault);

@@ -176,7 +176,7 @@ py::list series(const std::string& text, const std::string& fileName, std::int64
     auto fault = std::make_shared<CallFault>();
     auto valid = std::make_shared<bool>(false);
     runInterruptibly([=] {
-        *valid = computeSeries(text, fileName, order, threadCountOfCall, *series, fault.get());
+        *valid = seriesOfText(text, fileName, order, threadCountOfCall, *series, fault.get());
     });
     if (!*valid) {
         raise(*fault, fileName);
@@ -197,7 +197,7 @@ py::tuple rational(const std::string& text, const std::string& fileName,
     auto fault = std::make_shared<CallFault>();
     auto valid = std::make_shared<bool>(false);
     runInterruptibly([=] {
-        *valid = computeClosedForm(text, fileName, threadCountOfCall, *closedForm, fault.get());
+        *valid = closedFormOfText(text, fileName, threadCountOfCall, *closedForm, fault.get());
     });
     if (!*valid) {
         raise(*fault, fileName);

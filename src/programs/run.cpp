@@ -33,6 +33,17 @@ ProgressObserver observerOf(ProgressLine& progress) {
     };
 }
 
+ClosedFormProgress closedFormObserverOf(ProgressLine& progress) {
+    if (progress.descriptor < 0) {
+        return {};
+    }
+    return [&progress](const std::string& phase, std::int32_t done, std::int32_t total) {
+        if (progressCheckDue(progress)) {
+            updateProgress(progress, done, total, ProgressClock::now(), phase);
+        }
+    };
+}
+
 }  // namespace
 
 ComputationOutcome runComputation(const RunPlan& plan, std::string* problem,
@@ -47,13 +58,15 @@ ComputationOutcome runComputation(const RunPlan& plan, std::string* problem,
     bool closedFormFound = true;
     ExactSeries exactSeries;
     RationalFunction closedForm;
+    std::string series;
     startTicks = readTicks();
-    if (exactMode) {
+    if (rationalMode) {
+        closedFormFound = computeClosedForm(plan.closedForm, plan.exact, closedForm, problem,
+                                            closedFormObserverOf(progress));
+        // The growth figures are part of the computation.
+        series = closedFormFound ? rationalReportText(closedForm) : "";
+    } else if (exactMode) {
         exactSeries = iterateExact(plan.exact, observer);
-        if (rationalMode) {
-            closedFormFound =
-                findRationalFunction(plan.closedForm, exactSeries, closedForm, problem);
-        }
     } else {
         iterate(observer);
     }
@@ -62,9 +75,9 @@ ComputationOutcome runComputation(const RunPlan& plan, std::string* problem,
     if (!closedFormFound) {
         return ComputationOutcome::noClosedForm;
     }
-    std::string series = rationalMode ? rationalReportText(closedForm)
-                         : exactMode  ? exactSeriesText(exactSeries)
-                                      : seriesText(currentVector->polynomial);
+    if (!rationalMode) {
+        series = exactMode ? exactSeriesText(exactSeries) : seriesText(currentVector->polynomial);
+    }
     if (exactSeriesOut != nullptr) {
         *exactSeriesOut = std::move(exactSeries);
     }

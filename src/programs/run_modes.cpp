@@ -83,10 +83,12 @@ bool checkSystemForBFile(ModeRefusal* refusal) {
 
 bool planModes(RunPlan& plan, ModeRefusal* refusal) {
     std::string problem;
-    if (rationalMode && !prepareRationalRun(plan.closedForm, &problem)) {
+    if (rationalMode && !prepareClosedForm(plan.closedForm, &problem)) {
         return refuse(refusal, 0, "--rational: " + problem);
     }
-    if (exactMode && !planExactRun(plan.exact, &problem)) {
+    // The closed form by the identity plans its own runs degree by degree.
+    bool byIdentity = rationalMode && plan.closedForm.byIdentity;
+    if (exactMode && !byIdentity && !planExactRun(plan.exact, &problem)) {
         return refuse(refusal, 0, (rationalMode ? "--rational: " : "--exact: ") + problem);
     }
     return true;

@@ -76,6 +76,17 @@ INTERRUPT_SCRIPT = textwrap.dedent(
         print("waiting interrupted", time.monotonic() - sent[-1])
     other.join()
     print("other", counts["w"] == long_run.series(4000))
+
+    # The closed form stops too: this one's degree bound is 300000.
+    far = kelvorant.System.from_text(
+        "t 4 2\\n1 1 (1,1)(200000,1)\\n1 2 (3,1)\\n2 1 (100000,1)\\n", "far.gf")
+    threading.Timer(1.5, interrupt).start()
+    try:
+        far.rational()
+        print("closed form finished")
+    except KeyboardInterrupt:
+        print("closed form interrupted", time.monotonic() - sent[-1])
+    print("after", small.series(12) == before, small.rational())
     """
 )
 
@@ -99,3 +110,6 @@ def test_ctrl_c_stops_a_long_call_and_leaves_the_interpreter_usable(domino_syste
     assert lines[2].startswith("waiting interrupted"), done.stdout
     assert float(lines[2].split()[2]) < 1.0, done.stdout
     assert lines[3] == "other True"
+    assert lines[4].startswith("closed form interrupted"), done.stdout
+    assert float(lines[4].split()[3]) < 1.0, done.stdout
+    assert lines[5] == "after True ([1], [1, -1, 0, -1, -1])"

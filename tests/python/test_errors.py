@@ -47,7 +47,7 @@ REFUSED = [
     ("t 4 1\n1 1 (0,1)(2,1)\n", "series", ("--exact", "--order", "5")),
     ("t 4 1\n1 1 (-1,1)(2,1)\n", "series", ("--exact", "--order", "5")),
     ("t 4 1\n1 1 (0,1)(2,1)\n", "rational", ("--rational",)),
-    ("t 4 2\n1 1 (1,1)(200000,1)\n1 2 (3,1)\n2 1 (100000,1)\n", "rational", ("--rational",)),
+    ("t 4 1\n1 1 (-2,1)(2,1)\n", "rational", ("--rational",)),
 ]
 
 
