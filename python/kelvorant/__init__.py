@@ -19,10 +19,11 @@ the other and give the same results as separate processes.
 """
 
 import os
-from typing import List, Optional, Tuple, Union
+from typing import List, NamedTuple, Optional, Tuple, Union
 
 from . import _core
 from ._errors import (
+    GrowthError,
     KelvorantError,
     KelvorantWarning,
     NoClosedFormError,
@@ -33,8 +34,10 @@ from ._errors import (
 __version__: str = _core.version
 
 __all__ = [
+    "Growth",
     "System",
     "tiles",
+    "GrowthError",
     "KelvorantError",
     "KelvorantWarning",
     "NoClosedFormError",
@@ -63,6 +66,25 @@ def _threads(threads: Optional[int]) -> Optional[int]:
     return threads
 
 
+class Growth(NamedTuple):
+    """The growth of a(n) = [t^n] x1 that the proven closed form P/Q implies, every
+    digit certain (ball arithmetic).
+
+    ``rate`` is the growth rate λ = 1/|t0|, t0 the roots of Q nearest to 0, to 30
+    significant digits (``"0"`` for a polynomial x1); ``period`` the number of
+    those roots (a(n) follows λ^n along each class of n modulo the period);
+    ``pole_order`` their multiplicity (0 for a polynomial); ``constants`` the
+    leading constants C_r with a(n) ~ C_r·λ^n for n = r modulo the period, one
+    string per r, empty when the pole order is above 1. ``decimal.Decimal(rate)``
+    gives a number to compute with.
+    """
+
+    rate: str
+    period: int
+    pole_order: int
+    constants: Tuple[str, ...]
+
+
 class System:
     """A system x = e + A(t)·x, as read from a ``.gf`` file.
 
@@ -71,7 +93,7 @@ class System:
     holds no state of the core between calls.
     """
 
-    __slots__ = ("_text", "_name", "_unknowns", "_records")
+    __slots__ = ("_text", "_name", "_unknowns", "_records", "_closed_form")
 
     def __init__(self, text: Union[bytes, str], name: str = "<system>") -> None:
         """Reads the system from the text of a ``.gf`` file; ``name`` stands for
@@ -83,6 +105,7 @@ class System:
         unknowns, records, notices = _core.inspect(self._text, self._name)
         self._unknowns: int = unknowns
         self._records: int = records
+        self._closed_form: Optional[Tuple[List[int], List[int]]] = None
         _warn_notices(notices, self._name)
 
     @classmethod
@@ -149,14 +172,23 @@ class System:
         The same as ``kelvorant --rational FILE auto``. A system out of the
         closed form's reach raises RunRefusedError with the command line's
         message."""
-        return _core.rational(self._text, self._name, _threads(threads))
+        threads = _threads(threads)
+        if self._closed_form is None:
+            self._closed_form = _core.rational(self._text, self._name, threads)
+        numerator, denominator = self._closed_form
+        return list(numerator), list(denominator)
 
-    def growth(self, *, threads: Optional[int] = None) -> object:
-        """The growth figures of the closed form: not in this build."""
-        raise NotImplementedError(
-            "System.growth() needs the closed form's growth figures, which this build of "
-            "kelvorant does not have yet"
-        )
+    def growth(self, *, threads: Optional[int] = None) -> Growth:
+        """The growth figures of the proven closed form (see :class:`Growth`), as
+        the ``--rational`` report gives them, for instance for the width-4 domino
+        strip ``Growth(rate='2.84053619409495253305113106652', period=1,
+        pole_order=1, constants=('0.527474329166618040218681968581',))``.
+
+        Computes :meth:`rational` first (once per System). Raises GrowthError
+        when the roots of Q nearest to 0 cannot be told apart in modulus."""
+        numerator, denominator = self.rational(threads=threads)
+        rate, period, pole_order, constants = _core.growth(numerator, denominator, self._name)
+        return Growth(rate, period, pole_order, tuple(constants))
 
     def __repr__(self) -> str:
         return (

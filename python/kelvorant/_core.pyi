@@ -19,3 +19,9 @@ def rational(
     text: bytes, file_name: str, threads: Optional[int] = None
 ) -> Tuple[List[int], List[int]]:
     """The proven closed form (P, Q) of x1."""
+
+def growth(
+    numerator: List[int], denominator: List[int], file_name: str
+) -> Tuple[str, int, int, Tuple[str, ...]]:
+    """The growth figures (rate, period, pole order, leading constants) of a proven
+    closed form."""

@@ -29,5 +29,10 @@ class NoClosedFormError(KelvorantError, ArithmeticError):
     gives this)."""
 
 
+class GrowthError(KelvorantError, ArithmeticError):
+    """The growth figures cannot be decided: roots of Q nearest to 0 that the
+    ball arithmetic cannot tell apart in modulus."""
+
+
 class KelvorantWarning(UserWarning):
     """A notice of the system reader, such as a polynomial without terms."""

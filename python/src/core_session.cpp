@@ -168,3 +168,12 @@ bool closedFormOfText(const std::string& text, const std::string& fileName, std:
     }
     return true;
 }
+
+bool growthOfFraction(const RationalFunction& closedForm, const std::string& fileName,
+                      GrowthFigures& figures, CallFault* fault) {
+    std::string problem;
+    if (!growthOfClosedForm(closedForm, figures, &problem)) {
+        return fail(fault, FaultKind::noGrowth, fileName, 0, "growth: " + problem);
+    }
+    return true;
+}

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "closed_form/closed_form.h"
+#include "closed_form/growth.h"
 #include "exact/exact_run.h"
 
 // The one lock over the run state: every call below runs under it.
@@ -19,6 +20,7 @@ enum class FaultKind {
     systemFile,    // the text is not a valid system file
     refused,       // the system cannot be run this way (the command line's refusal)
     noClosedForm,  // the closed form failed its check
+    noGrowth,      // the growth figures cannot be decided
     stopped        // stopRequested ended the computation
 };
 
@@ -47,3 +49,8 @@ bool seriesOfText(const std::string& text, const std::string& fileName, std::int
 // The run of `kelvorant --rational --threads THREADS FILE auto`.
 bool closedFormOfText(const std::string& text, const std::string& fileName, std::int32_t threads,
                        RationalFunction& closedForm, CallFault* fault);
+
+// The growth figures of a proven closed form P/Q (Q in lowest terms, Q[0] = 1); the
+// fault names the file the closed form came from.
+bool growthOfFraction(const RationalFunction& closedForm, const std::string& fileName,
+                      GrowthFigures& figures, CallFault* fault);

@@ -123,9 +123,10 @@ std::int32_t threadsOf(std::optional<std::int64_t> threads) {
     if (fault.kind == FaultKind::stopped) {
         throw std::runtime_error(fault.message);  // a stop asked by someone else
     }
-    const char* name = fault.kind == FaultKind::systemFile ? "SystemFileError"
-                       : fault.kind == FaultKind::refused  ? "RunRefusedError"
-                                                           : "NoClosedFormError";
+    const char* name = fault.kind == FaultKind::systemFile     ? "SystemFileError"
+                       : fault.kind == FaultKind::refused      ? "RunRefusedError"
+                       : fault.kind == FaultKind::noClosedForm ? "NoClosedFormError"
+                                                               : "GrowthError";
     py::object errors = py::module_::import("kelvorant._errors");
     py::object type = errors.attr(name);
     py::object line = fault.line > 0 ? py::object(py::int_(fault.line)) : py::object(py::none());
@@ -205,6 +206,32 @@ py::tuple rational(const std::string& text, const std::string& fileName,
     return py::make_tuple(pythonList(closedForm->numerator), pythonList(closedForm->denominator));
 }
 
+std::vector<mpz_class> integers(const py::list& values) {
+    std::vector<mpz_class> result;
+    for (py::handle value : values) {
+        result.emplace_back(py::str(value).cast<std::string>());
+    }
+    return result;
+}
+
+py::tuple growth(const py::list& numerator, const py::list& denominator,
+                 const std::string& fileName) {
+    auto closedForm = std::make_shared<RationalFunction>();
+    closedForm->numerator = integers(numerator);
+    closedForm->denominator = integers(denominator);
+    auto figures = std::make_shared<GrowthFigures>();
+    auto fault = std::make_shared<CallFault>();
+    auto valid = std::make_shared<bool>(false);
+    runInterruptibly([=] {
+        *valid = growthOfFraction(*closedForm, fileName, *figures, fault.get());
+    });
+    if (!*valid) {
+        raise(*fault, fileName);
+    }
+    return py::make_tuple(figures->growthRate, figures->period, figures->poleOrder,
+                          py::tuple(py::cast(figures->leadingConstants)));
+}
+
 }  // namespace
 
 PYBIND11_MODULE(_core, module) {
@@ -222,4 +249,8 @@ PYBIND11_MODULE(_core, module) {
     module.def("rational", &rational, py::arg("text"), py::arg("file_name"),
                py::arg("threads") = py::none(),
                "The proven closed form (P, Q) of x1, as kelvorant --rational gives it.");
+    module.def("growth", &growth, py::arg("numerator"), py::arg("denominator"),
+               py::arg("file_name"),
+               "The growth figures (rate, period, pole order, leading constants) of a proven "
+               "closed form P/Q, as the --rational report gives them.");
 }

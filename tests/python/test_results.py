@@ -1,5 +1,7 @@
 """The module's series and closed forms against the command line's of the same build."""
 
+import decimal
+
 import pytest
 
 import kelvorant
@@ -93,3 +95,36 @@ def test_version_is_the_programs(tmp_path):
     status, output, _ = run_program("--version", cwd=tmp_path)
     assert status == 0
     assert output == f"kelvorant {kelvorant.__version__}\n"
+
+
+def command_line_growth(path, tmp_path):
+    """(rate, period, constants) of the --rational report's growth lines."""
+    status, output, errors = run_program("--rational", path, "auto", "r", cwd=tmp_path)
+    assert status == 0, errors
+    lines = {}
+    for line in output.splitlines():
+        key, _, value = line.partition(": ")
+        lines[key] = value
+    constants = lines.get("Leading constant") or lines.get("Leading constants", "")
+    values = tuple(part.split(" (n = ")[0] for part in constants.split(", ")) if constants else ()
+    return lines["Growth rate"], int(lines["Period"]), values
+
+
+@pytest.mark.parametrize("width", [2, 3, 4, 7])
+def test_growth_is_the_command_lines(width, domino_system, tmp_path):
+    path = domino_system(width)
+    growth = kelvorant.System.read(path).growth()
+    assert (growth.rate, growth.period, growth.constants) == command_line_growth(path, tmp_path)
+    assert growth.pole_order == 1
+    assert len(growth.constants) == growth.period
+
+
+def test_growth_of_the_width_4_strip_and_of_a_polynomial():
+    growth = kelvorant.System.read(EXAMPLES / "domino4.gf").growth()
+    assert growth == kelvorant.Growth(
+        "2.84053619409495253305113106652", 1, 1, ("0.527474329166618040218681968581",))
+    assert abs(decimal.Decimal(growth.rate) ** 4 - decimal.Decimal(growth.rate) ** 3
+               - 5 * decimal.Decimal(growth.rate) ** 2 - decimal.Decimal(growth.rate) + 1) < 1e-20
+    nilpotent = kelvorant.System.from_text("t 4 2\n1 2 (1,3)\n2 2 (2,-2)\n", "nil.gf")
+    assert nilpotent.rational() == ([1], [1])
+    assert nilpotent.growth() == kelvorant.Growth("0", 0, 0, ())
