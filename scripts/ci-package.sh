@@ -33,10 +33,18 @@ actual=$(cd "$scratch/prefix" && find . -type f | sort)
 expected=$(printf '%s\n' \
     ./bin/kelvorant \
     ./bin/kelvorant-domino \
+    ./bin/kelvorant-tiles \
     ./share/doc/kelvorant/README.md \
     ./share/kelvorant/examples/domino4.gf \
     ./share/kelvorant/examples/small.gf \
+    ./share/kelvorant/examples/tiles/dominoes.txt \
+    ./share/kelvorant/examples/tiles/l-trominoes.txt \
+    ./share/kelvorant/examples/tiles/monomer-dimers.txt \
+    ./share/kelvorant/examples/tiles/squares-and-monomers.txt \
+    ./share/kelvorant/examples/tiles/straight-trominoes.txt \
+    ./share/kelvorant/examples/tiles/weighted-mixed.txt \
     ./share/man/man1/kelvorant-domino.1.gz \
+    ./share/man/man1/kelvorant-tiles.1.gz \
     ./share/man/man1/kelvorant.1.gz)
 if [[ $actual != "$expected" ]]; then
     diff <(echo "$expected") <(echo "$actual") >&2 || true
@@ -103,6 +111,16 @@ grep -qxF '1.000000e+000*t^0+1.000000e+000*t^1+5.000000e+000*t^2+1.100000e+001*t
     "$scratch/domino4.out" || fail "domino4.gf: wrong series"
 echo "domino4.gf: the domino tilings of the 4 x n strip, n up to 9, as expected"
 
+"$bin/kelvorant-tiles" "$examples/tiles/dominoes.txt" 4 "$scratch/run/tiles4.gf" 2>"$scratch/tiles4.err" ||
+    fail "kelvorant-tiles dominoes.txt 4: $(cat "$scratch/tiles4.err")"
+grep -q '5 unknowns, 10 records' "$scratch/tiles4.err" || fail "kelvorant-tiles: $(cat "$scratch/tiles4.err")"
+(cd "$scratch/run" && setsid -w "$bin/kelvorant" --exact --order 9 tiles4.gf auto tiles4 </dev/null) \
+    >"$scratch/tiles4.out" 2>&1 || fail "tiles4.gf: kelvorant failed"
+grep -qxF '1*t^0+1*t^1+5*t^2+11*t^3+36*t^4+95*t^5+281*t^6+781*t^7+2245*t^8+6336*t^9' "$scratch/tiles4.out" ||
+    fail "tiles4.gf: wrong series"
+[[ $("$bin/kelvorant-tiles" --version) == "kelvorant-tiles $version" ]] || fail "kelvorant-tiles --version"
+echo "kelvorant-tiles: the dominoes example of width 4 counts as kelvorant-domino's"
+
 echo "== installed program, command line"
 # The same runs without the dialogue: arguments in place of the answers.
 run_command_line() {
@@ -130,7 +148,7 @@ grep -q '^kelvorant: ' "$scratch/usage.err" || fail "two arguments: no message o
 echo "command line: --version, --help, a run and a usage error as expected"
 
 echo "== manual pages"
-for page in kelvorant kelvorant-domino; do
+for page in kelvorant kelvorant-domino kelvorant-tiles; do
     file=$scratch/root/usr/share/man/man1/$page.1.gz
     [[ -f $file ]] || fail "no manual page $page.1.gz in the package"
     warnings=$( { zcat "$file" | groff -man -ww -z; } 2>&1)

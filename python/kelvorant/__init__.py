@@ -19,7 +19,7 @@ the other and give the same results as separate processes.
 """
 
 import os
-from typing import List, NamedTuple, Optional, Tuple, Union
+from typing import List, NamedTuple, Optional, Sequence, Tuple, Union
 
 from . import _core
 from ._errors import (
@@ -29,6 +29,7 @@ from ._errors import (
     NoClosedFormError,
     RunRefusedError,
     SystemFileError,
+    TileSetError,
 )
 
 __version__: str = _core.version
@@ -43,6 +44,7 @@ __all__ = [
     "NoClosedFormError",
     "RunRefusedError",
     "SystemFileError",
+    "TileSetError",
     "__version__",
 ]
 
@@ -198,19 +200,84 @@ class System:
 
 
 def tiles(
-    pictures: Union[List[str], PathLike],
+    pictures: Union[Sequence[Union[str, Sequence[str]]], PathLike],
     width: int,
     turn: bool = False,
     mirror: bool = False,
     cylinder: bool = False,
-    weights: Optional[List[int]] = None,
+    weights: Optional[Sequence[int]] = None,
 ) -> System:
-    """The tile-set generator's system of the strip of the given width: not in
-    this build."""
-    raise NotImplementedError(
-        "kelvorant.tiles() needs the tile-set generator, which this build of kelvorant "
-        "does not have yet"
-    )
+    """The system of the tilings of the strip of the given width by a set of tiles,
+    from the tile-set generator (as ``kelvorant-tiles`` writes it).
+
+    ``pictures`` is a list of tiles, each a picture of ``#`` (a cell) and ``.``
+    (no cell), one row across the strip per line: a string with its rows on lines
+    of their own (``"##"``, ``"#.\\n##"``) or a list of row strings (``["#.",
+    "##"]``). Or it is the path of a tile file, in the format of
+    ``kelvorant-tiles`` (pictures separated by blank lines, ``weight K`` lines,
+    ``;`` comments). ``turn`` adds each tile's quarter turns, ``mirror`` its
+    reflections, ``cylinder`` glues the last row to the first; ``weights`` gives
+    each picture an integer weight (not with a path: the file has its own).
+
+        >>> kelvorant.tiles(["##"], width=8, turn=True).series(8)[8]
+        12988816
+
+    A fault of the tile set raises TileSetError (a ValueError) naming the
+    picture, or the file and its line."""
+    width = _whole_number(width, "width")
+    if isinstance(pictures, (str, bytes)) or hasattr(pictures, "__fspath__"):
+        if weights is not None:
+            raise ValueError("weights go with pictures; a tile file gives its own weights")
+        source = os.fspath(pictures)
+        with open(source, "rb") as stream:
+            text = stream.read().decode("utf-8", errors="replace")
+        picture_lines: List[Tuple[int, int]] = []
+    else:
+        source = "<pictures>"
+        text, picture_lines = _tile_text(list(pictures), weights)
+    ok, result, line = _core.tile_system(text, width, bool(turn), bool(mirror), bool(cylinder))
+    if not ok:
+        raise _tile_set_error(str(result), int(line), source, picture_lines)
+    return System(result, f"<tiles of {source}, width {width}>")
+
+
+def _tile_text(
+    pictures: List[Union[str, Sequence[str]]], weights: Optional[Sequence[int]]
+) -> Tuple[str, List[Tuple[int, int]]]:
+    """The tile file of the pictures, and each picture's first and last line in it."""
+    if not pictures:
+        raise ValueError("tiles() needs at least one picture")
+    if weights is not None:
+        weights = [_whole_number(w, "a weight") for w in weights]
+        if len(weights) != len(pictures):
+            raise ValueError(f"{len(weights)} weights for {len(pictures)} pictures")
+    lines: List[str] = []
+    spans: List[Tuple[int, int]] = []
+    for index, picture in enumerate(pictures):
+        rows = picture.strip("\n").split("\n") if isinstance(picture, str) else list(picture)
+        for row in rows:
+            if not isinstance(row, str) or not row.strip() or row.strip(" \t#.") != "":
+                raise ValueError(
+                    f"picture {index + 1}: {row!r} is not a row of '#' and '.'")
+        first = len(lines) + 1
+        if weights is not None:
+            lines.append(f"weight {weights[index]}")
+        lines.extend(rows)
+        spans.append((first, len(lines)))
+        lines.append("")
+    return "\n".join(lines), spans
+
+
+def _tile_set_error(
+    problem: str, line: int, source: str, picture_lines: List[Tuple[int, int]]
+) -> "TileSetError":
+    if source != "<pictures>":
+        where = f": line {line}: " if line > 0 else ": "
+        return TileSetError(source + where + problem, source, line or None)
+    for index, (first, last) in enumerate(picture_lines):
+        if first <= line <= last:
+            return TileSetError(f"picture {index + 1}: {problem}", None, None)
+    return TileSetError(problem, None, None)
 
 
 def _warn_notices(notices: str, name: str) -> None:

@@ -1,6 +1,6 @@
 """The kelvorant core's calls; use the package kelvorant, which wraps them."""
 
-from typing import List, Optional, Tuple
+from typing import List, Optional, Tuple, Union
 
 version: str
 
@@ -25,3 +25,8 @@ def growth(
 ) -> Tuple[str, int, int, Tuple[str, ...]]:
     """The growth figures (rate, period, pole order, leading constants) of a proven
     closed form."""
+
+def tile_system(
+    tile_text: str, width: int, turn: bool, mirror: bool, cylinder: bool
+) -> Tuple[bool, Union[bytes, str], int]:
+    """The tile-set generator's .gf text: (True, text, 0), or (False, problem, line)."""

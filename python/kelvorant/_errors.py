@@ -29,6 +29,11 @@ class NoClosedFormError(KelvorantError, ArithmeticError):
     gives this)."""
 
 
+class TileSetError(KelvorantError, ValueError):
+    """A fault of the tile set given to kelvorant.tiles(): the message names the
+    picture, or the tile file and its ``line``."""
+
+
 class GrowthError(KelvorantError, ArithmeticError):
     """The growth figures cannot be decided: roots of Q nearest to 0 that the
     ball arithmetic cannot tell apart in modulus."""

@@ -13,12 +13,14 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <sstream>
 #include <stdexcept>
 #include <thread>
 
 #include "core_session.h"
 #include "runtime/processor_count.h"
 #include "runtime/run_state.h"
+#include "tiles/tiles.h"
 
 #ifndef KELVORANT_VERSION
 #error "KELVORANT_VERSION is set by the build from the project's version"
@@ -232,6 +234,46 @@ py::tuple growth(const py::list& numerator, const py::list& denominator,
                           py::tuple(py::cast(figures->leadingConstants)));
 }
 
+// What the tile-set generator's progress callback throws when a stop is asked.
+struct TilesStopped {};
+
+// (true, the ".gf" text, 0) or (false, the problem, the tile file's line or 0).
+py::tuple tileSystemText(const std::string& tileText, std::int64_t width, bool turn, bool mirror,
+                         bool cylinder) {
+    if (width < 1 || width > 64) {
+        throw py::value_error("width must be a whole number from 1 to 64, not " +
+                              std::to_string(width));
+    }
+    auto gf = std::make_shared<std::string>();
+    auto problem = std::make_shared<std::string>();
+    auto line = std::make_shared<std::int64_t>(0);
+    runInterruptibly([=] {
+        tiles::TileFlags flags;
+        flags.turn = turn;
+        flags.mirror = mirror;
+        flags.cylinder = cylinder;
+        flags.limits.progress = [](std::size_t, std::size_t) {
+            if (stopRequested.load(std::memory_order_relaxed)) {
+                throw TilesStopped{};
+            }
+        };
+        try {
+            std::ostringstream out;
+            tiles::writeGf(out, tiles::tileSystem(tileText, static_cast<int>(width), flags));
+            *gf = out.str();
+        } catch (const tiles::TilesError& error) {
+            *problem = error.what();
+            *line = error.line;
+        } catch (const TilesStopped&) {
+            *problem = "stopped";
+        }
+    });
+    if (!problem->empty()) {
+        return py::make_tuple(false, *problem, *line);
+    }
+    return py::make_tuple(true, py::bytes(*gf), 0);
+}
+
 }  // namespace
 
 PYBIND11_MODULE(_core, module) {
@@ -249,6 +291,9 @@ PYBIND11_MODULE(_core, module) {
     module.def("rational", &rational, py::arg("text"), py::arg("file_name"),
                py::arg("threads") = py::none(),
                "The proven closed form (P, Q) of x1, as kelvorant --rational gives it.");
+    module.def("tile_system", &tileSystemText, py::arg("tile_text"), py::arg("width"),
+               py::arg("turn"), py::arg("mirror"), py::arg("cylinder"),
+               "The tile-set generator's .gf text: (True, text, 0), or (False, problem, line).");
     module.def("growth", &growth, py::arg("numerator"), py::arg("denominator"),
                py::arg("file_name"),
                "The growth figures (rate, period, pole order, leading constants) of a proven "

@@ -19,6 +19,7 @@ def _tool(variable, default):
 
 PROGRAM = _tool("KELVORANT_EXECUTABLE", "src/kelvorant")
 DOMINO = _tool("KELVORANT_DOMINO_GENERATOR", "bench/kelvorant-domino")
+TILES = _tool("KELVORANT_TILES_GENERATOR", "src/kelvorant-tiles")
 EXAMPLES = SOURCE / "examples"
 
 

@@ -20,6 +20,10 @@ std::filesystem::path dominoGenerator() {
     return KELVORANT_DOMINO_GENERATOR;
 }
 
+std::filesystem::path tilesGenerator() {
+    return KELVORANT_TILES_GENERATOR;
+}
+
 std::string readFile(const std::filesystem::path& path) {
     std::ifstream stream(path, std::ios::binary);
     std::ostringstream content;

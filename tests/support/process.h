@@ -29,6 +29,9 @@ std::filesystem::path kelvorantExecutable();
 // The domino-strip generator that this build made.
 std::filesystem::path dominoGenerator();
 
+// The tile-set generator that this build made.
+std::filesystem::path tilesGenerator();
+
 ProcessResult runExecutable(const std::filesystem::path& executable, const std::string& input,
                             const ProcessOptions& options = {},
                             const std::vector<std::string>& arguments = {});

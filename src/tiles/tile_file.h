@@ -1,0 +1,44 @@
+// The tile file: plain text, one picture of '#' (cell) and '.' (no cell) per tile,
+// one line per row; pictures separated by blank lines; "weight K" just before a
+// picture gives its weight; lines starting with ';' are comments; blanks and tabs
+// at the ends of lines are ignored, and so is a UTF-8 byte-order mark at the start.
+#pragma once
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tiles {
+
+// Rows run across the strip, columns along it; both from 0.
+struct Cell {
+    int row = 0;
+    int column = 0;
+    friend bool operator==(const Cell&, const Cell&) = default;
+};
+
+struct Tile {
+    std::int64_t weight = 1;
+    std::vector<Cell> cells;      // as drawn, top-left of the picture at (0, 0)
+    std::int64_t line = 0;        // the line of the picture's first row
+    std::int64_t weightLine = 0;  // the line of its weight; 0 when it has the default
+};
+
+// A fault of a tile set or of its strip. line is the tile file's line (from 1), or 0
+// when the fault belongs to no one line (an empty file, a width, a limit).
+struct TilesError : std::runtime_error {
+    std::int64_t line;
+    TilesError(std::int64_t faultLine, const std::string& problem)
+        : std::runtime_error(problem), line(faultLine) {}
+};
+
+// The largest picture side, and the largest weight magnitude (2^53).
+inline constexpr int largestPictureSide = 64;
+inline constexpr std::int64_t largestWeight = std::int64_t{1} << 53;
+
+// The tiles of the file's text, in file order. Throws TilesError on the first fault.
+std::vector<Tile> readTiles(std::string_view text);
+
+}  // namespace tiles

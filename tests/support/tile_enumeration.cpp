@@ -1,0 +1,194 @@
+#include "support/tile_enumeration.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <set>
+#include <unordered_map>
+
+namespace model {
+
+namespace {
+
+using Shape = std::set<std::pair<int, int>>;
+using Map = std::function<std::pair<int, int>(std::pair<int, int>)>;
+
+Shape normalised(const Shape& cells) {
+    int minRow = 1 << 30, minColumn = 1 << 30;
+    for (const auto& [r, c] : cells) {
+        minRow = std::min(minRow, r);
+        minColumn = std::min(minColumn, c);
+    }
+    Shape out;
+    for (const auto& [r, c] : cells)
+        out.insert({r - minRow, c - minColumn});
+    return out;
+}
+
+Shape applied(const Shape& cells, const Map& map) {
+    Shape out;
+    for (const auto& cell : cells)
+        out.insert(map(cell));
+    return normalised(out);
+}
+
+// The shapes of one tile: the closure of its picture under the generators.
+std::set<Shape> orientationsOf(const TileSpec& tile, bool turn, bool mirror) {
+    std::vector<Map> generators;
+    if (turn)
+        generators.push_back([](std::pair<int, int> p) { return std::pair{p.second, -p.first}; });
+    if (mirror) {
+        generators.push_back([](std::pair<int, int> p) { return std::pair{-p.first, p.second}; });
+        generators.push_back([](std::pair<int, int> p) { return std::pair{p.first, -p.second}; });
+    }
+    std::set<Shape> found{normalised(Shape(tile.cells.begin(), tile.cells.end()))};
+    std::vector<Shape> work(found.begin(), found.end());
+    while (!work.empty()) {
+        Shape s = work.back();
+        work.pop_back();
+        for (const Map& g : generators) {
+            Shape image = applied(s, g);
+            if (found.insert(image).second)
+                work.push_back(image);
+        }
+    }
+    return found;
+}
+
+struct Grid {
+    int width;
+    int length;
+    std::uint64_t full;
+    // copies[cell]: the tile copies covering the cell, as (cells, weight).
+    std::vector<std::vector<std::pair<std::uint64_t, mpz_class>>> copies;
+};
+
+Grid makeGrid(const TilingProblem& problem, int length) {
+    std::map<Shape, mpz_class> weightOfShape;
+    for (const TileSpec& tile : problem.tiles)
+        for (const Shape& shape : orientationsOf(tile, problem.turn, problem.mirror))
+            weightOfShape[shape] += tile.weight;
+    const int w = problem.width;
+    const int cells = w * length;
+    Grid grid{w, length, cells == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << cells) - 1, {}};
+    std::map<std::uint64_t, mpz_class> weightOfCopy;
+    for (const auto& [shape, weight] : weightOfShape) {
+        std::set<std::uint64_t> copies;
+        for (int dr = 0; dr < w; ++dr)
+            for (int dc = 0; dc < length; ++dc) {
+                std::uint64_t mask = 0;
+                bool fits = true;
+                for (const auto& [r0, c0] : shape) {
+                    int r = r0 + dr, c = c0 + dc;
+                    if (problem.cylinder)
+                        r %= w;
+                    if (r >= w || c >= length) {
+                        fits = false;
+                        break;
+                    }
+                    const std::uint64_t bit = std::uint64_t{1} << (c * w + r);
+                    if (mask & bit) {
+                        fits = false;
+                        break;
+                    }
+                    mask |= bit;
+                }
+                if (fits)
+                    copies.insert(mask);
+            }
+        for (std::uint64_t mask : copies)
+            weightOfCopy[mask] += weight;
+    }
+    grid.copies.resize(static_cast<std::size_t>(cells));
+    for (const auto& [mask, weight] : weightOfCopy)
+        for (int cell = 0; cell < cells; ++cell)
+            if (weight != 0 && ((mask >> cell) & 1))
+                grid.copies[static_cast<std::size_t>(cell)].emplace_back(mask, weight);
+    return grid;
+}
+
+int firstEmpty(std::uint64_t covered) {
+    int cell = 0;
+    while ((covered >> cell) & 1)
+        ++cell;
+    return cell;
+}
+
+mpz_class countFrom(const Grid& grid, std::uint64_t covered,
+                    std::unordered_map<std::uint64_t, mpz_class>& memo) {
+    if (covered == grid.full)
+        return 1;
+    if (auto found = memo.find(covered); found != memo.end())
+        return found->second;
+    mpz_class sum = 0;
+    for (const auto& [mask, weight] : grid.copies[static_cast<std::size_t>(firstEmpty(covered))])
+        if ((mask & covered) == 0)
+            sum += weight * countFrom(grid, covered | mask, memo);
+    memo.emplace(covered, sum);
+    return sum;
+}
+
+void listFrom(const Grid& grid, std::uint64_t covered, std::vector<std::uint64_t>& placed,
+              const mpz_class& weight, std::map<std::string, mpz_class>& out) {
+    if (covered == grid.full) {
+        std::string picture;
+        for (int r = 0; r < grid.width; ++r) {
+            for (int c = 0; c < grid.length; ++c)
+                for (std::size_t k = 0; k < placed.size(); ++k)
+                    if ((placed[k] >> (c * grid.width + r)) & 1)
+                        picture += static_cast<char>('a' + k);
+            picture += '\n';
+        }
+        out[picture] += weight;
+        return;
+    }
+    for (const auto& [mask, w] : grid.copies[static_cast<std::size_t>(firstEmpty(covered))])
+        if ((mask & covered) == 0) {
+            placed.push_back(mask);
+            listFrom(grid, covered | mask, placed, weight * w, out);
+            placed.pop_back();
+        }
+}
+
+}  // namespace
+
+std::vector<mpz_class> tilingCounts(const TilingProblem& problem, int longest) {
+    std::vector<mpz_class> counts{1};
+    for (int n = 1; n <= longest; ++n) {
+        const Grid grid = makeGrid(problem, n);
+        std::unordered_map<std::uint64_t, mpz_class> memo;
+        counts.push_back(countFrom(grid, 0, memo));
+    }
+    return counts;
+}
+
+std::map<std::string, mpz_class> tilingsByPicture(const TilingProblem& problem, int length) {
+    const Grid grid = makeGrid(problem, length);
+    std::map<std::string, mpz_class> out;
+    std::vector<std::uint64_t> placed;
+    listFrom(grid, 0, placed, 1, out);
+    std::erase_if(out, [](const auto& entry) { return entry.second == 0; });
+    return out;
+}
+
+std::string tileFileText(const std::vector<TileSpec>& tiles) {
+    std::string text = "; a tile set of the tests\n";
+    for (const TileSpec& tile : tiles) {
+        const Shape shape = normalised(Shape(tile.cells.begin(), tile.cells.end()));
+        int rows = 0, columns = 0;
+        for (const auto& [r, c] : shape) {
+            rows = std::max(rows, r + 1);
+            columns = std::max(columns, c + 1);
+        }
+        text += "weight " + std::to_string(tile.weight) + "\n";
+        for (int r = 0; r < rows; ++r) {
+            for (int c = 0; c < columns; ++c)
+                text += shape.count({r, c}) ? '#' : '.';
+            text += '\n';
+        }
+        text += '\n';
+    }
+    return text;
+}
+
+}  // namespace model

@@ -1,0 +1,141 @@
+// The tile library called directly: tokens of large coefficients read back exactly,
+// the placements, the symmetry lumping and the pruning.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include "poly/term.h"
+#include "system/reader.h"
+#include "tiles/tiles.h"
+
+namespace {
+
+// The sum of the coefficients of the polynomial's terms, as the reader built it.
+long double tokenSum(const std::string& token) {
+    std::string problem;
+    Polynomial p = parsePolynomial(token, &problem);
+    EXPECT_EQ(problem, "") << token;
+    long double sum = 0;
+    for (Term* t = p; t != nullptr; t = t->next) {
+        EXPECT_EQ(t->exponent, 1);
+        sum += static_cast<long double>(t->coefficient);
+    }
+    return sum;
+}
+
+TEST(TilesLibraryTest, LargeCoefficientTokensReadBackToTheirValue) {
+    EXPECT_EQ(tiles::coefficientToken(5), "(1,5)");
+    EXPECT_EQ(tiles::coefficientToken(-2147483647), "(1,-2147483647)");
+    EXPECT_EQ(tiles::coefficientToken(2147483648), "(1,2147483647)(1,1)");
+    EXPECT_EQ(tiles::coefficientToken(-4294967295), "(1,-2147483647)(1,-2147483647)(1,-1)");
+    for (std::int64_t value :
+         {std::int64_t{2147483648}, std::int64_t{-99999999999}, std::int64_t{12345678901234}}) {
+        EXPECT_EQ(tokenSum(tiles::coefficientToken(value)), static_cast<long double>(value))
+            << value;
+    }
+}
+
+TEST(TilesLibraryTest, OrientationsMergeShapesAndAddWeights) {
+    tiles::TileFlags flags;
+    flags.turn = true;
+    flags.mirror = true;
+    // The L tromino has 4 shapes under all eight symmetries (it is its own mirror
+    // image up to a turn); the S tetromino 4; the square 1, with the summed weight.
+    const tiles::TileSet set =
+        tiles::readTileSet("#.\n##\n\n.##\n##.\n\nweight 2\n##\n##\n\nweight -5\n##\n##\n", flags);
+    ASSERT_EQ(set.placements.size(), 9u);
+    EXPECT_EQ(set.placements.back().weight, -3);
+    EXPECT_EQ(set.placements.back().firstTile, 2u);
+    // What --list prints reads back as the same placements.
+    const tiles::TileSet again = tiles::readTileSet(tiles::placementList(set), tiles::TileFlags{});
+    ASSERT_EQ(again.placements.size(), set.placements.size());
+    for (std::size_t i = 0; i < set.placements.size(); ++i) {
+        EXPECT_EQ(again.placements[i].cells, set.placements[i].cells);
+        EXPECT_EQ(again.placements[i].weight, set.placements[i].weight);
+    }
+}
+
+TEST(TilesLibraryTest, TheReaderTakesWhatEditorsWrite) {
+    // A byte-order mark, CR LF line ends, trailing blanks, comments inside a picture,
+    // blank lines and comments between a weight and its picture, rows of unequal length.
+    const auto tiles = tiles::readTiles(
+        "\xEF\xBB\xBF; two tiles\r\n#.#  \r\n; inside\r\n.#\t\r\n\r\n"
+        "weight -7\n\n; its picture\n##\n");
+    ASSERT_EQ(tiles.size(), 2u);
+    EXPECT_EQ(tiles[0].cells, (std::vector<tiles::Cell>{{0, 0}, {0, 2}, {1, 1}}));
+    EXPECT_EQ(tiles[0].line, 2);
+    EXPECT_EQ(tiles[0].weight, 1);
+    EXPECT_EQ(tiles[1].weight, -7);
+    EXPECT_EQ(tiles[1].weightLine, 6);
+    EXPECT_EQ(tiles[1].line, 9);
+}
+
+TEST(TilesLibraryTest, SymmetryLumpsProfiles) {
+    const auto unknowns = [](const std::string& text, int width, bool cylinder) {
+        tiles::TileFlags flags;
+        flags.turn = true;
+        flags.cylinder = cylinder;
+        const tiles::TransferSystem s = tiles::tileSystem(text, width, flags);
+        return s.unknownCount();
+    };
+    EXPECT_LE(unknowns("##\n", 13, false), 3432u * 6 / 10);       // the domino generator: 3432
+    EXPECT_LE(unknowns("#\n\n##\n", 13, false), 8192u * 6 / 10);  // every profile: 8192
+    // On a cylinder the rotations lump as well: far fewer than the 2^8 profiles.
+    EXPECT_LE(unknowns("##\n", 8, true), 40u);
+    // An asymmetric set is not lumped: an L in one orientation only.
+    tiles::TileFlags plain;
+    const tiles::Strip strip =
+        tiles::makeStrip(tiles::readTileSet("#.\n##\n\n#\n", plain).placements, 4, false);
+    EXPECT_FALSE(strip.reflectionSymmetric);
+    EXPECT_TRUE(
+        tiles::makeStrip(tiles::readTileSet("#.\n##\n\n##\n#.\n\n#\n", plain).placements, 4, false)
+            .reflectionSymmetric);
+}
+
+TEST(TilesLibraryTest, OnlyProfilesThatReturnToTheEmptyOneAreKept) {
+    tiles::TileFlags flags;
+    // An L on a strip of width 2 covers its first column and the top of the next; the
+    // bottom cell left there can never be covered, so that profile is dropped and the
+    // empty one keeps no record.
+    const tiles::TransferSystem dead = tiles::tileSystem("##\n#.\n", 2, flags);
+    EXPECT_EQ(dead.unknownCount(), 1u);
+    EXPECT_EQ(dead.recordCount(), 0u);
+    std::ostringstream text;
+    tiles::writeGf(text, dead);
+    EXPECT_EQ(text.str(), "d 0 1\n1 1 (1,0)\n");
+    // With monomers too, every kept profile has a way on.
+    const tiles::TransferSystem s = tiles::tileSystem("##\n#.\n\n#\n", 3, flags);
+    for (std::size_t i = 0; i < s.unknownCount(); ++i)
+        EXPECT_LT(s.rowStart[i], s.rowStart[i + 1]) << "unknown " << i + 1 << " leads nowhere";
+}
+
+TEST(TilesLibraryTest, FuzzCorpusAndRegressionsReadOrFailCleanly) {
+    std::size_t files = 0;
+    for (const char* folder : {"tiles_corpus", "tiles_regressions"})
+        for (const auto& entry : std::filesystem::directory_iterator(
+                 std::filesystem::path(KELVORANT_FUZZ_DATA_DIR) / folder)) {
+            std::ifstream in(entry.path(), std::ios::binary);
+            const std::string text((std::istreambuf_iterator<char>(in)),
+                                   std::istreambuf_iterator<char>());
+            try {
+                // As the fuzz target does: the reader, then a narrow strip both ways.
+                const tiles::TileSet set =
+                    tiles::readTileSet(text, tiles::TileFlags{true, true, false, {}});
+                EXPECT_FALSE(set.placements.empty()) << entry.path();
+                tiles::BuildLimits limits;
+                limits.maxStates = 4096;
+                for (bool cylinder : {false, true})
+                    tiles::buildTransferSystem(tiles::makeStrip(set.placements, 3, cylinder),
+                                               limits);
+            } catch (const tiles::TilesError& e) {
+                EXPECT_GE(e.line, 0) << entry.path();
+            }
+            ++files;
+        }
+    EXPECT_GE(files, 10u);
+}
+
+}  // namespace

@@ -1,0 +1,134 @@
+// Sampling: the frequencies of the tilings of small strips over many seeds against
+// their weights, and the program's --sample and --svg.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cmath>
+
+#include "support/process.h"
+#include "support/tile_enumeration.h"
+#include "tiles/tiles.h"
+
+namespace {
+
+struct Case {
+    const char* name;
+    std::vector<model::TileSpec> tiles;
+    bool cylinder;
+    int width;
+    int length;
+};
+
+// The chi-square statistic of the drawn pictures against the weights.
+double chiSquare(const std::map<std::string, mpz_class>& weights,
+                 const std::map<std::string, int>& drawn, int draws) {
+    mpz_class total = 0;
+    for (const auto& [picture, weight] : weights)
+        total += weight;
+    double statistic = 0;
+    for (const auto& [picture, weight] : weights) {
+        const double expected = draws * (mpq_class(weight, total)).get_d();
+        const auto found = drawn.find(picture);
+        const double observed = found == drawn.end() ? 0 : found->second;
+        statistic += (observed - expected) * (observed - expected) / expected;
+    }
+    return statistic;
+}
+
+TEST(TilesSamplingTest, FrequenciesFollowTheWeights) {
+    const model::TileSpec monomer{{{0, 0}}, 1};
+    const Case cases[] = {
+        // 22 tilings, dominoes three times as heavy as a monomer
+        {"monomer-dimers 2 x 3",
+         {{{{0, 0}}, 1}, {{{0, 0}, {0, 1}}, 3}, {{{0, 0}, {1, 0}}, 3}},
+         false,
+         2,
+         3},
+        // 20 tilings on the cylinder of circumference 3
+        {"cylinder", {{{{0, 0}}, 2}, {{{0, 0}, {1, 0}}, 1}, {{{0, 0}, {0, 1}}, 1}}, true, 3, 2},
+        {"L-trominoes and monomers", {{{{0, 0}, {1, 0}, {1, 1}}, 5}, monomer}, false, 3, 3},
+    };
+    constexpr int draws = 20000;
+    for (const Case& c : cases) {
+        const model::TilingProblem problem{c.tiles, false, false, c.cylinder, c.width};
+        const auto weights = model::tilingsByPicture(problem, c.length);
+        ASSERT_GE(weights.size(), 5u) << c.name;
+        tiles::TileFlags flags;
+        flags.cylinder = c.cylinder;
+        const tiles::TileSet set = tiles::readTileSet(model::tileFileText(c.tiles), flags);
+        const tiles::TransferSystem system = tiles::tileSystem(set, c.width, flags);
+        const tiles::TilingSampler sampler(system, set.placements, c.length);
+        std::map<std::string, int> drawn;
+        for (int seed = 1; seed <= draws; ++seed) {
+            const std::string picture =
+                tiles::textPicture(sampler.draw(static_cast<std::uint64_t>(seed)));
+            ASSERT_TRUE(weights.count(picture)) << c.name << ": a tiling that is none:\n"
+                                                << picture;
+            ++drawn[picture];
+        }
+        // The chi-square quantile of probability 1 - 10^-4 for the degrees of freedom
+        // (Wilson-Hilferty): a sound sampler passes it for all but one seed range in 10^4.
+        const double k = static_cast<double>(weights.size() - 1);
+        const double z = 3.719;
+        const double bound = k * std::pow(1 - 2 / (9 * k) + z * std::sqrt(2 / (9 * k)), 3);
+        EXPECT_LT(chiSquare(weights, drawn, draws), bound) << c.name;
+    }
+}
+
+TEST(TilesSamplingTest, TheProgramDrawsTextAndSvgPictures) {
+    const auto folder = makeScratchFolder();
+    writeFile(folder / "tiles.txt", "#\n\n##\n\n#\n#\n");
+    ProcessOptions options;
+    options.workingDirectory = folder;
+    const std::vector<std::string> arguments{"--sample", "12",    "--seed",    "7",
+                                             "--svg",    "t.svg", "tiles.txt", "4"};
+    const ProcessResult first = runExecutable(tilesGenerator(), "", options, arguments);
+    ASSERT_EQ(first.exitStatus, 0) << first.errors;
+    const ProcessResult again = runExecutable(tilesGenerator(), "", options, arguments);
+    EXPECT_EQ(first.output, again.output);
+    ASSERT_EQ(first.output.size(), 4u * 13u);
+    EXPECT_EQ(first.output.front(), 'a');
+    for (char ch : first.output)
+        EXPECT_TRUE(ch == '\n' || std::isalpha(static_cast<unsigned char>(ch)));
+    const std::string svg = readFile(folder / "t.svg");
+    EXPECT_EQ(svg.substr(0, 5), "<?xml");
+    EXPECT_NE(svg.find("</svg>"), std::string::npos);
+}
+
+TEST(TilesSamplingTest, RefusalsOfSampling) {
+    struct Refusal {
+        std::string tiles;
+        std::vector<std::string> arguments;
+        std::string message;
+    };
+    const Refusal cases[] = {
+        {"#\n#\n",
+         {"--sample", "2", "tiles.txt", "3"},
+         "kelvorant-tiles: tiles.txt: the strip of width 3 and length 2 has no tiling\n"},
+        {"#\n\nweight -1\n##\n",
+         {"--sample", "2", "tiles.txt", "3"},
+         "kelvorant-tiles: tiles.txt: line 3: sampling needs every weight to be positive; this "
+         "tile's is -1\n"},
+        {"#\n",
+         {"--sample", "0", "tiles.txt", "3"},
+         "kelvorant-tiles: --sample '0': the length must be an integer from 1 to 1000000\n"
+         "Try 'kelvorant-tiles --help'.\n"},
+        {"#\n",
+         {"--svg", "x.svg", "tiles.txt", "3"},
+         "kelvorant-tiles: --svg draws the tiling of --sample, which is not given\n"
+         "Try 'kelvorant-tiles --help'.\n"},
+    };
+    for (const Refusal& c : cases) {
+        const auto folder = makeScratchFolder();
+        writeFile(folder / "tiles.txt", c.tiles);
+        ProcessOptions options;
+        options.workingDirectory = folder;
+        const ProcessResult r = runExecutable(tilesGenerator(), "", options, c.arguments);
+        EXPECT_NE(r.exitStatus, 0);
+        EXPECT_EQ(r.errors, c.message);
+        EXPECT_EQ(r.output, "");
+        EXPECT_FALSE(std::filesystem::exists(folder / "x.svg"));
+    }
+}
+
+}  // namespace
