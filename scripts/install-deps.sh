@@ -5,10 +5,11 @@ set -euo pipefail
 
 # clang and its runtime libraries build the fuzz targets (libFuzzer, the sanitizers);
 # Open MPI builds and tests kelvorant-mpi (the KELVORANT_MPI option); pybind11 and the
-# Python headers build the Python package, pytest and venv test it.
+# Python headers build the Python package, pytest and venv test it; FLINT and Arb
+# serve the closed form.
 packages=(cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev
           dpkg-dev file man-db groff-base clang libclang-rt-14-dev
-          libgmp-dev openmpi-bin libopenmpi-dev
+          libgmp-dev libflint-dev libflint-arb-dev openmpi-bin libopenmpi-dev
           pybind11-dev python3-dev python3-venv python3-pytest)
 if (($# > 0)); then
     packages=("$@")
