@@ -51,7 +51,7 @@ ExactProgressObserver phaseObserver(const ClosedFormObserver& observer, std::str
 
 struct Candidate {
     Polynomial denominator;
-    std::size_t length = 0;  // of the projection's recurrence
+    std::size_t length = 0;  // of the projection's recurrence, also when none settles
     std::int64_t primes = 0;
 };
 
@@ -95,6 +95,7 @@ bool findCandidate(const DegreeSystem& system, const IdentitySearch& search, std
                 shortestRecurrence(series[at - next].sequence, prime);
             // Too long to be confirmed by 8 more terms: the order is too low.
             if (2 * recurrence.length + 8 > static_cast<std::size_t>(order) + 1) {
+                candidate.length = recurrence.length;
                 return false;
             }
             auto signature = std::pair(recurrence.length, recurrence.connection.size() - 1);
@@ -305,8 +306,8 @@ bool findByIdentity(const DegreeSystem& system, const IdentitySearch& search,
     std::int64_t order = std::min(step + orderMargin, ceiling);
     while (order < ceiling) {
         Candidate candidate;
-        if (findCandidate(system, search, order, candidate, observer) &&
-            isPolynomialInPower(candidate.denominator, system.stride)) {
+        bool found = findCandidate(system, search, order, candidate, observer);
+        if (found && isPolynomialInPower(candidate.denominator, system.stride)) {
             ++result.identity.candidates;
             if (checkIdentity(system, search, candidate, result, observer)) {
                 result.identity.projectionOrder = order;
@@ -315,7 +316,16 @@ bool findByIdentity(const DegreeSystem& system, const IdentitySearch& search,
             }
         }
         step *= 2;
-        order = std::min(step + orderMargin, ceiling);
+        std::int64_t next = std::min(step + orderMargin, ceiling);
+        // Where doubling would reach the ceiling, a recurrence of length L that was too
+        // long to confirm gets one more try at the order 2L + 64 below it (the shortest
+        // recurrence only grows with the order, so no lower order can confirm it).
+        auto confirming = static_cast<std::int64_t>(2 * candidate.length) + 64;
+        if (!found && next == ceiling && confirming > order && confirming < ceiling) {
+            next = confirming;
+            step = confirming - orderMargin;
+        }
+        order = next;
     }
     return proveByDegreeBound(system, search, result, problem, observer);
 }
