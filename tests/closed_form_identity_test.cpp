@@ -195,6 +195,17 @@ TEST_F(IdentityTest, RandomSystemsExpandToTheModelSeries) {
     }
 }
 
+// The function without the console refuses with the command line's text.
+TEST_F(IdentityTest, ASystemOutsideTheClosedFormIsRefusedWithTheCommandLinesText) {
+    load("d 0 1\n1 1 (0,1)(1,1)\n");
+    RationalFunction result;
+    std::string problem;
+    EXPECT_FALSE(closedFormOfSystem(2, result, &problem));
+    EXPECT_EQ(problem,
+              "the closed form needs every exponent of A(t) to be at least 1, and row 1, "
+              "column 1 (line 2) has t^0");
+}
+
 TEST_F(IdentityTest, TheReportSaysWhatTheProofRestsOn) {
     EXPECT_EQ(rationalReportText(closedForm(doublingSystem)),
               "1/(1-t-t^100)\n"

@@ -75,8 +75,10 @@ bool computeClosedForm(const ClosedFormPlan& plan, const ExactPlan& exact,
 
 // The whole closed form of the system the reader left in the run state, on the given
 // number of threads, without the console: prepareClosedForm, the exact plan where
-// the degree bound proves it, computeClosedForm. ITERATIONS is taken as auto. On
-// failure *problem holds the text that the command line prints after "--rational: ".
+// the degree bound proves it, computeClosedForm. Sets threadCount and autoIterations
+// (ITERATIONS is taken as auto) and leaves truncationOrder and iterationCount as they
+// were. On failure *problem holds the text that the command line prints after
+// "--rational: " (or after "No closed form was found: ").
 bool closedFormOfSystem(std::int32_t threads, RationalFunction& result, std::string* problem);
 
 // The report's text in place of the series, ending with a line feed: the fraction,

@@ -40,7 +40,7 @@ std::string orderPhase(const char* what, std::int64_t order, std::size_t primes)
            std::to_string(primes) + (primes == 1 ? " prime" : " primes") + ", degree";
 }
 
-ExactProgressObserver phaseObserver(const ClosedFormObserver& observer, std::string phase) {
+ExactProgressObserver phaseObserver(const ClosedFormProgress& observer, std::string phase) {
     if (!observer) {
         return {};
     }
@@ -68,7 +68,7 @@ bool isPolynomialInPower(const Polynomial& q, std::int64_t stride) {
 // until a further prime agrees. False when none settles within the bound of Q's
 // coefficients or the recurrence is too long for the terms to confirm it.
 bool findCandidate(const DegreeSystem& system, const IdentitySearch& search, std::int64_t order,
-                   Candidate& candidate, const ClosedFormObserver& observer) {
+                   Candidate& candidate, const ClosedFormProgress& observer) {
     auto bitsLimit = static_cast<std::size_t>(std::ceil(search.denominatorBits)) + 128;
     std::size_t primeLimit = bitsLimit / 61 + 64;
     // Below 2^60, as Berlekamp-Massey's sums need (word_prime.h).
@@ -218,7 +218,7 @@ void reduceToLowestTerms(Polynomial& numerator, Polynomial& denominator) {
 // recurrence's length): then P = Q·x cut at t^M, and P1 is its first component.
 bool checkIdentity(const DegreeSystem& system, const IdentitySearch& search,
                    const Candidate& candidate, RationalFunction& result,
-                   const ClosedFormObserver& observer) {
+                   const ClosedFormProgress& observer) {
     const Polynomial& q = candidate.denominator;
     auto degreeQ = static_cast<std::int64_t>(q.size()) - 1;
     std::int64_t m = std::max(degreeQ, static_cast<std::int64_t>(candidate.length));
@@ -272,7 +272,7 @@ bool checkIdentity(const DegreeSystem& system, const IdentitySearch& search,
 // The 2D+1 exact coefficients of x1 and the degree bound's proof.
 bool proveByDegreeBound(const DegreeSystem& system, const IdentitySearch& search,
                         RationalFunction& result, std::string* problem,
-                        const ClosedFormObserver& observer) {
+                        const ClosedFormProgress& observer) {
     std::int64_t order = 2 * search.degreeBound;
     double bits = degreeSeriesBoundBits(system, order, search.threads);
     std::vector<std::uint64_t> primes = primesAbove(bits);
@@ -297,7 +297,7 @@ bool proveByDegreeBound(const DegreeSystem& system, const IdentitySearch& search
 
 bool findByIdentity(const DegreeSystem& system, const IdentitySearch& search,
                     RationalFunction& result, std::string* problem,
-                    const ClosedFormObserver& observer) {
+                    const ClosedFormProgress& observer) {
     result = {};
     std::int64_t ceiling = 2 * search.degreeBound;
     // The orders first + 16, 2·first + 16, 4·first + 16, ...: a recurrence of length
