@@ -53,8 +53,8 @@ bool prepareRationalRun(ClosedFormPlan& plan, std::string* problem);
 
 // For --rational: the closed form's preparation. A system with 2D <= identityFirstOrder
 // goes through prepareRationalRun; a larger one, every exponent of A(t) at least 1,
-// by the identity, which needs no iteration count and no truncation order (both are
-// left as they are). Returns false with a message in *problem.
+// by the identity, which iterates nothing (iterationCount becomes 0, whatever count
+// was given) and needs no truncation order. Returns false with a message in *problem.
 bool prepareClosedForm(ClosedFormPlan& plan, std::string* problem);
 
 // Finds P/Q from the exact series of x1 and checks it, into result. Returns false
