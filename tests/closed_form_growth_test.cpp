@@ -60,6 +60,8 @@ const std::vector<HandGrowth> handGrowths = {
     {"negative root", {1}, {1, 3}, 3.0L, 1, 1, {1.0L, -1.0L}},
     // a(n) = 1, 0, -1, 0, ...: Q = H(t^2), H's root -1, classes mod 4
     {"negative root of H", {1}, {1, 0, 1}, 1.0L, 2, 1, {1.0L, NAN, -1.0L, NAN}},
+    // roots exp(±iπ/3): a(n) = 1, 1, 0, -1, -1, 0, ...; a pair off the axis, no constant
+    {"conjugate pair", {1}, {1, -1, 1}, 1.0L, 2, 1, {}},
     // a(n) = n + 1: a double pole, no constant
     {"double pole", {1}, {1, -2, 1}, 1.0L, 1, 2, {}},
     // a(n) = (n + 1)·2^n with period 2 as well: Q = (1 - 2t^2)^2
@@ -106,6 +108,11 @@ TEST(ClosedFormGrowthTest, TheFiguresArePrintedToThirtyDigitsOrAsThePoleOrder) {
               "Growth rate: 1.00000000000000000000000000000\n"
               "Period: 1\n"
               "Leading constant: none, the pole has order 2\n");
+    ASSERT_TRUE(growthOfClosedForm(fraction({1}, {1, -1, 1}), figures, &problem));
+    EXPECT_EQ(growthText(figures),
+              "Growth rate: 1.00000000000000000000000000000\n"
+              "Period: 2\n"
+              "Leading constants: none, the roots of Q nearest to 0 are not real\n");
     ASSERT_TRUE(growthOfClosedForm(fraction({1, 1}, {1}), figures, &problem));
     EXPECT_EQ(growthText(figures), "Growth rate: 0 (x1 is a polynomial)\n");
 }

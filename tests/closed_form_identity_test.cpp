@@ -5,6 +5,7 @@
 // report's text.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <random>
 
 #include "closed_form/closed_form.h"
@@ -195,6 +196,17 @@ TEST_F(IdentityTest, RandomSystemsExpandToTheModelSeries) {
     }
 }
 
+// The function without the console refuses with the command line's text.
+TEST_F(IdentityTest, ASystemOutsideTheClosedFormIsRefusedWithTheCommandLinesText) {
+    load("d 0 1\n1 1 (0,1)(1,1)\n");
+    RationalFunction result;
+    std::string problem;
+    EXPECT_FALSE(closedFormOfSystem(2, result, &problem));
+    EXPECT_EQ(problem,
+              "the closed form needs every exponent of A(t) to be at least 1, and row 1, "
+              "column 1 (line 2) has t^0");
+}
+
 TEST_F(IdentityTest, TheReportSaysWhatTheProofRestsOn) {
     EXPECT_EQ(rationalReportText(closedForm(doublingSystem)),
               "1/(1-t-t^100)\n"
@@ -210,6 +222,30 @@ TEST_F(IdentityTest, TheReportSaysWhatTheProofRestsOn) {
               "\nGrowth rate: 1.03457133817763669333061659230"
               "\nPeriod: 1"
               "\nLeading constant: 0.232115835080923025462153859485\n");
+}
+
+// The whole program, end to end, its standard error a terminal: the report holds the
+// proof by the identity and the growth lines once, and no iteration was run.
+TEST(IdentityEndToEnd, TheCommandLineReportsTheClosedFormByTheIdentity) {
+    std::filesystem::path folder = makeScratchFolder();
+    writeFile(folder / "chain.gf", doublingSystem);
+    ProcessResult run = runExecutable(kelvorantExecutable(), "",
+                                      {.workingDirectory = folder, .standardErrorTerminal = true},
+                                      {"--threads", "2", "--rational", "chain.gf", "auto", "r"});
+    ASSERT_EQ(run.exitStatus, 0) << run.errors;
+    std::string report = readFile(folder / "r.se");
+    EXPECT_NE(report.find("1/(1-t-t^100)\n\nDegree of the numerator P: 0\n"), std::string::npos)
+        << report;
+    EXPECT_NE(report.find("\nProven: P = Q*e + A(t)*P for the polynomial vector P = Q*x, "
+                          "computed exactly to t^400 modulo 1 prime"),
+              std::string::npos)
+        << report;
+    EXPECT_NE(report.find("\nGrowth rate: 1.03457133817763669333061659230\nPeriod: 1\n"),
+              std::string::npos)
+        << report;
+    EXPECT_NE(report.find("Iterations number: 0"), std::string::npos) << report;
+    EXPECT_EQ(run.output.find("Growth rate"), run.output.rfind("Growth rate")) << run.output;
+    std::filesystem::remove_all(folder);
 }
 
 }  // namespace

@@ -63,6 +63,7 @@ bool prepareClosedForm(ClosedFormPlan& plan, std::string* problem) {
         return prepareRationalRun(plan, problem);
     }
     plan = {bounds.degreeBound, bounds.denominatorBits, true};
+    iterationCount = 0;  // nothing is iterated, whatever count was given
     return true;
 }
 

@@ -53,8 +53,8 @@ bool prepareRationalRun(ClosedFormPlan& plan, std::string* problem);
 
 // For --rational: the closed form's preparation. A system with 2D <= identityFirstOrder
 // goes through prepareRationalRun; a larger one, every exponent of A(t) at least 1,
-// by the identity, which needs no iteration count and no truncation order (both are
-// left as they are). Returns false with a message in *problem.
+// by the identity, which iterates nothing (iterationCount becomes 0, whatever count
+// was given) and needs no truncation order. Returns false with a message in *problem.
 bool prepareClosedForm(ClosedFormPlan& plan, std::string* problem);
 
 // Finds P/Q from the exact series of x1 and checks it, into result. Returns false
@@ -75,8 +75,10 @@ bool computeClosedForm(const ClosedFormPlan& plan, const ExactPlan& exact,
 
 // The whole closed form of the system the reader left in the run state, on the given
 // number of threads, without the console: prepareClosedForm, the exact plan where
-// the degree bound proves it, computeClosedForm. ITERATIONS is taken as auto. On
-// failure *problem holds the text that the command line prints after "--rational: ".
+// the degree bound proves it, computeClosedForm. Sets threadCount and autoIterations
+// (ITERATIONS is taken as auto) and leaves truncationOrder and iterationCount as they
+// were. On failure *problem holds the text that the command line prints after
+// "--rational: " (or after "No closed form was found: ").
 bool closedFormOfSystem(std::int32_t threads, RationalFunction& result, std::string* problem);
 
 // The report's text in place of the series, ending with a line feed: the fraction,

@@ -21,7 +21,8 @@ struct GrowthFigures {
     std::string growthRate;  // lambda to 30 significant digits; "0" for a polynomial
     std::int64_t period = 0;     // roots of Q on the circle |t| = 1/lambda
     std::int64_t poleOrder = 0;  // their multiplicity; 0 for a polynomial
-    std::vector<std::string> leadingConstants;  // empty when poleOrder > 1
+    // Empty when poleOrder > 1, and when H's nearest roots are a conjugate pair.
+    std::vector<std::string> leadingConstants;
 };
 
 // The figures of the closed form; false with a message in *problem when the roots of

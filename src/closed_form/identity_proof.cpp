@@ -41,7 +41,7 @@ std::string orderPhase(const char* what, std::int64_t order, std::size_t primes)
            std::to_string(primes) + (primes == 1 ? " prime" : " primes") + ", degree";
 }
 
-ExactProgressObserver phaseObserver(const ClosedFormObserver& observer, std::string phase) {
+ExactProgressObserver phaseObserver(const ClosedFormProgress& observer, std::string phase) {
     if (!observer) {
         return {};
     }
@@ -52,7 +52,7 @@ ExactProgressObserver phaseObserver(const ClosedFormObserver& observer, std::str
 
 struct Candidate {
     Polynomial denominator;
-    std::size_t length = 0;  // of the projection's recurrence
+    std::size_t length = 0;  // of the projection's recurrence, also when none settles
     std::int64_t primes = 0;
 };
 
@@ -69,7 +69,7 @@ bool isPolynomialInPower(const Polynomial& q, std::int64_t stride) {
 // until a further prime agrees. False when none settles within the bound of Q's
 // coefficients or the recurrence is too long for the terms to confirm it.
 bool findCandidate(const DegreeSystem& system, const IdentitySearch& search, std::int64_t order,
-                   Candidate& candidate, const ClosedFormObserver& observer) {
+                   Candidate& candidate, const ClosedFormProgress& observer) {
     auto bitsLimit = static_cast<std::size_t>(std::ceil(search.denominatorBits)) + 128;
     std::size_t primeLimit = bitsLimit / 61 + 64;
     // Below 2^60, as Berlekamp-Massey's sums need (word_prime.h).
@@ -96,6 +96,7 @@ bool findCandidate(const DegreeSystem& system, const IdentitySearch& search, std
                 shortestRecurrence(series[at - next].sequence, prime);
             // Too long to be confirmed by 8 more terms: the order is too low.
             if (2 * recurrence.length + 8 > static_cast<std::size_t>(order) + 1) {
+                candidate.length = recurrence.length;
                 return false;
             }
             auto signature = std::pair(recurrence.length, recurrence.connection.size() - 1);
@@ -218,7 +219,7 @@ void reduceToLowestTerms(Polynomial& numerator, Polynomial& denominator) {
 // recurrence's length): then P = Q·x cut at t^M, and P1 is its first component.
 bool checkIdentity(const DegreeSystem& system, const IdentitySearch& search,
                    const Candidate& candidate, RationalFunction& result,
-                   const ClosedFormObserver& observer) {
+                   const ClosedFormProgress& observer) {
     const Polynomial& q = candidate.denominator;
     auto degreeQ = static_cast<std::int64_t>(q.size()) - 1;
     std::int64_t m = std::max(degreeQ, static_cast<std::int64_t>(candidate.length));
@@ -272,7 +273,7 @@ bool checkIdentity(const DegreeSystem& system, const IdentitySearch& search,
 // The 2D+1 exact coefficients of x1 and the degree bound's proof.
 bool proveByDegreeBound(const DegreeSystem& system, const IdentitySearch& search,
                         RationalFunction& result, std::string* problem,
-                        const ClosedFormObserver& observer) {
+                        const ClosedFormProgress& observer) {
     std::int64_t order = 2 * search.degreeBound;
     double bits = degreeSeriesBoundBits(system, order, search.threads);
     std::vector<std::uint64_t> primes = primesAbove(bits);
@@ -297,7 +298,7 @@ bool proveByDegreeBound(const DegreeSystem& system, const IdentitySearch& search
 
 bool findByIdentity(const DegreeSystem& system, const IdentitySearch& search,
                     RationalFunction& result, std::string* problem,
-                    const ClosedFormObserver& observer) {
+                    const ClosedFormProgress& observer) {
     result = {};
     std::int64_t ceiling = 2 * search.degreeBound;
     // The orders first + 16, 2·first + 16, 4·first + 16, ...: a recurrence of length
@@ -310,8 +311,8 @@ bool findByIdentity(const DegreeSystem& system, const IdentitySearch& search,
             return false;
         }
         Candidate candidate;
-        if (findCandidate(system, search, order, candidate, observer) &&
-            isPolynomialInPower(candidate.denominator, system.stride)) {
+        bool found = findCandidate(system, search, order, candidate, observer);
+        if (found && isPolynomialInPower(candidate.denominator, system.stride)) {
             ++result.identity.candidates;
             if (checkIdentity(system, search, candidate, result, observer)) {
                 result.identity.projectionOrder = order;
@@ -320,7 +321,16 @@ bool findByIdentity(const DegreeSystem& system, const IdentitySearch& search,
             }
         }
         step *= 2;
-        order = std::min(step + orderMargin, ceiling);
+        std::int64_t next = std::min(step + orderMargin, ceiling);
+        // Where doubling would reach the ceiling, a recurrence of length L that was too
+        // long to confirm gets one more try at the order 2L + 64 below it (the shortest
+        // recurrence only grows with the order, so no lower order can confirm it).
+        auto confirming = static_cast<std::int64_t>(2 * candidate.length) + 64;
+        if (!found && next == ceiling && confirming > order && confirming < ceiling) {
+            next = confirming;
+            step = confirming - orderMargin;
+        }
+        order = next;
     }
     if (stopRequested.load()) {
         *problem = "the computation was stopped";

@@ -18,16 +18,10 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 
 #include "closed_form/closed_form.h"
 #include "exact/degree_series.h"
-
-// Told the phase, e.g. "closed form: series of x to t^512 modulo 2 primes, degree",
-// and done of total in it.
-using ClosedFormObserver =
-    std::function<void(const std::string& phase, std::int32_t done, std::int32_t total)>;
 
 struct IdentitySearch {
     std::int64_t degreeBound = 0;  // D
@@ -38,7 +32,8 @@ struct IdentitySearch {
 
 // x1 = P1/Q in lowest terms, into result, for the system laid out up to 2D. Returns
 // false with a message in *problem when no fraction fits (which a valid system never
-// gives).
+// gives). The observer is told each phase, e.g. "closed form: series of x to t^528
+// modulo 2 primes, degree", and the degrees done of all of that phase's.
 bool findByIdentity(const DegreeSystem& system, const IdentitySearch& search,
                     RationalFunction& result, std::string* problem,
-                    const ClosedFormObserver& observer = {});
+                    const ClosedFormProgress& observer = {});

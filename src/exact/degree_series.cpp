@@ -10,23 +10,61 @@
 #include <mutex>
 #include <thread>
 
+#include "exact/degree_bundle.h"
 #include "exact/exact_plan_data.h"
 #include "exact/prime_workspace.h"
 #include "runtime/run_state.h"
 
 namespace {
 
-// Whole requests per thread while at least `threads` are left; the last ones, fewer
-// than the threads, share them, each request's rows split over its team.
+// A unit of work: one request, or bundleLanes of them run in one pass.
+struct WorkItem {
+    std::size_t first = 0;
+    std::size_t count = 1;
+};
+
+// Bundles of bundleLanes requests where they share the last degree and the kind of
+// sequence, the rest one by one.
+std::vector<WorkItem> workItems(const std::vector<DegreeSeriesRequest>& requests) {
+    std::vector<WorkItem> items;
+    std::size_t at = 0;
+    while (at < requests.size()) {
+        bool bundle = at + bundleLanes <= requests.size();
+        for (std::size_t l = 1; bundle && l < bundleLanes; ++l) {
+            bundle = requests[at + l].lastDegree == requests[at].lastDegree &&
+                     requests[at + l].weights.empty() == requests[at].weights.empty();
+        }
+        std::size_t count = bundle ? bundleLanes : 1;
+        items.push_back({at, count});
+        at += count;
+    }
+    return items;
+}
+
+// Whole items per thread while at least `threads` are left; the last ones, fewer
+// than the threads, share them, each item's rows split over its team.
 void runScheduled(const DegreeSystem& system, const std::vector<DegreeSeriesRequest>& requests,
                   std::size_t threads, std::vector<DegreeSeries>& results,
                   std::atomic<std::int64_t>& degreesDone) {
-    std::size_t count = requests.size();
+    std::vector<WorkItem> items = workItems(requests);
+    std::size_t count = items.size();
     std::size_t wholeRounds = count - count % threads;
     std::vector<PrimeWorkspace> workspaces(threads);
     auto run = [&](std::size_t at, PrimeWorkspace& workspace, std::int32_t teamSize) {
-        results[at] =
-            solveDegreeSeriesIn(*system.data, requests[at], workspace, teamSize, &degreesDone);
+        const WorkItem& item = items[at];
+        if (item.count == 1) {
+            results[item.first] = solveDegreeSeriesIn(*system.data, requests[item.first],
+                                                      workspace, teamSize, &degreesDone);
+            return;
+        }
+        std::vector<DegreeSeriesRequest> bundle(
+            requests.begin() + static_cast<std::ptrdiff_t>(item.first),
+            requests.begin() + static_cast<std::ptrdiff_t>(item.first + item.count));
+        std::vector<DegreeSeries> solved = solveDegreeBundleIn(
+            *system.data, bundle, workspace.residues[1], teamSize, &degreesDone);
+        for (std::size_t l = 0; l < item.count; ++l) {
+            results[item.first + l] = std::move(solved[l]);
+        }
     };
     std::atomic<std::size_t> next{0};
     {
