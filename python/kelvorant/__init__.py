@@ -10,6 +10,10 @@ tilings of size n. This package runs the same core as the ``kelvorant`` program:
     [1, 1, 5, 11, 36, 95, 281, 781, 2245, 6336]
     >>> system.rational()
     ([1, 0, -1], [1, -1, -5, -1, 1])
+    >>> system.growth().rate
+    '2.84053619409495253305113106652'
+    >>> kelvorant.tiles(["##"], width=8, turn=True).series(8)[8]
+    12988816
 
 Every call computes with exact integers (Python ints of any size), on ``threads``
 threads (by default every processor the process may run on, as on the command
