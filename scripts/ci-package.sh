@@ -62,6 +62,9 @@ package=build/package/kelvorant_${version}_$(dpkg --print-architecture).deb
 depends=$(dpkg-deb -f "$package" Depends)
 [[ $depends == *libc6* && $depends == *libstdc++6* ]] ||
     fail "dependencies not computed: '$depends'"
+# The closed form links FLINT and Arb (libflint-dev, libflint-arb-dev at build time).
+[[ $depends == *libflint17* && $depends == *libflint-arb2* ]] ||
+    fail "FLINT and Arb missing from the dependencies: '$depends'"
 dpkg-deb -f "$package" Package Version Maintainer Depends
 
 echo "== unpacked package"

@@ -293,7 +293,10 @@ TEST_F(ClosedFormTest, TheReportGivesTheFractionTheDegreesAndWhatProvesIt) {
               "\nDegree of the numerator P: 2"
               "\nDegree of the denominator Q: 4"
               "\nProven: D = 6 bounds both degrees, and P/Q has all 13 = 2D+1 exact "
-              "coefficients t^0..t^12 of x1\n");
+              "coefficients t^0..t^12 of x1"
+              "\nGrowth rate: 2.84053619409495253305113106652"
+              "\nPeriod: 1"
+              "\nLeading constant: 0.527474329166618040218681968581\n");
 }
 
 }  // namespace

@@ -82,6 +82,21 @@ TEST(CommandLineParse, EachFormGivesItsActionArgumentsAndOptions) {
                   l.rational = true;
                   l.autoIterations = true;
               })},
+        {{"--exact", "--order", "30", "--bfile", "b.txt", "a.gf", "auto", "r"},
+         with(scripted("a.gf", 0, "r"),
+              [](CommandLine& l) {
+                  l.exact = true;
+                  l.order = 30;
+                  l.autoIterations = true;
+                  l.bFileName = "b.txt";
+              })},
+        {{"a.gf", "9", "r", "--bf=b", "--order=8", "--exact"},
+         with(scripted("a.gf", 9, "r"),
+              [](CommandLine& l) {
+                  l.exact = true;
+                  l.order = 8;
+                  l.bFileName = "b";
+              })},
         {{"--", "-odd.gf", "1", "--r"}, scripted("-odd.gf", 1, "--r")},
         {{"-", "1", "r"}, scripted("-", 1, "r")},
         {{"--help"}, help},
@@ -100,6 +115,7 @@ TEST(CommandLineParse, EachFormGivesItsActionArgumentsAndOptions) {
         EXPECT_EQ(line.order, c.expected.order);
         EXPECT_EQ(line.rational, c.expected.rational);
         EXPECT_EQ(line.autoIterations, c.expected.autoIterations);
+        EXPECT_EQ(line.bFileName, c.expected.bFileName);
     }
 }
 
@@ -150,6 +166,15 @@ TEST(CommandLineParse, UsageErrorsNameTheArgumentAndWhatIsWrong) {
         {{"--exact", "a.gf", "auto", "r"}, "ITERATIONS auto needs --order N (or --rational)"},
         {{"a.gf", "1", ""}, "RESULTS is an empty argument"},
         {{"--rational"}, "--rational needs the arguments FILE.gf ITERATIONS RESULTS"},
+        {{"--exact", "--order", "3", "--bfile", "b"},
+         "--bfile needs the arguments FILE.gf ITERATIONS RESULTS"},
+        {{"--bfile", "b", "--order", "3", "a.gf", "auto", "r"}, "--bfile needs --exact"},
+        {{"--bfile", "b", "--exact", "a.gf", "4", "r"},
+         "--bfile needs --order N: it writes the terms t^0 ... t^N"},
+        {{"--bfile", "b", "--rational", "a.gf", "auto", "r"},
+         "--bfile writes the series of --exact, not the closed form of --rational"},
+        {{"--bfile="}, "--bfile is given an empty file name"},
+        {{"--bfile"}, "the option '--bfile' needs a value"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.arguments));

@@ -282,8 +282,8 @@ TEST_F(CommandLineTest, HelpNamesEveryOptionAndExitsWithZero) {
                                       0),
                   0u)
             << result.output;
-        for (const char* option : {"--threads N", "--exact", "--order N", "--rational", "--help",
-                                   "--version", "auto", "Exit status"}) {
+        for (const char* option : {"--threads N", "--exact", "--order N", "--rational",
+                                   "--bfile FILE", "--help", "--version", "auto", "Exit status"}) {
             EXPECT_NE(result.output.find(option), std::string::npos) << option;
         }
     }

@@ -95,6 +95,8 @@ TEST_F(MpiRunner, EveryNumberOfRanksWritesTheSingleProcessReport) {
         {"w7.gf", {"domino 7, order 160", {"--exact", "--order", "160"}, "auto"}},
         {"signed.gf", {"signed, untruncated", {"--exact"}, "7"}},
         {"w4.gf", {"domino 4, closed form", {"--rational"}, "auto"}},
+        // 2D = 140: proven by the identity, on rank 0 alone.
+        {"w7.gf", {"domino 7, closed form by the identity", {"--rational"}, "auto"}},
     };
     for (const auto& [file, c] : cases) {
         std::string expected = singleProcess(file, c);

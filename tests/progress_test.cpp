@@ -45,6 +45,10 @@ TEST(ProgressText, StatesTheIterationTheTotalAndTheSecondsToATenth) {
     EXPECT_EQ(progressText(37, 200, milliseconds(12345)), "iteration 37 of 200, 12.3 s");
     EXPECT_EQ(progressText(0, 5, milliseconds(0)), "iteration 0 of 5, 0.0 s");
     EXPECT_EQ(progressText(1, 1, milliseconds(600099)), "iteration 1 of 1, 600.0 s");
+    // The closed form names its phase in place of "iteration".
+    EXPECT_EQ(progressText(500, 2114, milliseconds(3210),
+                           "closed form: series of x to t^528 modulo 4 primes, degree"),
+              "closed form: series of x to t^528 modulo 4 primes, degree 500 of 2114, 3.2 s");
 }
 
 TEST(ProgressLine, RewritesTheLineInPlaceAtMostOncePerIntervalAndClearsIt) {

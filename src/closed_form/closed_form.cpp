@@ -2,12 +2,17 @@
 
 #include <limits>
 
+#include <cstdio>
+
+#include "closed_form/growth.h"
+#include "closed_form/identity_proof.h"
 #include "closed_form/rational_cost.h"
 #include "closed_form/rational_search.h"
 #include "closed_form/rational_text.h"
 #include "closed_form/system_bounds.h"
-#include "runtime/run_state.h"
+#include "exact/degree_series.h"
 #include "exact/exact_run.h"
+#include "runtime/run_state.h"
 
 namespace {
 
@@ -51,6 +56,54 @@ bool prepareRationalRun(ClosedFormPlan& plan, std::string* problem) {
     return true;
 }
 
+bool prepareClosedForm(ClosedFormPlan& plan, std::string* problem) {
+    SystemBounds bounds = scanSystemBounds();
+    if (!bounds.hasTerms || bounds.smallestExponent <= 0 ||
+        2 * bounds.degreeBound <= identityFirstOrder) {
+        return prepareRationalRun(plan, problem);
+    }
+    plan = {bounds.degreeBound, bounds.denominatorBits, true};
+    iterationCount = 0;  // nothing is iterated, whatever count was given
+    return true;
+}
+
+bool computeClosedForm(const ClosedFormPlan& plan, const ExactPlan& exact,
+                       RationalFunction& result, std::string* problem,
+                       const ClosedFormProgress& progress) {
+    if (!plan.byIdentity) {
+        ExactProgressObserver observer;
+        if (progress) {
+            observer = [&progress](std::int32_t done, std::int32_t total) {
+                progress("closed form: series of x1, iteration", done, total);
+            };
+        }
+        return findRationalFunction(plan, iterateExact(exact, observer), result, problem);
+    }
+    DegreeSystem system;
+    if (!planDegreeSystem(2 * plan.degreeBound, system, problem)) {
+        return false;
+    }
+    usedMemory = system.memoryFigure;
+    IdentitySearch search{plan.degreeBound, plan.denominatorBits, identityFirstOrder,
+                          threadCount > 1 ? threadCount : 1};
+    return findByIdentity(system, search, result, problem, progress);
+}
+
+bool closedFormOfSystem(std::int32_t threads, RationalFunction& result, std::string* problem) {
+    threadCount = threads > 1 ? threads : 1;
+    autoIterations = true;
+    std::int64_t orderBefore = truncationOrder;
+    std::int32_t iterationsBefore = iterationCount;
+    ClosedFormPlan plan;
+    ExactPlan exact;
+    bool found = prepareClosedForm(plan, problem) &&
+                 (plan.byIdentity || planExactRun(exact, problem)) &&
+                 computeClosedForm(plan, exact, result, problem);
+    truncationOrder = orderBefore;
+    iterationCount = iterationsBefore;
+    return found;
+}
+
 bool findRationalFunction(const ClosedFormPlan& plan, const ExactSeries& series,
                           RationalFunction& result, std::string* problem) {
     auto count = static_cast<std::size_t>(2 * plan.degreeBound + 1);
@@ -72,14 +125,46 @@ std::string degreeText(const std::vector<mpz_class>& polynomial) {
                               : std::to_string(polynomial.size() - 1);
 }
 
-}  // namespace
+std::string plural(std::int64_t count, const char* one, const char* many) {
+    return std::to_string(count) + " " + (count == 1 ? one : many);
+}
 
-std::string rationalReportText(const RationalFunction& result) {
-    return fractionText(result.numerator, result.denominator) +
-           "\n\nDegree of the numerator P: " + degreeText(result.numerator) +
-           "\nDegree of the denominator Q: " + degreeText(result.denominator) +
-           "\nProven: D = " + std::to_string(result.degreeBound) +
+std::string identityProofText(const IdentityFacts& facts) {
+    char bound[32];
+    std::snprintf(bound, sizeof bound, "%.1f", facts.boundBits);
+    return "\nProven: P = Q*e + A(t)*P for the polynomial vector P = Q*x, computed exactly to t^" +
+           std::to_string(facts.checkedOrder) + " modulo " +
+           plural(facts.primes, "prime, which exceeds", "primes, whose product exceeds") +
+           " twice 2^" + bound + ", a proven bound of its coefficients, and zero for every unknown on t^" +
+           std::to_string(facts.zeroRunFrom) + "..t^" + std::to_string(facts.checkedOrder) +
+           ", as many degrees as the largest exponent of A(t), past deg Q = " +
+           std::to_string(facts.vectorDegree) +
+           "; so x = P/Q, the only solution as A(0) = 0, and x1 = P1/Q in lowest terms" +
+           "\nQ: the shortest recurrence of a projection of x to t^" +
+           std::to_string(facts.projectionOrder) + " modulo " +
+           plural(facts.projectionPrimes, "prime", "primes") + ", " +
+           plural(facts.candidates, "candidate", "candidates") + " checked\n";
+}
+
+std::string degreeBoundProofText(const RationalFunction& result) {
+    return "\nProven: D = " + std::to_string(result.degreeBound) +
            " bounds both degrees, and P/Q has all " + std::to_string(result.coefficientsChecked) +
            " = 2D+1 exact coefficients t^0..t^" + std::to_string(result.coefficientsChecked - 1) +
            " of x1\n";
+}
+
+}  // namespace
+
+std::string rationalReportText(const RationalFunction& result) {
+    GrowthFigures figures;
+    std::string problem;
+    std::string growth = growthOfClosedForm(result, figures, &problem)
+                             ? growthText(figures)
+                             : "Growth rate: not found: " + problem + "\n";
+    return fractionText(result.numerator, result.denominator) +
+           "\n\nDegree of the numerator P: " + degreeText(result.numerator) +
+           "\nDegree of the denominator Q: " + degreeText(result.denominator) +
+           (result.identity.used ? identityProofText(result.identity)
+                                 : degreeBoundProofText(result)) +
+           growth;
 }

@@ -4,12 +4,9 @@
 #include <span>
 #include <utility>
 
+#include "closed_form/denominator_image.h"
 #include "closed_form/linear_recurrence.h"
 #include "closed_form/word_prime.h"
-
-namespace {
-
-using Residues = std::vector<std::uint64_t>;
 
 std::uint64_t residueOf(const mpz_class& value, std::uint64_t prime) {
     return mpz_fdiv_ui(value.get_mpz_t(), prime);
@@ -22,6 +19,8 @@ Residues residuesOf(std::span<const mpz_class> values, std::uint64_t prime) {
     }
     return residues;
 }
+
+namespace {
 
 void trimZeros(Residues& polynomial) {
     while (!polynomial.empty() && polynomial.back() == 0) {
@@ -53,15 +52,10 @@ std::int64_t gcdDegree(Residues a, Residues b, std::uint64_t prime) {
     return static_cast<std::int64_t>(a.size()) - 1;
 }
 
+}  // namespace
+
 // The denominator rebuilt so far: values in [0, modulus) congruent to the
 // recurrence of every prime combined, all of the same (length, degree).
-struct DenominatorImage {
-    std::size_t length = 0;
-    std::size_t degree = 0;
-    bool started = false;
-    mpz_class modulus = 1;
-    std::vector<mpz_class> values;
-};
 
 // The value in (-modulus/2, modulus/2].
 mpz_class signedValue(const mpz_class& value, const mpz_class& modulus) {
@@ -109,6 +103,8 @@ bool sameResidues(const std::vector<mpz_class>& values, const Residues& residues
     }
     return true;
 }
+
+namespace {
 
 // sum over i of a[i]·b[n-i], over the nonzero a[i] listed.
 mpz_class productCoefficient(const std::vector<std::size_t>& nonzero,

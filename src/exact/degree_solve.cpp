@@ -6,6 +6,8 @@
 #include <limits>
 #include <thread>
 
+#include "runtime/run_state.h"
+
 namespace {
 
 // Beyond this many residues in the ring, the iteration's windows are left to decide.
@@ -107,12 +109,12 @@ std::shared_ptr<const DegreeLayout> layOut(const ExactPlanData& data) {
 template <bool checked>
 void solveRowsOf(const DegreeLayout& layout, std::uint64_t p, const ModularFactor* factors,
                  const std::uint64_t* const* below, std::uint64_t* layer, std::int64_t degree,
-                 std::size_t rowBegin, std::size_t rowEnd) {
+                 std::uint64_t source, std::size_t rowBegin, std::size_t rowEnd) {
     for (std::size_t at = rowBegin; at < rowEnd; ++at) {
         const DegreeRow& row = layout.rows[at];
         const DegreeTerm* term = layout.terms.data() + row.firstTerm;
         // Two sums, so that the additions of neighbouring terms do not wait on each other.
-        std::uint64_t even = row.row == 0 && degree == 0 ? 1 % p : 0;
+        std::uint64_t even = row.row == 0 ? source : 0;
         std::uint64_t odd = 0;
         std::uint32_t k = 0;
         for (; k + 1 < row.ones; k += 2) {
@@ -146,12 +148,36 @@ void solveRowsOf(const DegreeLayout& layout, std::uint64_t p, const ModularFacto
 __attribute__((target_clones("avx2", "default"))) void solveRows(
     const DegreeLayout& layout, std::uint64_t p, const ModularFactor* factors,
     const std::uint64_t* const* below, std::uint64_t* layer, std::int64_t degree,
-    std::int64_t largestShift, std::size_t rowBegin, std::size_t rowEnd) {
+    std::int64_t largestShift, std::uint64_t source, std::size_t rowBegin, std::size_t rowEnd) {
     if (degree < largestShift) {
-        solveRowsOf<true>(layout, p, factors, below, layer, degree, rowBegin, rowEnd);
+        solveRowsOf<true>(layout, p, factors, below, layer, degree, source, rowBegin, rowEnd);
     } else {
-        solveRowsOf<false>(layout, p, factors, below, layer, degree, rowBegin, rowEnd);
+        solveRowsOf<false>(layout, p, factors, below, layer, degree, source, rowBegin, rowEnd);
     }
+}
+
+// What the rows of [rowBegin, rowEnd) hold at one degree: the sum of weight·residue
+// and whether any is nonzero.
+struct LayerSummary {
+    std::uint64_t projection = 0;
+    bool nonzero = false;
+};
+
+LayerSummary summarizeRows(const DegreeLayout& layout, const std::uint64_t* layer,
+                           const std::vector<ModularFactor>& weights, std::uint64_t p,
+                           std::size_t rowBegin, std::size_t rowEnd) {
+    LayerSummary summary;
+    std::uint64_t any = 0;
+    for (std::size_t at = rowBegin; at < rowEnd; ++at) {
+        std::uint64_t value = layer[layout.rows[at].row];
+        any |= value;
+        if (!weights.empty()) {
+            summary.projection =
+                addModulo(summary.projection, shoupMultiply(weights[layout.rows[at].row], value, p), p);
+        }
+    }
+    summary.nonzero = any != 0;
+    return summary;
 }
 
 struct DegreeRun {
@@ -159,6 +185,17 @@ struct DegreeRun {
     std::uint64_t prime;
     PrimeWorkspace& workspace;
     std::vector<std::uint64_t> x1;  // of every degree 0..N
+    const std::vector<std::uint64_t>* source = nullptr;  // row 0's term by degree; null: e
+    std::vector<ModularFactor> weights;                   // for a projection
+    std::vector<LayerSummary> summaries;                  // one per team member
+
+    std::uint64_t sourceAt(std::int64_t degree) const {
+        if (source == nullptr) {
+            return degree == 0 ? 1 % prime : 0;
+        }
+        auto at = static_cast<std::size_t>(degree);
+        return at < source->size() ? (*source)[at] : 0;
+    }
 
     std::uint64_t* layerOfDegree(std::int64_t degree) {
         auto layers = static_cast<std::int64_t>(data.degreeLayers);
@@ -184,6 +221,9 @@ struct DegreeRun {
     // The share of member of teamSize in the rows of the degree's class.
     void solveShare(std::int64_t degree, std::size_t member, std::size_t teamSize) {
         const DegreeLayout& layout = *data.degreeLayout;
+        if (!summaries.empty()) {
+            summaries[member] = {};
+        }
         auto found =
             std::lower_bound(layout.classes.begin(), layout.classes.end(), degree % data.stride);
         if (found == layout.classes.end() || *found != degree % data.stride) {
@@ -192,9 +232,15 @@ struct DegreeRun {
         auto classIndex = static_cast<std::size_t>(found - layout.classes.begin());
         std::size_t first = layout.classStart[classIndex];
         std::size_t count = layout.classStart[classIndex + 1] - first;
+        std::size_t begin = first + count * member / teamSize;
+        std::size_t end = first + count * (member + 1) / teamSize;
         solveRows(layout, prime, workspace.generalFactors.data(), layersBelow(degree),
                   layerOfDegree(degree), degree, static_cast<std::int64_t>(data.degreeLayers) - 1,
-                  first + count * member / teamSize, first + count * (member + 1) / teamSize);
+                  sourceAt(degree), begin, end);
+        if (!summaries.empty()) {
+            summaries[member] =
+                summarizeRows(layout, layerOfDegree(degree), weights, prime, begin, end);
+        }
     }
 
     void finishDegree(std::int64_t degree, std::atomic<std::int64_t>* iterationsDone) {
@@ -206,6 +252,42 @@ struct DegreeRun {
         iterationsDone->fetch_add(after - before, std::memory_order_relaxed);
     }
 };
+
+// Degrees 0..last of the run by teamSize threads (the calling one among them); after
+// each degree, once every member is done with it, finish(degree) on one of them.
+template <typename Finish>
+void runDegrees(DegreeRun& run, std::int64_t last, std::int32_t teamSize, Finish finish) {
+    auto members = static_cast<std::size_t>(std::max(teamSize, 1));
+    run.pointLayers();
+    if (members == 1) {
+        for (std::int64_t degree = 0;
+             degree <= last && !stopRequested.load(std::memory_order_relaxed); ++degree) {
+            run.solveShare(degree, 0, 1);
+            finish(degree);
+        }
+        return;
+    }
+    std::int64_t degree = 0;
+    auto degreeDone = [&]() noexcept {
+        finish(degree);
+        ++degree;
+        if (stopRequested.load(std::memory_order_relaxed)) {
+            degree = last + 1;  // every member sees it after this barrier
+        }
+    };
+    std::barrier solved(static_cast<std::ptrdiff_t>(members), degreeDone);
+    auto member = [&](std::size_t index) {
+        while (degree <= last) {
+            run.solveShare(degree, index, members);
+            solved.arrive_and_wait();
+        }
+    };
+    std::vector<std::jthread> helpers;
+    for (std::size_t index = 1; index < members; ++index) {
+        helpers.emplace_back(member, index);
+    }
+    member(0);
+}
 
 }  // namespace
 
@@ -274,34 +356,11 @@ PrimeResidues solveByDegreeIn(const ExactPlanData& data, std::uint64_t prime,
     workspace.residues[0].assign(data.degreeLayers * data.componentCount, 0);
     DegreeRun run{
         data, prime, workspace,
-        std::vector<std::uint64_t>(static_cast<std::size_t>(data.truncationOrder) + 1, 0)};
+        std::vector<std::uint64_t>(static_cast<std::size_t>(data.truncationOrder) + 1, 0),
+        nullptr, {}, {}};
     std::int64_t last = data.truncationOrder;
-    auto members = static_cast<std::size_t>(std::max(teamSize, 1));
-    run.pointLayers();
-    if (members == 1) {
-        for (std::int64_t degree = 0; degree <= last; ++degree) {
-            run.solveShare(degree, 0, 1);
-            run.finishDegree(degree, iterationsDone);
-        }
-    } else {
-        std::int64_t degree = 0;
-        auto degreeDone = [&]() noexcept {
-            run.finishDegree(degree, iterationsDone);
-            ++degree;
-        };
-        std::barrier solved(static_cast<std::ptrdiff_t>(members), degreeDone);
-        auto member = [&](std::size_t index) {
-            while (degree <= last) {
-                run.solveShare(degree, index, members);
-                solved.arrive_and_wait();
-            }
-        };
-        std::vector<std::jthread> helpers;
-        for (std::size_t index = 1; index < members; ++index) {
-            helpers.emplace_back(member, index);
-        }
-        member(0);
-    }
+    runDegrees(run, data.truncationOrder, teamSize,
+               [&](std::int64_t degree) { run.finishDegree(degree, iterationsDone); });
     PrimeResidues result{data.finalLow, data.stride, {}};
     result.residues.resize(data.finalSlots);
     for (std::size_t slot = 0; slot < data.finalSlots; ++slot) {
@@ -309,4 +368,66 @@ PrimeResidues solveByDegreeIn(const ExactPlanData& data, std::uint64_t prime,
         result.residues[slot] = exponent <= last ? run.x1[static_cast<std::size_t>(exponent)] : 0;
     }
     return result;
+}
+
+bool layOutDegreeSeries(ExactPlanData& data) {
+    data.solveByDegree = false;
+    data.degreeLayout.reset();
+    if (data.truncationOrder < 0 ||
+        data.componentCount > std::numeric_limits<std::uint32_t>::max()) {
+        return false;
+    }
+    std::int64_t largest = 0;
+    for (std::int64_t exponent : data.termExponents) {
+        if (exponent < 1) {
+            return false;
+        }
+        largest = std::max(largest, exponent);
+    }
+    largest = std::min(largest, data.truncationOrder);
+    data.solveByDegree = true;
+    data.degreeLayers = static_cast<std::size_t>(largest) + 1;
+    data.degreeLayout = layOut(data);
+    data.finalLow = data.residueClass[0];
+    data.finalSlots =
+        static_cast<std::size_t>((data.truncationOrder - data.finalLow) / data.stride) + 1;
+    return true;
+}
+
+DegreeSeries solveDegreeSeriesIn(const ExactPlanData& data, const DegreeSeriesRequest& request,
+                                 PrimeWorkspace& workspace, std::int32_t teamSize,
+                                 std::atomic<std::int64_t>* degreesDone) {
+    const DegreeLayout& layout = *data.degreeLayout;
+    std::uint64_t prime = request.prime;
+    workspace.generalFactors.resize(layout.generalCoefficients.size());
+    for (std::size_t g = 0; g < layout.generalCoefficients.size(); ++g) {
+        workspace.generalFactors[g] = modularFactor(layout.generalCoefficients[g], prime);
+    }
+    workspace.residues[0].assign(data.degreeLayers * data.componentCount, 0);
+    std::int64_t last = std::min(request.lastDegree, data.truncationOrder);
+    DegreeRun run{data, prime, workspace, {}, &request.source, {}, {}};
+    for (std::uint64_t weight : request.weights) {
+        run.weights.push_back(modularFactor(static_cast<std::int64_t>(weight % prime), prime));
+    }
+    run.summaries.resize(static_cast<std::size_t>(std::max(teamSize, 1)));
+    DegreeSeries series;
+    series.sequence.assign(static_cast<std::size_t>(std::max<std::int64_t>(last + 1, 0)), 0);
+    bool project = !request.weights.empty();
+    runDegrees(run, last, teamSize, [&](std::int64_t degree) {
+        std::uint64_t projection = 0;
+        bool nonzero = false;
+        for (const LayerSummary& summary : run.summaries) {
+            projection = addModulo(projection, summary.projection, prime);
+            nonzero = nonzero || summary.nonzero;
+        }
+        auto at = static_cast<std::size_t>(degree);
+        std::int64_t r = data.residueClass[0];
+        bool x1Here = (degree - r) % data.stride == 0 && degree >= r;
+        series.sequence[at] = project ? projection : (x1Here ? run.layerOfDegree(degree)[0] : 0);
+        if (nonzero) {
+            series.lastNonzeroDegree = degree;
+        }
+        degreesDone->fetch_add(1, std::memory_order_relaxed);
+    });
+    return series;
 }

@@ -61,3 +61,30 @@ double degreeSolveWork(const ExactPlanData& data);
 PrimeResidues solveByDegreeIn(const ExactPlanData& data, std::uint64_t prime,
                               PrimeWorkspace& workspace, std::int32_t teamSize,
                               std::atomic<std::int64_t>* iterationsDone);
+
+// For the closed form: the run degree by degree of x = s(t)·e + A(t)·x, whatever
+// the cost, cut at the plan's truncation order. False when an exponent of A(t) is
+// below 1. Sets data.solveByDegree, data.degreeLayers and data.degreeLayout.
+bool layOutDegreeSeries(ExactPlanData& data);
+
+// One prime's run of x = s(t)·e + A(t)·x degree by degree, s_d the source's residues
+// (zero past its end; {1} gives e), for degrees 0..lastDegree.
+struct DegreeSeriesRequest {
+    std::uint64_t prime = 0;
+    std::int64_t lastDegree = 0;
+    std::vector<std::uint64_t> source;
+    std::vector<std::uint64_t> weights;  // one per component, or none
+};
+
+// The sequence is, at each degree d, the projection sum over i of weights_i·x_(d,i)
+// modulo the prime when weights are given, x1's residue otherwise.
+struct DegreeSeries {
+    std::vector<std::uint64_t> sequence;
+    std::int64_t lastNonzeroDegree = -1;  // the last degree where some x_i is nonzero
+};
+
+// The run by teamSize threads (the calling one among them); adds 1 to *degreesDone
+// after each degree.
+DegreeSeries solveDegreeSeriesIn(const ExactPlanData& data, const DegreeSeriesRequest& request,
+                                 PrimeWorkspace& workspace, std::int32_t teamSize,
+                                 std::atomic<std::int64_t>* degreesDone);

@@ -12,6 +12,7 @@
 #include "runtime/accounting.h"
 #include "runtime/run_state.h"
 #include "exact/coefficient_bound.h"
+#include "exact/degree_series.h"
 #include "exact/degree_solve.h"
 #include "exact/exact_plan_data.h"
 #include "exact/modular.h"
@@ -340,5 +341,29 @@ bool degreeSolveShape(std::int64_t order, DegreeSolveShape& shape) {
     shape.multiplyAddsPerPrime = degreeSolveWork(data);
     shape.stride = data.stride;
     shape.x1Slots = data.highestSlot[0] + 1;
+    return true;
+}
+
+bool planDegreeSystem(std::int64_t order, DegreeSystem& system, std::string* problem) {
+    auto data = std::make_shared<ExactPlanData>();
+    data->truncationOrder = order;
+    data->iterationCount = 0;
+    if (!copyMatrix(*data, problem)) {
+        return false;
+    }
+    setStride(*data);
+    if (!layOutDegreeSeries(*data)) {
+        *problem = "every exponent of A(t) must be at least 1";
+        return false;
+    }
+    system.data = data;
+    system.order = order;
+    system.largestExponent = static_cast<std::int64_t>(data->degreeLayers) - 1;
+    system.stride = data->stride;
+    system.componentCount = data->componentCount;
+    system.memoryFigure =
+        data->systemBytes +
+        8 * static_cast<std::int64_t>(data->degreeLayers * data->componentCount) +
+        static_cast<std::int64_t>(sizeof(DegreeTerm) * data->degreeLayout->terms.size());
     return true;
 }

@@ -58,7 +58,9 @@ void runScheduled(const ExactPlan& plan, const std::vector<std::size_t>& indices
         std::vector<std::jthread> workers;
         for (std::size_t w = 0; w < std::min(threadCount, wholeRounds); ++w) {
             workers.emplace_back([&, w]() {
-                for (std::size_t at = nextPrime++; at < wholeRounds; at = nextPrime++) {
+                for (std::size_t at = nextPrime++;
+                     at < wholeRounds && !stopRequested.load(std::memory_order_relaxed);
+                     at = nextPrime++) {
                     run(at, workspaces[w], 1);
                 }
             });
@@ -126,7 +128,11 @@ ExactSeries iterateExact(const ExactPlan& plan, const ExactProgressObserver& obs
         indices[index] = index;
     }
     std::int32_t threads = threadCount > 1 ? threadCount : 1;
-    ExactSeries series = combineResidues(plan, runPrimes(plan, indices, threads, observer), threads);
+    std::vector<PrimeResidues> residues = runPrimes(plan, indices, threads, observer);
+    if (stopRequested.load()) {
+        return {};  // the residues are unfinished
+    }
+    ExactSeries series = combineResidues(plan, residues, threads);
     usedMemory = exactMemoryFigure(plan);
     return series;
 }

@@ -6,6 +6,7 @@
 
 #include "exact/degree_solve.h"
 #include "exact/prime_workspace.h"
+#include "runtime/run_state.h"
 
 namespace {
 
@@ -123,6 +124,9 @@ void runTeam(const ExactPlanData& data, std::uint64_t prime, PrimeWorkspace& wor
         current = 1 - current;
         ++done;
         iterationsDone->fetch_add(1, std::memory_order_relaxed);
+        if (stopRequested.load(std::memory_order_relaxed)) {
+            done = data.iterationCount;  // every member sees it after this barrier
+        }
     };
     std::barrier laidOut(teamSize, sizesSummed);
     std::barrier computed(teamSize, pageTurned);
@@ -160,7 +164,8 @@ PrimeResidues runPrimeIn(const ExactPlanData& data, std::uint64_t prime, PrimeWo
     if (teamSize > 1) {
         runTeam(data, prime, workspace, teamSize, iterationsDone, current);
     } else {
-        for (std::int32_t done = 0; done < data.iterationCount; ++done) {
+        for (std::int32_t done = 0;
+             done < data.iterationCount && !stopRequested.load(std::memory_order_relaxed); ++done) {
             layoutNext(data, workspace.layouts[current], workspace.layouts[1 - current]);
             computeRows(data, prime, workspace.factors,
                         {&workspace.layouts[current], workspace.residues[current].data()},

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "runtime/run_state.h"
+
 namespace {
 
 std::uint64_t scaled(const ModularFactor& factor, std::uint64_t x, std::uint64_t p) {
@@ -84,7 +86,8 @@ PrimeResidues runSparsePrime(const ExactPlanData& data, std::uint64_t prime,
     }
     int current = 0;
     sparseOfE(data, prime, workspace.vectors[0]);
-    for (std::int32_t done = 0; done < data.iterationCount; ++done) {
+    for (std::int32_t done = 0;
+         done < data.iterationCount && !stopRequested.load(std::memory_order_relaxed); ++done) {
         // The plan has run the same iterations within the same limit.
         sparseIteration(data, prime, workspace.factors, workspace.vectors[current],
                         workspace.vectors[1 - current], workspace.contributions,

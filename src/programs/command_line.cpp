@@ -22,6 +22,7 @@ enum OptionCode : int {
     exactOption,
     orderOption,
     rationalOption,
+    bFileOption,
     helpOption,
     versionOption
 };
@@ -31,6 +32,7 @@ const option longOptions[] = {
     {"exact", no_argument, nullptr, exactOption},
     {"order", required_argument, nullptr, orderOption},
     {"rational", no_argument, nullptr, rationalOption},
+    {"bfile", required_argument, nullptr, bFileOption},
     {"help", no_argument, nullptr, helpOption},
     {"version", no_argument, nullptr, versionOption},
     {nullptr, 0, nullptr, 0},
@@ -106,13 +108,31 @@ bool readOptionValue(int code, std::string_view value, CommandLine& line, std::s
     return true;
 }
 
+// --bfile writes the final terms of an exact series up to --order.
+std::string bFileProblem(const CommandLine& line) {
+    if (line.rational) {
+        return "--bfile writes the series of --exact, not the closed form of --rational";
+    }
+    if (!line.exact) {
+        return "--bfile needs --exact";
+    }
+    if (line.order < 0) {
+        return "--bfile needs --order N: it writes the terms t^0 ... t^N";
+    }
+    return "";
+}
+
 // The three arguments of the scripted run, checked.
 CommandLine readOperands(CommandLine line, const std::vector<std::string_view>& operands) {
     if (operands.empty()) {
-        if (line.rational) {
-            return usageError("--rational needs the arguments FILE.gf ITERATIONS RESULTS");
+        if (line.rational || !line.bFileName.empty()) {
+            return usageError(std::string(line.rational ? "--rational" : "--bfile") +
+                              " needs the arguments FILE.gf ITERATIONS RESULTS");
         }
         return line;
+    }
+    if (!line.bFileName.empty() && !bFileProblem(line).empty()) {
+        return usageError(bFileProblem(line));
     }
     if (operands.size() != 3) {
         return usageError("expected the arguments FILE.gf ITERATIONS RESULTS, but got " +
@@ -169,6 +189,12 @@ CommandLine parseCommandLine(int argumentCount, char** arguments) {
             case rationalOption:
                 line.rational = true;
                 break;
+            case bFileOption:
+                if (*optarg == '\0') {
+                    return usageError("--bfile is given an empty file name");
+                }
+                line.bFileName = optarg;
+                break;
             case threadsOption:
             case orderOption:
                 if (!readOptionValue(code, optarg, line, &problem)) {
@@ -218,6 +244,9 @@ std::string usageText() {
            "  --rational    the generating function in closed form P(t)/Q(t), proven,\n"
            "                in place of the series (with the three arguments only;\n"
            "                implies --exact and chooses the order and iterations)\n"
+           "  --bfile FILE  with --exact and --order N: also write the series to FILE as an\n"
+           "                OEIS b-file, a line \"n a(n)\" for n = 0 ... N, ending before\n"
+           "                a term of more than 1000 digits\n"
            "  --help        show this text and exit\n"
            "  --version     show the program's version and exit\n"
            "\n"

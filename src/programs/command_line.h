@@ -25,6 +25,7 @@ struct CommandLine {
     std::int64_t order = -1;  // -1: not given
     bool rational = false;
     bool autoIterations = false;
+    std::string bFileName;  // --bfile FILE; empty: not given
 };
 
 // The most threads that --threads accepts and that the default takes.

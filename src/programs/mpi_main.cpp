@@ -81,7 +81,7 @@ std::uint64_t planDigest(const ExactPlan& plan) {
     }
     mix(static_cast<std::uint64_t>(iterationCount));
     mix(static_cast<std::uint64_t>(truncationOrder));
-    mix(static_cast<std::uint64_t>(exactMemoryFigure(plan)));
+    mix(static_cast<std::uint64_t>(plan.data ? exactMemoryFigure(plan) : 0));
     return hash;
 }
 
@@ -113,9 +113,36 @@ bool prepareRank(const CommandLine& commandLine, RunPlan& plan, std::string* mes
     return prepared;
 }
 
+// The closed form by the identity: rank 0 alone, on its threads (its runs degree by
+// degree are many short passes over the whole system, one per degree). Returns the
+// exit status.
+int computeClosedFormOnRankZero(const RunPlan& plan) {
+    announceComputation();
+    if (rankNumber != 0) {
+        return 0;
+    }
+    startTicks = readTicks();
+    RationalFunction result;
+    std::string problem;
+    if (!computeClosedForm(plan.closedForm, plan.exact, result, &problem)) {
+        rankZeroError("--rational: no closed form was found: " + problem);
+        return noClosedFormStatus;
+    }
+    std::string series = rationalReportText(result);
+    endTicks = readTicks();
+    if (!writeResults(series)) {
+        rankZeroError(resultsFileName + ": the report could not be saved");
+        return 2;
+    }
+    return 0;
+}
+
 // The primes on every rank, then on rank 0 the coefficients, the closed form and the
 // report. Returns the exit status.
 int compute(const RunPlan& plan) {
+    if (rationalMode && plan.closedForm.byIdentity) {
+        return computeClosedFormOnRankZero(plan);
+    }
     announceComputation();
     startTicks = readTicks();
     std::uint64_t bytesSent = 0;

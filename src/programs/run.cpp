@@ -4,17 +4,18 @@
 
 #include <cstdint>
 #include <functional>
+#include <utility>
 
 #include "closed_form/closed_form.h"
 #include "exact/exact_text.h"
+#include "iteration/vectors.h"
+#include "programs/dialogue.h"
+#include "report/report.h"
 #include "runtime/accounting.h"
 #include "runtime/console.h"
-#include "programs/dialogue.h"
 #include "runtime/key_wait.h"
 #include "runtime/progress.h"
 #include "runtime/run_state.h"
-#include "iteration/vectors.h"
-#include "report/report.h"
 
 namespace {
 
@@ -32,9 +33,21 @@ ProgressObserver observerOf(ProgressLine& progress) {
     };
 }
 
+ClosedFormProgress closedFormObserverOf(ProgressLine& progress) {
+    if (progress.descriptor < 0) {
+        return {};
+    }
+    return [&progress](const std::string& phase, std::int32_t done, std::int32_t total) {
+        if (progressCheckDue(progress)) {
+            updateProgress(progress, done, total, ProgressClock::now(), phase);
+        }
+    };
+}
+
 }  // namespace
 
-ComputationOutcome runComputation(const RunPlan& plan, std::string* problem) {
+ComputationOutcome runComputation(const RunPlan& plan, std::string* problem,
+                                  ExactSeries* exactSeriesOut) {
     // The double iteration's order of the unknowns goes with reading the system, as
     // the exact run's plan does, outside the computation time.
     UnknownOrder order;
@@ -49,13 +62,15 @@ ComputationOutcome runComputation(const RunPlan& plan, std::string* problem) {
     bool closedFormFound = true;
     ExactSeries exactSeries;
     RationalFunction closedForm;
+    std::string series;
     startTicks = readTicks();
-    if (exactMode) {
+    if (rationalMode) {
+        closedFormFound = computeClosedForm(plan.closedForm, plan.exact, closedForm, problem,
+                                            closedFormObserverOf(progress));
+        // The growth figures are part of the computation.
+        series = closedFormFound ? rationalReportText(closedForm) : "";
+    } else if (exactMode) {
         exactSeries = iterateExact(plan.exact, observer);
-        if (rationalMode) {
-            closedFormFound =
-                findRationalFunction(plan.closedForm, exactSeries, closedForm, problem);
-        }
     } else {
         iterate(order, observer);
     }
@@ -64,9 +79,12 @@ ComputationOutcome runComputation(const RunPlan& plan, std::string* problem) {
     if (!closedFormFound) {
         return ComputationOutcome::noClosedForm;
     }
-    std::string series = rationalMode ? rationalReportText(closedForm)
-                         : exactMode  ? exactSeriesText(exactSeries)
-                                      : seriesText(currentVector->polynomial);
+    if (!rationalMode) {
+        series = exactMode ? exactSeriesText(exactSeries) : seriesText(currentVector->polynomial);
+    }
+    if (exactSeriesOut != nullptr) {
+        *exactSeriesOut = std::move(exactSeries);
+    }
     return writeResults(series) ? ComputationOutcome::saved : ComputationOutcome::notSaved;
 }
 

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "exact/exact_run.h"
 #include "programs/run_modes.h"
 
 // The exit status of a run whose closed form failed its check: nothing was reported.
@@ -14,8 +15,10 @@ enum class ComputationOutcome { saved, notSaved, noClosedForm };
 // From the announcement to the report: the iteration (double or exact, by exactMode)
 // between the two clock readings, with the progress line on the standard error, then
 // in rational mode the closed form, still inside the timed span, then writeResults.
-// Without a closed form nothing is written and *problem says why.
-ComputationOutcome runComputation(const RunPlan& plan, std::string* problem);
+// Without a closed form nothing is written and *problem says why. An exact run's x1
+// is also left in *exactSeries when it is given.
+ComputationOutcome runComputation(const RunPlan& plan, std::string* problem,
+                                  ExactSeries* exactSeries = nullptr);
 
 // The dialogue run, from the banner to the final key press. Returns the exit status:
 // 0 for a completed run, 1 when the answers ended during the dialogue, 2 when the

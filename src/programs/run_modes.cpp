@@ -60,12 +60,35 @@ bool checkSystemForModes(ModeRefusal* refusal) {
     return true;
 }
 
+bool checkSystemForBFile(ModeRefusal* refusal) {
+    ExponentRange range = matrixExponentRange();
+    if (!range.anyTerm) {
+        return true;  // x1 = 1 from the start
+    }
+    if (range.smallest <= 0) {
+        return refuse(refusal, range.smallestLine,
+                      "--bfile needs every exponent of A(t) to be 1 or more, for its terms to "
+                      "be final, and this record has the exponent " +
+                          std::to_string(range.smallest));
+    }
+    std::int64_t needed = truncationOrder / range.smallest;
+    if (iterationCount < needed) {
+        return refuse(refusal, 0,
+                      "--bfile needs the terms t^0 ... t^" + std::to_string(truncationOrder) +
+                          " final, which takes " + std::to_string(needed) + " iterations; " +
+                          std::to_string(iterationCount) + " were asked for (give auto instead)");
+    }
+    return true;
+}
+
 bool planModes(RunPlan& plan, ModeRefusal* refusal) {
     std::string problem;
-    if (rationalMode && !prepareRationalRun(plan.closedForm, &problem)) {
+    if (rationalMode && !prepareClosedForm(plan.closedForm, &problem)) {
         return refuse(refusal, 0, "--rational: " + problem);
     }
-    if (exactMode && !planExactRun(plan.exact, &problem)) {
+    // The closed form by the identity plans its own runs degree by degree.
+    bool byIdentity = rationalMode && plan.closedForm.byIdentity;
+    if (exactMode && !byIdentity && !planExactRun(plan.exact, &problem)) {
         return refuse(refusal, 0, (rationalMode ? "--rational: " : "--exact: ") + problem);
     }
     return true;

@@ -26,6 +26,10 @@ struct ModeRefusal {
 // term needs no iteration at all: auto gives 0.
 bool checkSystemForModes(ModeRefusal* refusal);
 
+// Once iterationCount is known, for --bfile: every term up to truncationOrder must be
+// final, which refuses an exponent of A(t) below 1 and fewer iterations than auto.
+bool checkSystemForBFile(ModeRefusal* refusal);
+
 // Once iterationCount is known: --rational's preparation, which sets truncationOrder
 // and iterationCount, then, in exact mode, the plan of the exact run.
 bool planModes(RunPlan& plan, ModeRefusal* refusal);

@@ -6,10 +6,11 @@
 #include <fstream>
 #include <string>
 
-#include "runtime/console.h"
+#include "programs/b_file.h"
 #include "programs/results_file.h"
 #include "programs/run.h"
 #include "programs/run_modes.h"
+#include "runtime/console.h"
 #include "runtime/run_state.h"
 #include "system/reader.h"
 
@@ -34,12 +35,39 @@ bool readScriptedSystem(const std::string& fileName) {
     return false;
 }
 
+namespace {
+
+// After the report: the b-file of x1, or a note of why it ends early. Returns the
+// exit status.
+int finishBFile(const std::string& name, const ExactSeries& series) {
+    BFileText bFile = bFileText(series, truncationOrder);
+    if (bFile.cut) {
+        errorWrite(name + ": the b-file ends at n = " + std::to_string(bFile.cutIndex - 1) +
+                   ": a(" + std::to_string(bFile.cutIndex) + ") has " +
+                   std::to_string(bFile.cutDigits) + " digits, more than the " +
+                   std::to_string(bFileDigitLimit) + " an OEIS b-file takes");
+    }
+    std::string reason;
+    if (!writeBFile(name, bFile.text, &reason)) {
+        errorWrite(name + ": the b-file could not be written (" + reason + ")");
+        return 2;
+    }
+    return 0;
+}
+
+}  // namespace
+
 int runScripted(const CommandLine& commandLine) {
     usedMemory = 0;
     resultsFileName = commandLine.resultsName + ".se";
     std::string reason;
     if (!canAppendTo(resultsFileName, &reason)) {
         errorWrite(resultsFileName + ": the results file cannot be written (" + reason + ")");
+        return 1;
+    }
+    const std::string& bFileName = commandLine.bFileName;
+    if (!bFileName.empty() && !canWriteBFile(bFileName, &reason)) {
+        errorWrite(bFileName + ": the b-file cannot be written (" + reason + ")");
         return 1;
     }
     const std::string& fileName = commandLine.systemFileName;
@@ -49,14 +77,16 @@ int runScripted(const CommandLine& commandLine) {
     iterationCount = commandLine.iterations;
     RunPlan plan;
     ModeRefusal refusal;
-    if (!checkSystemForModes(&refusal) || !planModes(plan, &refusal)) {
+    if (!checkSystemForModes(&refusal) || (!bFileName.empty() && !checkSystemForBFile(&refusal)) ||
+        !planModes(plan, &refusal)) {
         systemFileError(fileName, refusal.line, refusal.problem);
         return 1;
     }
     std::string problem;
-    switch (runComputation(plan, &problem)) {
+    ExactSeries series;
+    switch (runComputation(plan, &problem, &series)) {
         case ComputationOutcome::saved:
-            return 0;
+            return bFileName.empty() ? 0 : finishBFile(bFileName, series);
         case ComputationOutcome::notSaved:
             errorWrite(resultsFileName + ": the report could not be saved");
             return 2;

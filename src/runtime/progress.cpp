@@ -10,9 +10,10 @@ constexpr std::int32_t largestStride = 1 << 20;
 
 }  // namespace
 
-std::string progressText(std::int32_t done, std::int32_t total, std::chrono::milliseconds elapsed) {
+std::string progressText(std::int32_t done, std::int32_t total, std::chrono::milliseconds elapsed,
+                         const std::string& label) {
     auto tenths = elapsed.count() / 100;
-    std::string text = "iteration ";
+    std::string text = label + " ";
     text.append(std::to_string(done)).append(" of ").append(std::to_string(total));
     text.append(", ").append(std::to_string(tenths / 10)).append(".");
     text.append(std::to_string(tenths % 10)).append(" s");
@@ -36,7 +37,7 @@ ProgressLine startProgress(int descriptor, ProgressClock::time_point now) {
 }
 
 void updateProgress(ProgressLine& line, std::int32_t done, std::int32_t total,
-                    ProgressClock::time_point now) {
+                    ProgressClock::time_point now, const std::string& label) {
     if (line.descriptor < 0) {
         return;
     }
@@ -54,7 +55,8 @@ void updateProgress(ProgressLine& line, std::int32_t done, std::int32_t total,
     line.nextShow = now + progressInterval;
     std::string text(1, '\r');
     text.append(progressText(
-        done, total, std::chrono::duration_cast<std::chrono::milliseconds>(now - line.start)));
+        done, total, std::chrono::duration_cast<std::chrono::milliseconds>(now - line.start),
+        label));
     std::size_t width = text.size() - 1;
     if (width < line.shownWidth) {
         text.append(line.shownWidth - width, ' ');  // covers the end of the longer text

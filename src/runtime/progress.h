@@ -40,11 +40,14 @@ ProgressLine progressOn(int descriptor, ProgressClock::time_point now);
 // Tells the line that `done` of `total` iterations are done at the moment `now`;
 // rewrites it when progressInterval has passed since the last rewrite (or the start),
 // and sets the stride to the next reading of the clock.
+// The label names what is counted: "iteration" by default, or a phase such as
+// "closed form: Q·x to t^257 modulo 60 primes, degree".
 void updateProgress(ProgressLine& line, std::int32_t done, std::int32_t total,
-                    ProgressClock::time_point now);
+                    ProgressClock::time_point now, const std::string& label = "iteration");
 
 // Blanks the line and puts the cursor back at its start, as it was before.
 void clearProgress(ProgressLine& line);
 
 // The text of the line, e.g. "iteration 37 of 200, 12.3 s".
-std::string progressText(std::int32_t done, std::int32_t total, std::chrono::milliseconds elapsed);
+std::string progressText(std::int32_t done, std::int32_t total, std::chrono::milliseconds elapsed,
+                         const std::string& label = "iteration");

@@ -2,6 +2,7 @@
 // the later phases. Everything starts zero or null.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -43,3 +44,8 @@ extern std::int64_t truncationOrder;  // --order N: terms of degree > N are drop
 extern bool rationalMode;             // --rational: the closed form P/Q in place of the series
 extern bool autoIterations;           // ITERATIONS given as "auto"
 extern bool scriptedRun;              // FILE.gf ITERATIONS RESULTS given: no dialogue
+
+// Asks a running exact computation to end early: its loops look at it once per
+// iteration (or per degree) and stop, and whatever it then returns is meant to be
+// thrown away. The Python module sets it on Ctrl-C and clears it before each run.
+extern std::atomic<bool> stopRequested;

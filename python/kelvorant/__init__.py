@@ -1,0 +1,294 @@
+"""Exact series and closed forms of strip-tiling generating functions.
+
+A ``.gf`` file holds a linear system x = e + A(t)·x; its first unknown x1 is the
+generating function of the tilings, and its coefficient of t^n the number of
+tilings of size n. This package runs the same core as the ``kelvorant`` program::
+
+    >>> import kelvorant
+    >>> system = kelvorant.System.read("examples/domino4.gf")
+    >>> system.series(9)
+    [1, 1, 5, 11, 36, 95, 281, 781, 2245, 6336]
+    >>> system.rational()
+    ([1, 0, -1], [1, -1, -5, -1, 1])
+    >>> system.growth().rate
+    '2.84053619409495253305113106652'
+    >>> kelvorant.tiles(["##"], width=8, turn=True).series(8)[8]
+    12988816
+
+Every call computes with exact integers (Python ints of any size), on ``threads``
+threads (by default every processor the process may run on, as on the command
+line; the results never depend on it), without holding the GIL; Ctrl-C stops a
+long call with KeyboardInterrupt. Calls from several Python threads run one after
+the other and give the same results as separate processes.
+"""
+
+import os
+from typing import List, NamedTuple, Optional, Sequence, Tuple, Union
+
+from . import _core
+from ._errors import (
+    GrowthError,
+    KelvorantError,
+    KelvorantWarning,
+    NoClosedFormError,
+    RunRefusedError,
+    SystemFileError,
+    TileSetError,
+)
+
+__version__: str = _core.version
+
+__all__ = [
+    "Growth",
+    "System",
+    "tiles",
+    "GrowthError",
+    "KelvorantError",
+    "KelvorantWarning",
+    "NoClosedFormError",
+    "RunRefusedError",
+    "SystemFileError",
+    "TileSetError",
+    "__version__",
+]
+
+PathLike = Union[str, "os.PathLike[str]"]
+
+_LARGEST_ORDER = 2**63 - 1
+
+
+def _whole_number(value: object, what: str) -> int:
+    if isinstance(value, bool) or not isinstance(value, int):
+        raise TypeError(f"{what} must be an int, not {type(value).__name__}")
+    return value
+
+
+def _threads(threads: Optional[int]) -> Optional[int]:
+    if threads is None:
+        return None
+    threads = _whole_number(threads, "threads")
+    if not 1 <= threads <= 1024:
+        raise ValueError(f"threads must be a whole number from 1 to 1024, not {threads}")
+    return threads
+
+
+class Growth(NamedTuple):
+    """The growth of a(n) = [t^n] x1 that the proven closed form P/Q implies, every
+    digit certain (ball arithmetic).
+
+    ``rate`` is the growth rate λ = 1/|t0|, t0 the roots of Q nearest to 0, to 30
+    significant digits (``"0"`` for a polynomial x1); ``period`` the number of
+    those roots (a(n) follows λ^n along each class of n modulo the period);
+    ``pole_order`` their multiplicity (0 for a polynomial); ``constants`` the
+    leading constants C_r with a(n) ~ C_r·λ^n for n = r modulo the period, one
+    string per r, empty when the pole order is above 1. ``decimal.Decimal(rate)``
+    gives a number to compute with.
+    """
+
+    rate: str
+    period: int
+    pole_order: int
+    constants: Tuple[str, ...]
+
+
+class System:
+    """A system x = e + A(t)·x, as read from a ``.gf`` file.
+
+    Make one with :meth:`System.read` (a file) or :meth:`System.from_text`.
+    The system is kept as its text and read afresh by each call, so a System
+    holds no state of the core between calls.
+    """
+
+    __slots__ = ("_text", "_name", "_unknowns", "_records", "_closed_form")
+
+    def __init__(self, text: Union[bytes, str], name: str = "<system>") -> None:
+        """Reads the system from the text of a ``.gf`` file; ``name`` stands for
+        the file in messages. Raises SystemFileError for a malformed text; the
+        reader's notices (a polynomial without terms, a large system) are issued
+        as KelvorantWarning."""
+        self._text = text.encode() if isinstance(text, str) else bytes(text)
+        self._name = str(name)
+        unknowns, records, notices = _core.inspect(self._text, self._name)
+        self._unknowns: int = unknowns
+        self._records: int = records
+        self._closed_form: Optional[Tuple[List[int], List[int]]] = None
+        _warn_notices(notices, self._name)
+
+    @classmethod
+    def read(cls, path: PathLike) -> "System":
+        """Reads the ``.gf`` file at ``path`` with the program's reader.
+
+        A malformed file raises SystemFileError (a ValueError) whose message
+        names the file and the line, as the command line does, for instance
+        ``bad.gf: line 3: not a valid system file: the column 3 lies outside
+        1..2``; its ``line`` attribute holds the line. A file that cannot be
+        opened raises the usual OSError (FileNotFoundError, ...)."""
+        name = os.fspath(path)
+        with open(name, "rb") as stream:
+            text = stream.read()
+        return cls(text, name)
+
+    @classmethod
+    def from_text(cls, text: Union[bytes, str], name: str = "<system>") -> "System":
+        """The system of a ``.gf`` file's text; see :meth:`read`."""
+        return cls(text, name)
+
+    @property
+    def unknowns(self) -> int:
+        """The number of unknowns N of the system."""
+        return self._unknowns
+
+    @property
+    def records(self) -> int:
+        """The number of records (row, column, polynomial) of A(t)."""
+        return self._records
+
+    @property
+    def name(self) -> str:
+        """The file name the messages give."""
+        return self._name
+
+    @property
+    def text(self) -> bytes:
+        """The ``.gf`` text of the system."""
+        return self._text
+
+    def write(self, path: PathLike) -> None:
+        """Writes the ``.gf`` text to ``path``."""
+        with open(os.fspath(path), "wb") as stream:
+            stream.write(self._text)
+
+    def series(self, order: int, *, threads: Optional[int] = None) -> List[int]:
+        """The exact coefficients of x1 for t^0 … t^order, a list of order + 1
+        ints, zeros included.
+
+        The same as ``kelvorant --exact --order ORDER FILE auto``: just enough
+        iterations for every one of these terms to be final. A(t) must have every
+        exponent 1 or more; otherwise RunRefusedError (a ValueError) is raised
+        with the command line's message."""
+        order = _whole_number(order, "order")
+        if not 0 <= order <= _LARGEST_ORDER:
+            raise ValueError(f"order must be a whole number from 0 to {_LARGEST_ORDER}, not {order}")
+        return _core.series(self._text, self._name, order, _threads(threads))
+
+    def rational(self, *, threads: Optional[int] = None) -> Tuple[List[int], List[int]]:
+        """The proven closed form x1 = P(t)/Q(t) in lowest terms, as two lists of
+        ints (P, Q) in ascending powers of t, Q[0] = 1.
+
+        The same as ``kelvorant --rational FILE auto``. A system out of the
+        closed form's reach raises RunRefusedError with the command line's
+        message."""
+        threads = _threads(threads)
+        if self._closed_form is None:
+            self._closed_form = _core.rational(self._text, self._name, threads)
+        numerator, denominator = self._closed_form
+        return list(numerator), list(denominator)
+
+    def growth(self, *, threads: Optional[int] = None) -> Growth:
+        """The growth figures of the proven closed form (see :class:`Growth`), as
+        the ``--rational`` report gives them, for instance for the width-4 domino
+        strip ``Growth(rate='2.84053619409495253305113106652', period=1,
+        pole_order=1, constants=('0.527474329166618040218681968581',))``.
+
+        Computes :meth:`rational` first (once per System). Raises GrowthError
+        when the roots of Q nearest to 0 cannot be told apart in modulus."""
+        numerator, denominator = self.rational(threads=threads)
+        rate, period, pole_order, constants = _core.growth(numerator, denominator, self._name)
+        return Growth(rate, period, pole_order, tuple(constants))
+
+    def __repr__(self) -> str:
+        return (
+            f"<kelvorant.System {self._name!r}: {self._unknowns} unknowns, "
+            f"{self._records} records>"
+        )
+
+
+def tiles(
+    pictures: Union[Sequence[Union[str, Sequence[str]]], PathLike],
+    width: int,
+    turn: bool = False,
+    mirror: bool = False,
+    cylinder: bool = False,
+    weights: Optional[Sequence[int]] = None,
+) -> System:
+    """The system of the tilings of the strip of the given width by a set of tiles,
+    from the tile-set generator (as ``kelvorant-tiles`` writes it).
+
+    ``pictures`` is a list of tiles, each a picture of ``#`` (a cell) and ``.``
+    (no cell), one row across the strip per line: a string with its rows on lines
+    of their own (``"##"``, ``"#.\\n##"``) or a list of row strings (``["#.",
+    "##"]``). Or it is the path of a tile file, in the format of
+    ``kelvorant-tiles`` (pictures separated by blank lines, ``weight K`` lines,
+    ``;`` comments). ``turn`` adds each tile's quarter turns, ``mirror`` its
+    reflections, ``cylinder`` glues the last row to the first; ``weights`` gives
+    each picture an integer weight (not with a path: the file has its own).
+
+        >>> kelvorant.tiles(["##"], width=8, turn=True).series(8)[8]
+        12988816
+
+    A fault of the tile set raises TileSetError (a ValueError) naming the
+    picture, or the file and its line."""
+    width = _whole_number(width, "width")
+    if isinstance(pictures, (str, bytes)) or hasattr(pictures, "__fspath__"):
+        if weights is not None:
+            raise ValueError("weights go with pictures; a tile file gives its own weights")
+        source = os.fspath(pictures)
+        with open(source, "rb") as stream:
+            text = stream.read().decode("utf-8", errors="replace")
+        picture_lines: List[Tuple[int, int]] = []
+    else:
+        source = "<pictures>"
+        text, picture_lines = _tile_text(list(pictures), weights)
+    ok, result, line = _core.tile_system(text, width, bool(turn), bool(mirror), bool(cylinder))
+    if not ok:
+        raise _tile_set_error(str(result), int(line), source, picture_lines)
+    return System(result, f"<tiles of {source}, width {width}>")
+
+
+def _tile_text(
+    pictures: List[Union[str, Sequence[str]]], weights: Optional[Sequence[int]]
+) -> Tuple[str, List[Tuple[int, int]]]:
+    """The tile file of the pictures, and each picture's first and last line in it."""
+    if not pictures:
+        raise ValueError("tiles() needs at least one picture")
+    if weights is not None:
+        weights = [_whole_number(w, "a weight") for w in weights]
+        if len(weights) != len(pictures):
+            raise ValueError(f"{len(weights)} weights for {len(pictures)} pictures")
+    lines: List[str] = []
+    spans: List[Tuple[int, int]] = []
+    for index, picture in enumerate(pictures):
+        rows = picture.strip("\n").split("\n") if isinstance(picture, str) else list(picture)
+        for row in rows:
+            if not isinstance(row, str) or not row.strip() or row.strip(" \t#.") != "":
+                raise ValueError(
+                    f"picture {index + 1}: {row!r} is not a row of '#' and '.'")
+        first = len(lines) + 1
+        if weights is not None:
+            lines.append(f"weight {weights[index]}")
+        lines.extend(rows)
+        spans.append((first, len(lines)))
+        lines.append("")
+    return "\n".join(lines), spans
+
+
+def _tile_set_error(
+    problem: str, line: int, source: str, picture_lines: List[Tuple[int, int]]
+) -> "TileSetError":
+    if source != "<pictures>":
+        where = f": line {line}: " if line > 0 else ": "
+        return TileSetError(source + where + problem, source, line or None)
+    for index, (first, last) in enumerate(picture_lines):
+        if first <= line <= last:
+            return TileSetError(f"picture {index + 1}: {problem}", None, None)
+    return TileSetError(problem, None, None)
+
+
+def _warn_notices(notices: str, name: str) -> None:
+    if not notices.strip():
+        return
+    import warnings
+
+    for notice in notices.splitlines():
+        if notice.strip():
+            warnings.warn(f"{name}: {notice.strip()}", KelvorantWarning, stacklevel=3)

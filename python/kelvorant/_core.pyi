@@ -1,0 +1,32 @@
+"""The kelvorant core's calls; use the package kelvorant, which wraps them."""
+
+from typing import List, Optional, Tuple, Union
+
+version: str
+
+def default_threads() -> int:
+    """The threads a call takes by default: every processor this process may run
+    on, at most 1024."""
+
+def inspect(text: bytes, file_name: str) -> Tuple[int, int, str]:
+    """Reads the system text: (unknowns, records, the reader's notices). Raises
+    kelvorant.SystemFileError."""
+
+def series(text: bytes, file_name: str, order: int, threads: Optional[int] = None) -> List[int]:
+    """x1's exact coefficients of t^0..t^order."""
+
+def rational(
+    text: bytes, file_name: str, threads: Optional[int] = None
+) -> Tuple[List[int], List[int]]:
+    """The proven closed form (P, Q) of x1."""
+
+def growth(
+    numerator: List[int], denominator: List[int], file_name: str
+) -> Tuple[str, int, int, Tuple[str, ...]]:
+    """The growth figures (rate, period, pole order, leading constants) of a proven
+    closed form."""
+
+def tile_system(
+    tile_text: str, width: int, turn: bool, mirror: bool, cylinder: bool
+) -> Tuple[bool, Union[bytes, str], int]:
+    """The tile-set generator's .gf text: (True, text, 0), or (False, problem, line)."""

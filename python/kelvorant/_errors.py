@@ -1,0 +1,43 @@
+"""The exceptions of the kelvorant package."""
+
+from typing import Optional
+
+
+class KelvorantError(Exception):
+    """A call of kelvorant failed; ``path`` and ``line`` say where, when known.
+
+    The message is the one the command line writes after ``kelvorant: ``.
+    """
+
+    def __init__(self, message: str, path: Optional[str] = None, line: Optional[int] = None):
+        super().__init__(message)
+        self.path = path
+        self.line = line
+
+
+class SystemFileError(KelvorantError, ValueError):
+    """The file is not a valid ``.gf`` system; ``line`` is the line at fault."""
+
+
+class RunRefusedError(KelvorantError, ValueError):
+    """The system cannot be run this way, for instance a closed form out of reach,
+    or a series of a system with an exponent below 1 in A(t)."""
+
+
+class NoClosedFormError(KelvorantError, ArithmeticError):
+    """No closed form of the proven degrees fits the series (a valid system never
+    gives this)."""
+
+
+class TileSetError(KelvorantError, ValueError):
+    """A fault of the tile set given to kelvorant.tiles(): the message names the
+    picture, or the tile file and its ``line``."""
+
+
+class GrowthError(KelvorantError, ArithmeticError):
+    """The growth figures cannot be decided: roots of Q nearest to 0 that the
+    ball arithmetic cannot tell apart in modulus."""
+
+
+class KelvorantWarning(UserWarning):
+    """A notice of the system reader, such as a polynomial without terms."""

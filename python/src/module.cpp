@@ -1,0 +1,301 @@
+// kelvorant._core: the core's calls for the Python package. Each call runs on a
+// worker thread under the run state's lock while the calling thread, without the
+// GIL, waits for it and looks for signals every 50 ms: Ctrl-C raises
+// KeyboardInterrupt and asks the computation to stop at its next iteration.
+#include <pybind11/pybind11.h>
+#include <pybind11/stl.h>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+#include "core_session.h"
+#include "runtime/processor_count.h"
+#include "runtime/run_state.h"
+#include "tiles/tiles.h"
+
+#ifndef KELVORANT_VERSION
+#error "KELVORANT_VERSION is set by the build from the project's version"
+#endif
+
+namespace py = pybind11;
+
+namespace {
+
+constexpr std::int32_t maximumThreads = 1024;  // as --threads
+constexpr auto signalPollInterval = std::chrono::milliseconds(50);
+
+struct Job {
+    std::mutex guard;
+    std::condition_variable finishedSignal;
+    bool running = false;  // holds the run state's lock and computes
+    bool finished = false;
+    bool cancelled = false;  // the caller has gone: do not start
+    std::exception_ptr failure;
+};
+
+void workOn(Job& job, const std::function<void()>& work) {
+    std::lock_guard<std::mutex> runState(runStateLock());
+    {
+        std::lock_guard<std::mutex> lock(job.guard);
+        if (job.cancelled) {
+            job.finished = true;
+            return;
+        }
+        job.running = true;
+        stopRequested.store(false);
+    }
+    try {
+        work();
+    } catch (...) {
+        job.failure = std::current_exception();
+    }
+    std::lock_guard<std::mutex> lock(job.guard);
+    stopRequested.store(false);
+    job.running = false;
+    job.finished = true;
+    job.finishedSignal.notify_all();
+}
+
+// True when a signal handler raised (the Python error is then set).
+bool signalRaised() {
+    py::gil_scoped_acquire held;
+    return PyErr_CheckSignals() != 0;
+}
+
+// Runs the work as described above. On a signal whose handler raises, stops the work
+// (or, if it has not started, lets it never start) and throws that error.
+void runInterruptibly(std::function<void()> work) {
+    auto job = std::make_shared<Job>();
+    std::thread worker([job, work = std::move(work)] { workOn(*job, work); });
+    bool interrupted = false;
+    {
+        py::gil_scoped_release released;
+        std::unique_lock<std::mutex> lock(job->guard);
+        while (!job->finishedSignal.wait_for(lock, signalPollInterval,
+                                             [&job] { return job->finished; })) {
+            lock.unlock();
+            interrupted = signalRaised();
+            lock.lock();
+            if (interrupted) {
+                job->cancelled = true;
+                if (!job->running) {
+                    break;  // still waiting for the lock: it will not start
+                }
+                stopRequested.store(true);
+                job->finishedSignal.wait(lock, [&job] { return job->finished; });
+                break;
+            }
+        }
+    }
+    if (interrupted && !job->finished) {
+        worker.detach();
+    } else {
+        worker.join();
+    }
+    if (interrupted) {
+        throw py::error_already_set();
+    }
+    if (job->failure) {
+        std::rethrow_exception(job->failure);
+    }
+}
+
+std::int32_t threadsOf(std::optional<std::int64_t> threads) {
+    if (!threads) {
+        return std::min(allowedProcessorCount(), maximumThreads);
+    }
+    if (*threads < 1 || *threads > maximumThreads) {
+        throw py::value_error("threads must be a whole number from 1 to " +
+                              std::to_string(maximumThreads) + ", not " + std::to_string(*threads));
+    }
+    return static_cast<std::int32_t>(*threads);
+}
+
+// Raises the package's exception for the fault (kelvorant._errors).
+[[noreturn]] void raise(const CallFault& fault, const std::string& fileName) {
+    if (fault.kind == FaultKind::stopped) {
+        throw std::runtime_error(fault.message);  // a stop asked by someone else
+    }
+    const char* name = fault.kind == FaultKind::systemFile     ? "SystemFileError"
+                       : fault.kind == FaultKind::refused      ? "RunRefusedError"
+                       : fault.kind == FaultKind::noClosedForm ? "NoClosedFormError"
+                                                               : "GrowthError";
+    py::object errors = py::module_::import("kelvorant._errors");
+    py::object type = errors.attr(name);
+    py::object line = fault.line > 0 ? py::object(py::int_(fault.line)) : py::object(py::none());
+    py::object error = type(fault.message, fileName, line);
+    PyErr_SetObject(type.ptr(), error.ptr());
+    throw py::error_already_set();
+}
+
+py::int_ pythonInteger(const mpz_class& value) {
+    if (value.fits_slong_p()) {
+        return py::int_(value.get_si());
+    }
+    std::string hex = value.get_str(16);
+    PyObject* number = PyLong_FromString(hex.c_str(), nullptr, 16);
+    if (number == nullptr) {
+        throw py::error_already_set();
+    }
+    return py::reinterpret_steal<py::int_>(number);
+}
+
+py::list pythonList(const std::vector<mpz_class>& values) {
+    py::list list(values.size());
+    for (std::size_t at = 0; at < values.size(); ++at) {
+        list[at] = pythonInteger(values[at]);
+    }
+    return list;
+}
+
+py::tuple inspect(const std::string& text, const std::string& fileName) {
+    // Shared with the worker, which may outlive an interrupted call.
+    auto shape = std::make_shared<SystemShape>();
+    auto fault = std::make_shared<CallFault>();
+    auto valid = std::make_shared<bool>(false);
+    runInterruptibly([=] { *valid = inspectSystem(text, fileName, *shape, fault.get()); });
+    if (!*valid) {
+        raise(*fault, fileName);
+    }
+    return py::make_tuple(shape->unknowns, shape->records, shape->notices);
+}
+
+py::list series(const std::string& text, const std::string& fileName, std::int64_t order,
+                std::optional<std::int64_t> threads) {
+    if (order < 0) {
+        throw py::value_error("the order must be 0 or more, not " + std::to_string(order));
+    }
+    std::int32_t threadCountOfCall = threadsOf(threads);
+    auto series = std::make_shared<ExactSeries>();
+    auto fault = std::make_shared<CallFault>();
+    auto valid = std::make_shared<bool>(false);
+    runInterruptibly([=] {
+        *valid = seriesOfText(text, fileName, order, threadCountOfCall, *series, fault.get());
+    });
+    if (!*valid) {
+        raise(*fault, fileName);
+    }
+    std::vector<mpz_class> coefficients(static_cast<std::size_t>(order) + 1, 0);
+    for (const ExactTerm& term : *series) {
+        if (term.exponent >= 0 && term.exponent <= order) {
+            coefficients[static_cast<std::size_t>(term.exponent)] = term.coefficient;
+        }
+    }
+    return pythonList(coefficients);
+}
+
+py::tuple rational(const std::string& text, const std::string& fileName,
+                   std::optional<std::int64_t> threads) {
+    std::int32_t threadCountOfCall = threadsOf(threads);
+    auto closedForm = std::make_shared<RationalFunction>();
+    auto fault = std::make_shared<CallFault>();
+    auto valid = std::make_shared<bool>(false);
+    runInterruptibly([=] {
+        *valid = closedFormOfText(text, fileName, threadCountOfCall, *closedForm, fault.get());
+    });
+    if (!*valid) {
+        raise(*fault, fileName);
+    }
+    return py::make_tuple(pythonList(closedForm->numerator), pythonList(closedForm->denominator));
+}
+
+std::vector<mpz_class> integers(const py::list& values) {
+    std::vector<mpz_class> result;
+    for (py::handle value : values) {
+        result.emplace_back(py::str(value).cast<std::string>());
+    }
+    return result;
+}
+
+py::tuple growth(const py::list& numerator, const py::list& denominator,
+                 const std::string& fileName) {
+    auto closedForm = std::make_shared<RationalFunction>();
+    closedForm->numerator = integers(numerator);
+    closedForm->denominator = integers(denominator);
+    auto figures = std::make_shared<GrowthFigures>();
+    auto fault = std::make_shared<CallFault>();
+    auto valid = std::make_shared<bool>(false);
+    runInterruptibly([=] {
+        *valid = growthOfFraction(*closedForm, fileName, *figures, fault.get());
+    });
+    if (!*valid) {
+        raise(*fault, fileName);
+    }
+    return py::make_tuple(figures->growthRate, figures->period, figures->poleOrder,
+                          py::tuple(py::cast(figures->leadingConstants)));
+}
+
+// What the tile-set generator's progress callback throws when a stop is asked.
+struct TilesStopped {};
+
+// (true, the ".gf" text, 0) or (false, the problem, the tile file's line or 0).
+py::tuple tileSystemText(const std::string& tileText, std::int64_t width, bool turn, bool mirror,
+                         bool cylinder) {
+    if (width < 1 || width > 64) {
+        throw py::value_error("width must be a whole number from 1 to 64, not " +
+                              std::to_string(width));
+    }
+    auto gf = std::make_shared<std::string>();
+    auto problem = std::make_shared<std::string>();
+    auto line = std::make_shared<std::int64_t>(0);
+    runInterruptibly([=] {
+        tiles::TileFlags flags;
+        flags.turn = turn;
+        flags.mirror = mirror;
+        flags.cylinder = cylinder;
+        flags.limits.progress = [](std::size_t, std::size_t) {
+            if (stopRequested.load(std::memory_order_relaxed)) {
+                throw TilesStopped{};
+            }
+        };
+        try {
+            std::ostringstream out;
+            tiles::writeGf(out, tiles::tileSystem(tileText, static_cast<int>(width), flags));
+            *gf = out.str();
+        } catch (const tiles::TilesError& error) {
+            *problem = error.what();
+            *line = error.line;
+        } catch (const TilesStopped&) {
+            *problem = "stopped";
+        }
+    });
+    if (!problem->empty()) {
+        return py::make_tuple(false, *problem, *line);
+    }
+    return py::make_tuple(true, py::bytes(*gf), 0);
+}
+
+}  // namespace
+
+PYBIND11_MODULE(_core, module) {
+    module.doc() = "The kelvorant core: exact series and closed forms of .gf systems.";
+    module.attr("version") = KELVORANT_VERSION;
+    module.def(
+        "default_threads", [] { return threadsOf(std::nullopt); },
+        "The threads a call takes by default: every processor this process may run on, "
+        "at most 1024.");
+    module.def("inspect", &inspect, py::arg("text"), py::arg("file_name"),
+               "Reads the system text: (unknowns, records, notices); raises SystemFileError.");
+    module.def("series", &series, py::arg("text"), py::arg("file_name"), py::arg("order"),
+               py::arg("threads") = py::none(),
+               "x1's exact coefficients of t^0..t^order, as kelvorant --exact --order gives them.");
+    module.def("rational", &rational, py::arg("text"), py::arg("file_name"),
+               py::arg("threads") = py::none(),
+               "The proven closed form (P, Q) of x1, as kelvorant --rational gives it.");
+    module.def("tile_system", &tileSystemText, py::arg("tile_text"), py::arg("width"),
+               py::arg("turn"), py::arg("mirror"), py::arg("cylinder"),
+               "The tile-set generator's .gf text: (True, text, 0), or (False, problem, line).");
+    module.def("growth", &growth, py::arg("numerator"), py::arg("denominator"),
+               py::arg("file_name"),
+               "The growth figures (rate, period, pole order, leading constants) of a proven "
+               "closed form P/Q, as the --rational report gives them.");
+}

@@ -1,0 +1,30 @@
+// Owners of FLINT and Arb values, cleared when they go out of scope.
+#pragma once
+
+#include <acb.h>
+#include <arb.h>
+#include <flint/fmpz_poly.h>
+
+struct Poly {
+    fmpz_poly_t value;
+    Poly() { fmpz_poly_init(value); }
+    ~Poly() { fmpz_poly_clear(value); }
+    Poly(const Poly&) = delete;
+    Poly& operator=(const Poly&) = delete;
+};
+
+struct Ball {
+    arb_t value;
+    Ball() { arb_init(value); }
+    ~Ball() { arb_clear(value); }
+    Ball(const Ball&) = delete;
+    Ball& operator=(const Ball&) = delete;
+};
+
+struct ComplexBall {
+    acb_t value;
+    ComplexBall() { acb_init(value); }
+    ~ComplexBall() { acb_clear(value); }
+    ComplexBall(const ComplexBall&) = delete;
+    ComplexBall& operator=(const ComplexBall&) = delete;
+};

@@ -1,0 +1,148 @@
+// The growth figures of the closed form: fractions made by hand with known asymptotics
+// (a period 2, a negative root, a double pole, a polynomial), and the domino strips
+// against Kasteleyn's product formula (the test support's, in long double).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "closed_form/closed_form.h"
+#include "closed_form/growth.h"
+#include "support/kasteleyn.h"
+#include "support/process.h"
+#include "support/program_state.h"
+
+namespace {
+
+using Polynomial = std::vector<mpz_class>;
+
+RationalFunction fraction(Polynomial numerator, Polynomial denominator) {
+    RationalFunction form;
+    form.numerator = std::move(numerator);
+    form.denominator = std::move(denominator);
+    return form;
+}
+
+long double valueOf(const std::string& text) { return std::stold(text); }
+
+// |a - b| <= tolerance, in long double.
+::testing::AssertionResult near(long double a, long double b, long double tolerance) {
+    if (std::fabs(a - b) <= tolerance) {
+        return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure() << static_cast<double>(a) << " is not within "
+                                         << static_cast<double>(tolerance) << " of "
+                                         << static_cast<double>(b);
+}
+
+struct HandGrowth {
+    const char* name;
+    Polynomial numerator;
+    Polynomial denominator;
+    long double growthRate;
+    std::int64_t period;
+    std::int64_t poleOrder;
+    std::vector<long double> constants;  // NAN where the figure must be exactly "0"
+};
+
+// a(n) derived by hand for each.
+const std::vector<HandGrowth> handGrowths = {
+    // a(n) = 2^n
+    {"geometric", {1}, {1, -2}, 2.0L, 1, 1, {1.0L}},
+    // a(n) = F(n+1): C = phi/sqrt(5)
+    {"Fibonacci", {1}, {1, -1, -1}, 1.6180339887498948482L, 1, 1, {0.72360679774997896964L}},
+    // a(2m) = a(2m+1) = 2^m: lambda = sqrt 2, C_0 = 1, C_1 = 1/sqrt 2
+    {"period 2", {1, 1}, {1, 0, -2}, 1.4142135623730950488L, 2, 1,
+     {1.0L, 0.70710678118654752440L}},
+    // a(2m) = 1, a(2m+1) = 0: the odd class is exactly zero
+    {"period 2 with a zero class", {1}, {1, 0, -1}, 1.0L, 2, 1, {1.0L, NAN}},
+    // a(n) = (-3)^n: the sign turns, constants for n mod 2
+    {"negative root", {1}, {1, 3}, 3.0L, 1, 1, {1.0L, -1.0L}},
+    // a(n) = 1, 0, -1, 0, ...: Q = H(t^2), H's root -1, classes mod 4
+    {"negative root of H", {1}, {1, 0, 1}, 1.0L, 2, 1, {1.0L, NAN, -1.0L, NAN}},
+    // roots exp(±iπ/3): a(n) = 1, 1, 0, -1, -1, 0, ...; a pair off the axis, no constant
+    {"conjugate pair", {1}, {1, -1, 1}, 1.0L, 2, 1, {}},
+    // a(n) = n + 1: a double pole, no constant
+    {"double pole", {1}, {1, -2, 1}, 1.0L, 1, 2, {}},
+    // a(n) = (n + 1)·2^n with period 2 as well: Q = (1 - 2t^2)^2
+    {"double pole of period 2", {1}, {1, 0, -4, 0, 4}, 1.4142135623730950488L, 2, 2, {}},
+};
+
+TEST(ClosedFormGrowthTest, HandMadeFractionsGiveTheirAsymptotics) {
+    for (const HandGrowth& c : handGrowths) {
+        GrowthFigures figures;
+        std::string problem;
+        ASSERT_TRUE(growthOfClosedForm(fraction(c.numerator, c.denominator), figures, &problem))
+            << c.name << ": " << problem;
+        EXPECT_TRUE(near(valueOf(figures.growthRate), c.growthRate, 1e-18L * c.growthRate)) << c.name;
+        EXPECT_EQ(figures.period, c.period) << c.name;
+        EXPECT_EQ(figures.poleOrder, c.poleOrder) << c.name;
+        ASSERT_EQ(figures.leadingConstants.size(), c.constants.size()) << c.name;
+        for (std::size_t r = 0; r < c.constants.size(); ++r) {
+            if (std::isnan(c.constants[r])) {
+                EXPECT_EQ(figures.leadingConstants[r], "0") << c.name << " class " << r;
+            } else {
+                EXPECT_TRUE(near(valueOf(figures.leadingConstants[r]), c.constants[r], 1e-18L))
+                    << c.name << " class " << r;
+            }
+        }
+    }
+}
+
+TEST(ClosedFormGrowthTest, TheFiguresArePrintedToThirtyDigitsOrAsThePoleOrder) {
+    GrowthFigures figures;
+    std::string problem;
+    ASSERT_TRUE(growthOfClosedForm(fraction({1}, {1, -1, -1}), figures, &problem));
+    EXPECT_EQ(growthText(figures),
+              "Growth rate: 1.61803398874989484820458683437\n"
+              "Period: 1\n"
+              "Leading constant: 0.723606797749978969640917366873\n");
+    ASSERT_TRUE(growthOfClosedForm(fraction({1, 1}, {1, 0, -2}), figures, &problem));
+    EXPECT_EQ(growthText(figures),
+              "Growth rate: 1.41421356237309504880168872421\n"
+              "Period: 2\n"
+              "Leading constants: 1.00000000000000000000000000000 (n = 0 mod 2), "
+              "0.707106781186547524400844362105 (n = 1 mod 2)\n");
+    ASSERT_TRUE(growthOfClosedForm(fraction({1}, {1, -2, 1}), figures, &problem));
+    EXPECT_EQ(growthText(figures),
+              "Growth rate: 1.00000000000000000000000000000\n"
+              "Period: 1\n"
+              "Leading constant: none, the pole has order 2\n");
+    ASSERT_TRUE(growthOfClosedForm(fraction({1}, {1, -1, 1}), figures, &problem));
+    EXPECT_EQ(growthText(figures),
+              "Growth rate: 1.00000000000000000000000000000\n"
+              "Period: 2\n"
+              "Leading constants: none, the roots of Q nearest to 0 are not real\n");
+    ASSERT_TRUE(growthOfClosedForm(fraction({1, 1}, {1}), figures, &problem));
+    EXPECT_EQ(growthText(figures), "Growth rate: 0 (x1 is a polynomial)\n");
+}
+
+class DominoGrowthTest : public ProgramStateTest {};
+
+TEST_F(DominoGrowthTest, DominoStripsGrowAsKasteleynsProductFormulaSays) {
+    for (int width = 1; width <= 12; ++width) {
+        SetUp();
+        ProcessResult generated =
+            runExecutable(dominoGenerator(), "", {}, {std::to_string(width)});
+        ASSERT_EQ(generated.exitStatus, 0);
+        std::istringstream stream(generated.output);
+        ASSERT_TRUE(readSystem(stream, "strip.gf"));
+        RationalFunction form;
+        std::string problem;
+        ASSERT_TRUE(closedFormOfSystem(3, form, &problem)) << problem;
+        GrowthFigures figures;
+        ASSERT_TRUE(growthOfClosedForm(form, figures, &problem)) << width << ": " << problem;
+        long double expected = model::kasteleynGrowthRate(width);
+        EXPECT_TRUE(near(valueOf(figures.growthRate), expected, 1e-16L * expected)) << width;
+        // Odd widths tile only strips of even length: Q is a polynomial in t^2.
+        EXPECT_EQ(figures.period, width % 2 == 1 ? 2 : 1) << width;
+        EXPECT_EQ(figures.poleOrder, 1) << width;
+        ASSERT_EQ(figures.leadingConstants.size(), static_cast<std::size_t>(figures.period));
+        if (width % 2 == 1) {
+            EXPECT_EQ(figures.leadingConstants[1], "0") << width;
+        }
+        EXPECT_GT(valueOf(figures.leadingConstants[0]), 0.0L) << width;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,251 @@
+// The closed form proven by the identity P = Q·e + A(t)·P: its traps (a short guess
+// that fits many terms, x1 exactly 1 by cancellation), a vector whose denominator is
+// larger than x1's, a first candidate that fails and an order that doubles, domino
+// strips against tiling counts, random systems against the slow exact model, and the
+// report's text.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <random>
+
+#include "closed_form/closed_form.h"
+#include "closed_form/identity_proof.h"
+#include "closed_form/rational_text.h"
+#include "closed_form/system_bounds.h"
+#include "exact/degree_series.h"
+#include "support/exact_model.h"
+#include "support/exact_series_model.h"
+#include "support/process.h"
+#include "support/program_state.h"
+
+namespace {
+
+using Polynomial = std::vector<mpz_class>;
+
+class IdentityTest : public ProgramStateTest {
+  protected:
+    void SetUp() override {
+        ProgramStateTest::SetUp();
+        autoIterations = true;
+        threadCount = 1;
+        truncationOrder = -1;
+    }
+
+    static void load(const std::string& text) {
+        std::istringstream stream(text);
+        ASSERT_TRUE(readSystem(stream, "test.gf"));
+    }
+
+    // The whole closed form of the system on the given threads.
+    static RationalFunction closedForm(const std::string& system, std::int32_t threads = 2) {
+        load(system);
+        RationalFunction result;
+        std::string problem;
+        EXPECT_TRUE(closedFormOfSystem(threads, result, &problem)) << problem;
+        return result;
+    }
+
+    // findByIdentity itself, from the given first order.
+    static RationalFunction byIdentity(const std::string& system, std::int64_t firstOrder,
+                                       std::int32_t threads) {
+        load(system);
+        SystemBounds bounds = scanSystemBounds();
+        DegreeSystem laid;
+        std::string problem;
+        EXPECT_TRUE(planDegreeSystem(2 * bounds.degreeBound, laid, &problem)) << problem;
+        RationalFunction result;
+        IdentitySearch search{bounds.degreeBound, bounds.denominatorBits, firstOrder, threads};
+        EXPECT_TRUE(findByIdentity(laid, search, result, &problem)) << problem;
+        return result;
+    }
+
+    // x1 to t^order from the slow exact model (every exponent at least 1).
+    static Polynomial modelSeries(std::int64_t order) {
+        return model::exactIteration(order, order);
+    }
+
+    static std::size_t checkLength(const RationalFunction& form) {
+        return 2 * std::max(form.numerator.size(), form.denominator.size()) + 10;
+    }
+};
+
+// x1 = 1 + t·x1 + t^100·x1 and a row x2 = t^300·x2 that only raises D to 400: the
+// projection to t^80 fits 1/(1 - t), whose Q·x is not zero at t^100; the order doubles
+// to 144, too short to confirm a recurrence of length 100, then 272.
+const char* const doublingSystem = "d 0 2\n1 1 (1,1)(100,1)\n2 2 (300,1)\n";
+
+TEST_F(IdentityTest, AFirstCandidateThatFailsDoublesTheOrder) {
+    RationalFunction form = closedForm(doublingSystem);
+    Polynomial q(101, 0);
+    q[0] = 1;
+    q[1] = -1;
+    q[100] = -1;
+    EXPECT_EQ(form.numerator, Polynomial{1});
+    EXPECT_EQ(form.denominator, q);
+    EXPECT_TRUE(form.identity.used);
+    EXPECT_EQ(form.identity.candidates, 2);
+    EXPECT_EQ(form.identity.projectionOrder, 272);
+    EXPECT_EQ(form.identity.largestExponent, 300);
+    EXPECT_EQ(form.identity.zeroRunFrom, 101);
+    EXPECT_EQ(form.identity.checkedOrder, 400);
+}
+
+// The chain x1 = 1 + t·x1 + t·x2, x2 = t·x3, ..., x300 = t·x1 gives 1/(1 - t - t^300);
+// the row x1 = 1 + (t + t^300)·x1 too. Both run to the ceiling 2D = 600 and are
+// proven by the degree bound there.
+std::string chainSystem(int length) {
+    std::ostringstream text;
+    text << "d 0 " << length << "\n1 1 (1,1)\n1 2 (1,1)\n";
+    for (int k = 2; k < length; ++k) {
+        text << k << ' ' << k + 1 << " (1,1)\n";
+    }
+    text << length << " 1 (1,1)\n";
+    return text.str();
+}
+
+TEST_F(IdentityTest, AShortGuessThatFitsManyTermsIsNotTaken) {
+    Polynomial q(301, 0);
+    q[0] = 1;
+    q[1] = -1;
+    q[300] = -1;
+    for (const std::string& system : {chainSystem(300), std::string("d 0 1\n1 1 (1,1)(300,1)\n")}) {
+        SetUp();
+        RationalFunction form = closedForm(system);
+        EXPECT_EQ(form.numerator, Polynomial{1});
+        EXPECT_EQ(form.denominator, q);
+        EXPECT_EQ(form.degreeBound, 300);
+    }
+}
+
+// x1 = 1 + t^40·x2 - t^40·x3 with x2 and x3 the same series t·x4/(1 - 2t),
+// x4 = t/(1 - 3t): x1 is exactly 1, the vector's denominator (1 - 2t)(1 - 3t).
+const char* const cancellingSystem =
+    "d 0 4\n1 2 (40,1)\n1 3 (40,-1)\n2 2 (1,2)\n2 4 (1,1)\n3 3 (1,2)\n3 4 (1,1)\n"
+    "4 4 (1,3)\n4 1 (1,1)\n";
+
+TEST_F(IdentityTest, AnX1OfExactlyOneByCancellationIsOne) {
+    RationalFunction form = closedForm(cancellingSystem);
+    EXPECT_EQ(form.numerator, Polynomial{1});
+    EXPECT_EQ(form.denominator, Polynomial{1});
+    EXPECT_TRUE(form.identity.used);
+    EXPECT_EQ(form.identity.vectorDegree, 2);
+}
+
+// x1 = 1 + t·x1; x2 = t·x1 + 2t·x2; x3 = t^40·x2 + t^40·x3: x1 = 1/(1 - t), the
+// vector's denominator (1 - t)(1 - 2t)(1 - t^40); x4 = t^200·x4 = 0 raises D to 242.
+TEST_F(IdentityTest, AVectorDenominatorLargerThanX1sIsReduced) {
+    RationalFunction form = closedForm(
+        "d 0 4\n1 1 (1,1)\n2 1 (1,1)\n2 2 (1,2)\n3 2 (40,1)\n3 3 (40,1)\n4 4 (200,1)\n");
+    EXPECT_EQ(form.numerator, Polynomial{1});
+    EXPECT_EQ(form.denominator, (Polynomial{1, -1}));
+    EXPECT_TRUE(form.identity.used);
+    EXPECT_EQ(form.identity.vectorDegree, 42);
+}
+
+TEST_F(IdentityTest, DominoStripsExpandToTheTilingCounts) {
+    for (int width = 7; width <= 12; ++width) {
+        SetUp();
+        ProcessResult generated =
+            runExecutable(dominoGenerator(), "", {}, {std::to_string(width)});
+        ASSERT_EQ(generated.exitStatus, 0);
+        RationalFunction form = closedForm(generated.output, 3);
+        EXPECT_TRUE(form.identity.used) << width;
+        std::size_t count = checkLength(form);
+        EXPECT_EQ(model::expandFraction(form.numerator, form.denominator, count),
+                  model::dominoTilingCounts(width, static_cast<int>(count) - 1))
+            << width;
+    }
+}
+
+// Random systems, by the identity from a low first order so that it is taken however
+// small D is, on 1 and 3 threads (the same fraction), against the model's series far
+// past the degrees of P and Q.
+TEST_F(IdentityTest, RandomSystemsExpandToTheModelSeries) {
+    std::mt19937 random(20261223);
+    for (int round = 0; round < 120; ++round) {
+        int unknowns = std::uniform_int_distribution(1, 5)(random);
+        std::ostringstream stream;
+        stream << "d 0 " << unknowns << "\n";
+        for (int row = 1; row <= unknowns; ++row) {
+            for (int column = 1; column <= unknowns; ++column) {
+                if (std::uniform_int_distribution(0, 2)(random) == 0) {
+                    continue;
+                }
+                stream << row << ' ' << column << ' ';
+                int terms = std::uniform_int_distribution(1, 2)(random);
+                for (int term = 0; term < terms; ++term) {
+                    stream << '(' << std::uniform_int_distribution(1, 4)(random) << ','
+                           << std::uniform_int_distribution(-3, 3)(random) << ')';
+                }
+                stream << '\n';
+            }
+        }
+        std::string text = stream.str();
+        SetUp();
+        RationalFunction one = byIdentity(text, 2, 1);
+        SetUp();
+        RationalFunction three = byIdentity(text, 2, 3);
+        EXPECT_EQ(one.numerator, three.numerator) << text;
+        EXPECT_EQ(one.denominator, three.denominator) << text;
+        ASSERT_FALSE(one.denominator.empty()) << text;
+        EXPECT_EQ(one.denominator[0], 1) << text;
+        std::size_t count = checkLength(one);
+        EXPECT_EQ(model::expandFraction(one.numerator, one.denominator, count),
+                  modelSeries(static_cast<std::int64_t>(count) - 1))
+            << text;
+    }
+}
+
+// The function without the console refuses with the command line's text.
+TEST_F(IdentityTest, ASystemOutsideTheClosedFormIsRefusedWithTheCommandLinesText) {
+    load("d 0 1\n1 1 (0,1)(1,1)\n");
+    RationalFunction result;
+    std::string problem;
+    EXPECT_FALSE(closedFormOfSystem(2, result, &problem));
+    EXPECT_EQ(problem,
+              "the closed form needs every exponent of A(t) to be at least 1, and row 1, "
+              "column 1 (line 2) has t^0");
+}
+
+TEST_F(IdentityTest, TheReportSaysWhatTheProofRestsOn) {
+    EXPECT_EQ(rationalReportText(closedForm(doublingSystem)),
+              "1/(1-t-t^100)\n"
+              "\nDegree of the numerator P: 0"
+              "\nDegree of the denominator Q: 100"
+              "\nProven: P = Q*e + A(t)*P for the polynomial vector P = Q*x, computed exactly to "
+              "t^400 modulo 1 prime, which exceeds twice 2^19.6, a proven bound of its "
+              "coefficients, and zero for every unknown on t^101..t^400, as many degrees as the "
+              "largest exponent of A(t), past deg Q = 100; so x = P/Q, the only solution as "
+              "A(0) = 0, and x1 = P1/Q in lowest terms"
+              "\nQ: the shortest recurrence of a projection of x to t^272 modulo 2 primes, 2 "
+              "candidates checked"
+              "\nGrowth rate: 1.03457133817763669333061659230"
+              "\nPeriod: 1"
+              "\nLeading constant: 0.232115835080923025462153859485\n");
+}
+
+// The whole program, end to end, its standard error a terminal: the report holds the
+// proof by the identity and the growth lines once, and no iteration was run.
+TEST(IdentityEndToEnd, TheCommandLineReportsTheClosedFormByTheIdentity) {
+    std::filesystem::path folder = makeScratchFolder();
+    writeFile(folder / "chain.gf", doublingSystem);
+    ProcessResult run = runExecutable(kelvorantExecutable(), "",
+                                      {.workingDirectory = folder, .standardErrorTerminal = true},
+                                      {"--threads", "2", "--rational", "chain.gf", "auto", "r"});
+    ASSERT_EQ(run.exitStatus, 0) << run.errors;
+    std::string report = readFile(folder / "r.se");
+    EXPECT_NE(report.find("1/(1-t-t^100)\n\nDegree of the numerator P: 0\n"), std::string::npos)
+        << report;
+    EXPECT_NE(report.find("\nProven: P = Q*e + A(t)*P for the polynomial vector P = Q*x, "
+                          "computed exactly to t^400 modulo 1 prime"),
+              std::string::npos)
+        << report;
+    EXPECT_NE(report.find("\nGrowth rate: 1.03457133817763669333061659230\nPeriod: 1\n"),
+              std::string::npos)
+        << report;
+    EXPECT_NE(report.find("Iterations number: 0"), std::string::npos) << report;
+    EXPECT_EQ(run.output.find("Growth rate"), run.output.rfind("Growth rate")) << run.output;
+    std::filesystem::remove_all(folder);
+}
+
+}  // namespace
