@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <system_error>
 #include <thread>
 
 #include "runtime/accounting.h"
@@ -267,14 +268,21 @@ void forEachPosition(const UnknownOrder& order, std::size_t threads, Work work) 
         }
         return;
     }
+    auto workPart = [&](std::size_t part) {
+        for (std::size_t position = order.partStart[part]; position < order.partStart[part + 1];
+             ++position) {
+            work(position);
+        }
+    };
     std::vector<std::jthread> team;
     for (std::size_t part = 0; part < parts; ++part) {
-        team.emplace_back([&, part] {
-            for (std::size_t position = order.partStart[part];
-                 position < order.partStart[part + 1]; ++position) {
-                work(position);
-            }
-        });
+        try {
+            team.emplace_back(workPart, part);
+        } catch (const std::system_error&) {
+            // No thread to spare (a limit on threads or address space): the part is
+            // laid out here, which changes only where its pages first lie.
+            workPart(part);
+        }
     }
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <barrier>
+#include <system_error>
 #include <thread>
 
 #include "runtime/run_state.h"
@@ -125,7 +126,15 @@ void runIterations(std::span<std::int64_t> rowWork, std::int32_t iterations, std
     };
     std::vector<std::jthread> team;
     for (std::size_t index = 1; index < threads; ++index) {
-        team.emplace_back(member, index);
+        try {
+            team.emplace_back(member, index);
+        } catch (const std::system_error&) {
+            // No thread to spare (a limit on threads or address space): the team goes
+            // on without this member, whose pieces the others claim, and the barrier
+            // waits for one thread fewer from now on. Which thread computes a row
+            // changes none of its bits.
+            step.arrive_and_drop();
+        }
     }
     member(0);
 }
