@@ -207,6 +207,37 @@ TEST_F(IdentityTest, ASystemOutsideTheClosedFormIsRefusedWithTheCommandLinesText
               "column 1 (line 2) has t^0");
 }
 
+// Systems whose proof lies far out of reach end at once with the estimate that says
+// so, before any long run or any allocation of their ring: a chain whose largest
+// exponent makes the check of every candidate too long, and one whose ring would not
+// fit in memory, which the degree bound's estimate refuses.
+TEST_F(IdentityTest, ProofsOutOfReachEndAtOnceWithTheirEstimate) {
+    struct Case {
+        const char* system;
+        const char* start;  // of the problem
+        const char* need;   // further on in it
+    };
+    const std::vector<Case> cases = {
+        {"d 0 1\n1 1 (1,1)(3000000,1)\n",
+         "the closed form of this system is out of reach: the check of a denominator of "
+         "degree 1 needs Q·x over t^0..t^3000001, about",
+         "(the limit is one hour)"},
+        {"d 0 1\n1 1 (1,1)(2000000000,1)\n",
+         "the closed form of this system is out of reach: the degree bound D = 2000000000 "
+         "needs the coefficients t^0..t^4000000000 of x1 exactly",
+         "(the limit is one hour)"},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        load(c.system);
+        RationalFunction result;
+        std::string problem;
+        EXPECT_FALSE(closedFormOfSystem(2, result, &problem)) << c.system;
+        EXPECT_EQ(problem.rfind(c.start, 0), 0u) << problem;
+        EXPECT_NE(problem.find(c.need), std::string::npos) << problem;
+    }
+}
+
 TEST_F(IdentityTest, TheReportSaysWhatTheProofRestsOn) {
     EXPECT_EQ(rationalReportText(closedForm(doublingSystem)),
               "1/(1-t-t^100)\n"

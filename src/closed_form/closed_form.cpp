@@ -1,5 +1,6 @@
 #include "closed_form/closed_form.h"
 
+#include <algorithm>
 #include <limits>
 
 #include <cstdio>
@@ -58,8 +59,13 @@ bool prepareRationalRun(ClosedFormPlan& plan, std::string* problem) {
 
 bool prepareClosedForm(ClosedFormPlan& plan, std::string* problem) {
     SystemBounds bounds = scanSystemBounds();
+    // The run degree by degree keeps a ring of L + 1 layers of every unknown, L the
+    // largest exponent of A(t); one past this size is left to the degree bound's
+    // path and its estimate.
+    double ring = (static_cast<double>(bounds.largestExponent) + 1.0) *
+                  static_cast<double>(std::max(unknownCount, 1));
     if (!bounds.hasTerms || bounds.smallestExponent <= 0 ||
-        2 * bounds.degreeBound <= identityFirstOrder) {
+        2 * bounds.degreeBound <= identityFirstOrder || ring > identityLargestRing) {
         return prepareRationalRun(plan, problem);
     }
     plan = {bounds.degreeBound, bounds.denominatorBits, true};

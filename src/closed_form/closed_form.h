@@ -44,6 +44,9 @@ struct ClosedFormPlan {
 // Up to this order the 2D+1 coefficients of the degree bound are the cheaper proof;
 // beyond it the closed form goes by the identity, its projection starting here.
 inline constexpr std::int64_t identityFirstOrder = 64;
+// The largest ring of the run degree by degree, in residues of each prime, that the
+// identity's path takes on (2^26: 2 GB for a bundle of four primes).
+inline constexpr double identityLargestRing = 67108864.0;
 
 // For --rational: checks that the system in the run state allows the closed form and
 // that the work is practical, and sets truncationOrder and iterationCount for the

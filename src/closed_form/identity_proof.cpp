@@ -8,8 +8,10 @@
 
 #include "closed_form/denominator_image.h"
 #include "closed_form/linear_recurrence.h"
+#include "closed_form/rational_cost.h"
 #include "closed_form/rational_search.h"
 #include "closed_form/word_prime.h"
+#include "exact/exact_run.h"
 #include "exact/primes.h"
 #include "runtime/run_state.h"
 
@@ -18,6 +20,56 @@ namespace {
 using Polynomial = std::vector<mpz_class>;
 
 constexpr std::int64_t orderMargin = 16;
+
+// Steps a second of the shortest recurrence's search over one prime, about n²/4 of
+// them for n terms; the slowest seen, so that the estimate errs on the long side.
+constexpr double recurrenceStepsPerSecond = 5.0e8;
+// Layers a second that the proven bound's pass rescales, on one thread, at every
+// degree: it reads every layer of the ring (L + 1 of them), not only the terms'.
+constexpr double boundLayersPerSecond = 2.0e8;
+
+// What a step of the search is estimated to cost, so that none starts that would
+// pass the limit: the work of one prime's run degree by degree grows with the order
+// reached, at the rate measured once on the whole system.
+struct Reach {
+    double workPerDegree = 0.0;  // multiply-adds of one prime for each degree
+    double layers = 1.0;         // of the ring: the largest exponent of A(t) and one
+    std::int32_t threads = 1;
+};
+
+Reach reachOf(const DegreeSystem& system, std::int32_t threads) {
+    Reach reach;
+    reach.threads = std::max(threads, 1);
+    reach.layers = static_cast<double>(system.largestExponent + 1);
+    DegreeSolveShape shape;
+    if (system.order > 0 && degreeSolveShape(system.order, shape)) {
+        reach.workPerDegree = shape.multiplyAddsPerPrime / static_cast<double>(system.order);
+    }
+    return reach;
+}
+
+// Whether a step that runs `primes` primes to t^order, the shortest recurrence of
+// `recurrences` of them and, with `bound`, the proven bound's pass lies within the
+// limit; otherwise *problem says what the step needs and what it would cost, and the
+// search ends there.
+bool withinReach(const Reach& reach, std::int64_t order, double primes, double recurrences,
+                 bool bound, const std::string& step, std::string* problem) {
+    auto terms = static_cast<double>(order + 1);
+    RationalCost cost;
+    cost.multiplyAddsPerPrime = reach.workPerDegree * terms;
+    cost.primes = primes;
+    cost.seconds = cost.multiplyAddsPerPrime * primes /
+                       (machineRates.degreeMultiplyAdds * static_cast<double>(reach.threads)) +
+                   recurrences * terms * terms / 4.0 / recurrenceStepsPerSecond +
+                   (bound ? terms * reach.layers / boundLayersPerSecond : 0.0);
+    if (cost.seconds <= practicalSeconds) {
+        return true;
+    }
+    *problem = "the closed form of this system is out of reach: " + step + " t^0..t^" +
+               std::to_string(order) + ", " + costText(cost, reach.threads) +
+               " (the limit is one hour)";
+    return false;
+}
 
 // Deterministic weights of the projection, one per component and prime: the same
 // on every run and thread count.
@@ -68,20 +120,27 @@ bool isPolynomialInPower(const Polynomial& q, std::int64_t stride) {
 // The shortest recurrence of x's projection to t^order, rebuilt over the integers
 // until a further prime agrees. False when none settles within the bound of Q's
 // coefficients or the recurrence is too long for the terms to confirm it.
-bool findCandidate(const DegreeSystem& system, const IdentitySearch& search, std::int64_t order,
-                   Candidate& candidate, const ClosedFormProgress& observer) {
+bool findCandidate(const DegreeSystem& system, const IdentitySearch& search, const Reach& reach,
+                   std::int64_t order, Candidate& candidate, std::string* outOfReach,
+                   const ClosedFormProgress& observer) {
     auto bitsLimit = static_cast<std::size_t>(std::ceil(search.denominatorBits)) + 128;
     std::size_t primeLimit = bitsLimit / 61 + 64;
-    // Below 2^60, as Berlekamp-Massey's sums need (word_prime.h).
+    // Below 2^60, as Berlekamp-Massey's sums need (word_prime.h); found as the
+    // batches need them, as the limit may run to millions.
     std::vector<std::uint64_t> primes;
-    for (std::size_t index = 0; index < primeLimit; ++index) {
-        primes.push_back(closedFormPrime(index));
-    }
     DenominatorImage image;
     std::size_t next = 0;
     std::size_t batch = 2;
-    while (next < primes.size()) {
-        std::size_t end = std::min(primes.size(), next + batch);
+    while (next < primeLimit) {
+        std::size_t end = std::min(primeLimit, next + batch);
+        while (primes.size() < end) {
+            primes.push_back(closedFormPrime(primes.size()));
+        }
+        auto count = static_cast<double>(end - next);
+        if (!withinReach(reach, order, count, count, false, "the denominator's search needs the series of x",
+                         outOfReach)) {
+            return false;
+        }
         std::vector<DegreeSeriesRequest> requests;
         for (std::size_t at = next; at < end; ++at) {
             requests.push_back({primes[at], order, {1}, projectionWeights(system.componentCount,
@@ -217,8 +276,8 @@ void reduceToLowestTerms(Polynomial& numerator, Polynomial& denominator) {
 // Q·x to t^(M + L), modulo primes whose product exceeds twice a proven bound of its
 // coefficients, zero on t^(M+1)..t^(M+L) for every unknown, M = max(deg Q, the
 // recurrence's length): then P = Q·x cut at t^M, and P1 is its first component.
-bool checkIdentity(const DegreeSystem& system, const IdentitySearch& search,
-                   const Candidate& candidate, RationalFunction& result,
+bool checkIdentity(const DegreeSystem& system, const IdentitySearch& search, const Reach& reach,
+                   const Candidate& candidate, RationalFunction& result, std::string* outOfReach,
                    const ClosedFormProgress& observer) {
     const Polynomial& q = candidate.denominator;
     auto degreeQ = static_cast<std::int64_t>(q.size()) - 1;
@@ -226,6 +285,13 @@ bool checkIdentity(const DegreeSystem& system, const IdentitySearch& search,
     std::int64_t last = m + system.largestExponent;
     if (last > 2 * search.degreeBound) {
         return false;  // past the ceiling: the degree bound proves it instead
+    }
+    // The bound's pass and the first prime, before the number of primes is known.
+    if (!withinReach(reach, last, 1.0, 0.0, true,
+                     "the check of a denominator of degree " + std::to_string(degreeQ) +
+                         " needs Q·x over",
+                     outOfReach)) {
+        return false;
     }
     double bits = degreeSeriesBoundBits(system, last, search.threads) + log2Norm(q);
     std::vector<std::uint64_t> primes = primesAbove(bits);
@@ -272,9 +338,14 @@ bool checkIdentity(const DegreeSystem& system, const IdentitySearch& search,
 
 // The 2D+1 exact coefficients of x1 and the degree bound's proof.
 bool proveByDegreeBound(const DegreeSystem& system, const IdentitySearch& search,
-                        RationalFunction& result, std::string* problem,
+                        const Reach& reach, RationalFunction& result, std::string* problem,
                         const ClosedFormProgress& observer) {
     std::int64_t order = 2 * search.degreeBound;
+    if (!withinReach(reach, order, 1.0, 0.0, true, "the degree bound D = " +
+                         std::to_string(search.degreeBound) + " needs the coefficients",
+                     problem)) {
+        return false;
+    }
     double bits = degreeSeriesBoundBits(system, order, search.threads);
     std::vector<std::uint64_t> primes = primesAbove(bits);
     std::vector<DegreeSeriesRequest> requests;
@@ -305,20 +376,26 @@ bool findByIdentity(const DegreeSystem& system, const IdentitySearch& search,
     // first·2^k, confirmed by 8 more terms, fits the order of the next step.
     std::int64_t step = std::max<std::int64_t>(search.firstOrder, 1);
     std::int64_t order = std::min(step + orderMargin, ceiling);
+    Reach reach = reachOf(system, search.threads);
+    std::string outOfReach;
     while (order < ceiling) {
         if (stopRequested.load()) {
             *problem = "the computation was stopped";
             return false;
         }
         Candidate candidate;
-        bool found = findCandidate(system, search, order, candidate, observer);
+        bool found = findCandidate(system, search, reach, order, candidate, &outOfReach, observer);
         if (found && isPolynomialInPower(candidate.denominator, system.stride)) {
             ++result.identity.candidates;
-            if (checkIdentity(system, search, candidate, result, observer)) {
+            if (checkIdentity(system, search, reach, candidate, result, &outOfReach, observer)) {
                 result.identity.projectionOrder = order;
                 result.identity.projectionPrimes = candidate.primes;
                 return true;
             }
+        }
+        if (!outOfReach.empty()) {
+            *problem = outOfReach;
+            return false;
         }
         step *= 2;
         std::int64_t next = std::min(step + orderMargin, ceiling);
@@ -336,5 +413,5 @@ bool findByIdentity(const DegreeSystem& system, const IdentitySearch& search,
         *problem = "the computation was stopped";
         return false;
     }
-    return proveByDegreeBound(system, search, result, problem, observer);
+    return proveByDegreeBound(system, search, reach, result, problem, observer);
 }
