@@ -65,6 +65,8 @@ depends=$(dpkg-deb -f "$package" Depends)
 # The closed form links FLINT and Arb (libflint-dev, libflint-arb-dev at build time).
 [[ $depends == *libflint17* && $depends == *libflint-arb2* ]] ||
     fail "FLINT and Arb missing from the dependencies: '$depends'"
+# The threads' partition of the unknowns links METIS (libmetis-dev at build time).
+[[ $depends == *libmetis5* ]] || fail "METIS missing from the dependencies: '$depends'"
 dpkg-deb -f "$package" Package Version Maintainer Depends
 
 echo "== unpacked package"
