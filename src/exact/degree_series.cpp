@@ -13,6 +13,7 @@
 #include "exact/degree_bundle.h"
 #include "exact/exact_plan_data.h"
 #include "exact/prime_workspace.h"
+#include "exact/work_schedule.h"
 #include "runtime/run_state.h"
 
 namespace {
@@ -48,8 +49,6 @@ void runScheduled(const DegreeSystem& system, const std::vector<DegreeSeriesRequ
                   std::atomic<std::int64_t>& degreesDone) {
     std::vector<WorkItem> items = workItems(requests);
     std::size_t count = items.size();
-    std::size_t wholeRounds = count - count % threads;
-    std::vector<PrimeWorkspace> workspaces(threads);
     auto run = [&](std::size_t at, PrimeWorkspace& workspace, std::int32_t teamSize) {
         const WorkItem& item = items[at];
         if (item.count == 1) {
@@ -66,38 +65,9 @@ void runScheduled(const DegreeSystem& system, const std::vector<DegreeSeriesRequ
             results[item.first + l] = std::move(solved[l]);
         }
     };
-    std::atomic<std::size_t> next{0};
-    {
-        std::vector<std::jthread> workers;
-        for (std::size_t w = 0; w < std::min(threads, wholeRounds); ++w) {
-            workers.emplace_back([&, w]() {
-                for (std::size_t at = next++;
-                     at < wholeRounds && !stopRequested.load(std::memory_order_relaxed);
-                     at = next++) {
-                    run(at, workspaces[w], 1);
-                }
-            });
-        }
-    }
-    std::size_t rest = count - wholeRounds;
-    if (rest == 0) {
-        return;
-    }
-    auto teamSize = static_cast<std::int32_t>(threads / rest);
-    std::vector<std::jthread> teams;
-    for (std::size_t t = 0; t < rest; ++t) {
-        teams.emplace_back([&, t]() { run(wholeRounds + t, workspaces[t], teamSize); });
-    }
+    runWholeThenShared(count, threads, run);
 }
 
-std::int32_t scaled(std::int64_t done, std::int64_t total) {
-    constexpr std::int64_t largest = 2147483647;
-    if (total <= largest) {
-        return static_cast<std::int32_t>(done);
-    }
-    return static_cast<std::int32_t>(static_cast<double>(done) / static_cast<double>(total) *
-                                     static_cast<double>(largest));
-}
 
 }  // namespace
 
@@ -126,8 +96,8 @@ std::vector<DegreeSeries> solveDegreeSeries(const DegreeSystem& system,
         bool over = finishedSignal.wait_for(lock, std::chrono::milliseconds(20),
                                             [&finished] { return finished; });
         if (observer) {
-            observer(scaled(degreesDone.load(std::memory_order_relaxed), total),
-                     scaled(total, total));
+            observer(scaledProgress(degreesDone.load(std::memory_order_relaxed), total),
+                     scaledProgress(total, total));
         }
         if (over) {
             break;

@@ -8,6 +8,7 @@
 #include "runtime/run_state.h"
 #include "exact/exact_plan_data.h"
 #include "exact/prime_workspace.h"
+#include "exact/work_schedule.h"
 
 
 PrimeResidues runPrime(const ExactPlan& plan, std::size_t index, std::int32_t threads) {
@@ -47,44 +48,11 @@ void runScheduled(const ExactPlan& plan, const std::vector<std::size_t>& indices
                   std::atomic<std::int64_t>& iterationsDone) {
     std::size_t primeCount = indices.size();
     auto threadCount = static_cast<std::size_t>(threads);
-    std::size_t wholeRounds = primeCount - primeCount % threadCount;
-    std::vector<PrimeWorkspace> workspaces(threadCount);
     auto run = [&](std::size_t at, PrimeWorkspace& workspace, std::int32_t teamSize) {
         results[at] = runPrimeIn(*plan.data, plan.primes.at(indices[at]), workspace, teamSize,
                                  &iterationsDone);
     };
-    std::atomic<std::size_t> nextPrime{0};
-    {
-        std::vector<std::jthread> workers;
-        for (std::size_t w = 0; w < std::min(threadCount, wholeRounds); ++w) {
-            workers.emplace_back([&, w]() {
-                for (std::size_t at = nextPrime++;
-                     at < wholeRounds && !stopRequested.load(std::memory_order_relaxed);
-                     at = nextPrime++) {
-                    run(at, workspaces[w], 1);
-                }
-            });
-        }
-    }
-    std::size_t rest = primeCount - wholeRounds;
-    if (rest == 0) {
-        return;
-    }
-    auto teamSize = static_cast<std::int32_t>(threadCount / rest);
-    std::vector<std::jthread> teams;
-    for (std::size_t t = 0; t < rest; ++t) {
-        teams.emplace_back([&, t]() { run(wholeRounds + t, workspaces[t], teamSize); });
-    }
-}
-
-// done of total, scaled down to 32 bits when the total does not fit.
-std::int32_t scaledProgress(std::int64_t done, std::int64_t total) {
-    constexpr std::int64_t largest = 2147483647;
-    if (total <= largest) {
-        return static_cast<std::int32_t>(done);
-    }
-    return static_cast<std::int32_t>(static_cast<double>(done) / static_cast<double>(total) *
-                                     static_cast<double>(largest));
+    runWholeThenShared(primeCount, threadCount, run);
 }
 
 }  // namespace
