@@ -1,11 +1,10 @@
 #include "exact/degree_bundle.h"
 
 #include <algorithm>
-#include <barrier>
-#include <thread>
 
 #include "exact/exact_plan_data.h"
 #include "exact/modular.h"
+#include "exact/degree_team.h"
 #include "runtime/run_state.h"
 
 namespace {
@@ -191,33 +190,11 @@ std::vector<DegreeSeries> solveDegreeBundleIn(const ExactPlanData& data,
     auto members = static_cast<std::size_t>(std::max(teamSize, 1));
     run.summaries.resize(members);
     run.pointLayers();
-    if (members == 1) {
-        for (std::int64_t degree = 0;
-             degree <= last && !stopRequested.load(std::memory_order_relaxed); ++degree) {
-            run.share(degree, 0, 1);
-            run.finish(degree, degreesDone);
-        }
-    } else {
-        std::int64_t degree = 0;
-        auto degreeDone = [&]() noexcept {
-            run.finish(degree, degreesDone);
-            ++degree;
-            if (stopRequested.load(std::memory_order_relaxed)) {
-                degree = last + 1;  // every member sees it after this barrier
-            }
-        };
-        std::barrier solved(static_cast<std::ptrdiff_t>(members), degreeDone);
-        auto member = [&](std::size_t index) {
-            while (degree <= last) {
-                run.share(degree, index, members);
-                solved.arrive_and_wait();
-            }
-        };
-        std::vector<std::jthread> helpers;
-        for (std::size_t index = 1; index < members; ++index) {
-            helpers.emplace_back(member, index);
-        }
-        member(0);
-    }
+    walkDegrees(
+        last, members,
+        [&run](std::int64_t degree, std::size_t member, std::size_t count) {
+            run.share(degree, member, count);
+        },
+        [&run, degreesDone](std::int64_t degree) { run.finish(degree, degreesDone); });
     return run.results;
 }

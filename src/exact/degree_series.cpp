@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <barrier>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -14,6 +13,7 @@
 #include "exact/exact_plan_data.h"
 #include "exact/prime_workspace.h"
 #include "exact/work_schedule.h"
+#include "exact/degree_team.h"
 #include "runtime/run_state.h"
 
 namespace {
@@ -229,38 +229,17 @@ double degreeSeriesBoundBits(const DegreeSystem& system, std::int64_t lastDegree
     // A component that x1 does not reach may be read at a degree it never writes: a
     // zero there is its value.
     run.prepare(0);
-    if (members == 1) {
-        for (std::int64_t degree = 0;
-             degree <= last && !stopRequested.load(std::memory_order_relaxed); ++degree) {
-            run.prepare(degree);
-            run.share(degree, 0, 1);
+    walkDegrees(
+        last, members,
+        [&run](std::int64_t degree, std::size_t member, std::size_t count) {
+            run.share(degree, member, count);
+        },
+        [&run, last](std::int64_t degree) {
             run.finish(degree);
-        }
-    } else {
-        std::int64_t degree = 0;
-        auto degreeDone = [&]() noexcept {
-            run.finish(degree);
-            ++degree;
-            if (stopRequested.load(std::memory_order_relaxed)) {
-                degree = last + 1;  // every member sees it after this barrier
+            if (degree < last) {
+                run.prepare(degree + 1);
             }
-            if (degree <= last) {
-                run.prepare(degree);
-            }
-        };
-        std::barrier solved(static_cast<std::ptrdiff_t>(members), degreeDone);
-        auto member = [&](std::size_t index) {
-            while (degree <= last) {
-                run.share(degree, index, members);
-                solved.arrive_and_wait();
-            }
-        };
-        std::vector<std::jthread> helpers;
-        for (std::size_t index = 1; index < members; ++index) {
-            helpers.emplace_back(member, index);
-        }
-        member(0);
-    }
+        });
     double bits = 0.0;
     for (std::size_t at = 0; at < run.peak.size(); ++at) {
         if (run.peak[at] > 0.0) {

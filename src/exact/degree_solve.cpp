@@ -1,11 +1,10 @@
 #include "exact/degree_solve.h"
 
 #include <algorithm>
-#include <barrier>
 #include <cmath>
 #include <limits>
-#include <thread>
 
+#include "exact/degree_team.h"
 #include "runtime/run_state.h"
 
 namespace {
@@ -257,36 +256,13 @@ struct DegreeRun {
 // each degree, once every member is done with it, finish(degree) on one of them.
 template <typename Finish>
 void runDegrees(DegreeRun& run, std::int64_t last, std::int32_t teamSize, Finish finish) {
-    auto members = static_cast<std::size_t>(std::max(teamSize, 1));
     run.pointLayers();
-    if (members == 1) {
-        for (std::int64_t degree = 0;
-             degree <= last && !stopRequested.load(std::memory_order_relaxed); ++degree) {
-            run.solveShare(degree, 0, 1);
-            finish(degree);
-        }
-        return;
-    }
-    std::int64_t degree = 0;
-    auto degreeDone = [&]() noexcept {
-        finish(degree);
-        ++degree;
-        if (stopRequested.load(std::memory_order_relaxed)) {
-            degree = last + 1;  // every member sees it after this barrier
-        }
-    };
-    std::barrier solved(static_cast<std::ptrdiff_t>(members), degreeDone);
-    auto member = [&](std::size_t index) {
-        while (degree <= last) {
-            run.solveShare(degree, index, members);
-            solved.arrive_and_wait();
-        }
-    };
-    std::vector<std::jthread> helpers;
-    for (std::size_t index = 1; index < members; ++index) {
-        helpers.emplace_back(member, index);
-    }
-    member(0);
+    walkDegrees(
+        last, static_cast<std::size_t>(std::max(teamSize, 1)),
+        [&run](std::int64_t degree, std::size_t member, std::size_t members) {
+            run.solveShare(degree, member, members);
+        },
+        finish);
 }
 
 }  // namespace

@@ -1,0 +1,67 @@
+// The walk over the degrees that every run degree by degree shares: each degree is
+// solved by a team of threads, and the next starts once all of it is done.
+#pragma once
+
+#include <algorithm>
+#include <atomic>
+#include <barrier>
+#include <cstddef>
+#include <cstdint>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "runtime/run_state.h"
+
+// Degrees 0..last on a team of `members` threads (the calling one among them): at
+// each degree share(degree, member, members) on every member, then, once all are
+// done, finish(degree) on one of them while none works. A stop request ends the walk
+// after the degree at hand. A thread that cannot be started (a limit on threads or
+// address space) leaves its share to the calling thread, which computes it beside
+// its own: the shares stay those of `members`, and which thread computes a row
+// changes no bit of it.
+template <typename Share, typename Finish>
+void walkDegrees(std::int64_t last, std::size_t members, Share share, Finish finish) {
+    members = std::max<std::size_t>(members, 1);
+    if (members == 1) {
+        for (std::int64_t degree = 0;
+             degree <= last && !stopRequested.load(std::memory_order_relaxed); ++degree) {
+            share(degree, std::size_t{0}, std::size_t{1});
+            finish(degree);
+        }
+        return;
+    }
+    std::int64_t degree = 0;
+    auto degreeDone = [&]() noexcept {
+        finish(degree);
+        ++degree;
+        if (stopRequested.load(std::memory_order_relaxed)) {
+            degree = last + 1;  // every member sees it after this barrier
+        }
+    };
+    std::barrier solved(static_cast<std::ptrdiff_t>(members), degreeDone);
+    // Members started; the calling thread also takes the shares from here on.
+    std::size_t running = members;
+    auto member = [&](std::size_t index) {
+        while (degree <= last) {
+            share(degree, index, members);
+            for (std::size_t missing = running; index == 0 && missing < members; ++missing) {
+                share(degree, missing, members);
+            }
+            solved.arrive_and_wait();
+        }
+    };
+    std::vector<std::jthread> helpers;
+    for (std::size_t index = 1; index < members; ++index) {
+        try {
+            helpers.emplace_back(member, index);
+        } catch (const std::system_error&) {
+            running = index;
+            for (std::size_t missing = index; missing < members; ++missing) {
+                solved.arrive_and_drop();
+            }
+            break;
+        }
+    }
+    member(0);
+}
