@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <atomic>
-#include <barrier>
 #include <system_error>
 #include <thread>
 
 #include "runtime/run_state.h"
+#include "runtime/team_barrier.h"
 #include "iteration/row_kernel.h"
 #include "poly/term.h"
 
@@ -22,7 +22,10 @@ struct alignas(64) PieceCounter {
     std::atomic<std::size_t> next = 0;
 };
 
-constexpr std::size_t piecesPerThread = 8;
+// Enough pieces that the last ones, which the threads that are done share out, are
+// short: with 8 a thread, waiting for the last of them took 7 % of the time of an
+// 8-thread run of the width-13 monomer-dimer strip, with 32 under 3 %.
+constexpr std::size_t piecesPerThread = 32;
 
 }  // namespace
 
@@ -113,7 +116,7 @@ void runIterations(std::span<std::int64_t> rowWork, std::int32_t iterations, std
             }
         }
     };
-    std::barrier step(static_cast<std::ptrdiff_t>(threads), betweenIterations);
+    TeamBarrier step(static_cast<std::ptrdiff_t>(threads), betweenIterations);
     // Every thread, the calling one included, counts its Terms in an account of its
     // own: usedMemory lies beside run state that every thread reads.
     auto member = [&](std::size_t index) {
