@@ -12,10 +12,30 @@
 
 namespace {
 
-// A thread's Term account, alone on its cache line.
+// A thread's Term account and the work of the rows it computed in the iteration,
+// alone on their cache line.
 struct alignas(64) ThreadAccount {
     std::int64_t bytes = 0;
+    std::int64_t work = 0;
 };
+
+// The rows are split anew once the iteration's total work has moved this far from
+// the total of the split in use (by a quarter up, or a fifth down). A split reads the
+// work of every row, written by all the threads, while the others wait: on the
+// width-15 strip, splitting after every iteration took 3 % of an 8-thread run. The
+// rows' shares of the work move slowly, and the threads share out what a split
+// misjudges.
+bool needsNewSplit(std::int64_t total, std::int64_t splitTotal) {
+    return 4 * total >= 5 * splitTotal || 5 * total <= 4 * splitTotal;
+}
+
+std::int64_t workOf(std::span<const std::int64_t> rowWork, RowRange range) {
+    std::int64_t sum = 0;
+    for (std::size_t row = range.begin; row < range.end; ++row) {
+        sum += std::max(rowWork[row], std::int64_t{1});
+    }
+    return sum;
+}
 
 // The next unclaimed piece of a thread's rows, alone on its cache line.
 struct alignas(64) PieceCounter {
@@ -86,7 +106,10 @@ void runIterations(std::span<std::int64_t> rowWork, std::int32_t iterations, std
     // the next keeps the components that a thread writes in its own cache for the
     // rows near them in the order, which read them next.
     std::vector<PieceCounter> claimed(threads);
+    std::vector<ThreadAccount> accounts(threads);
+    std::int64_t splitTotal = workOf(rowWork, {0, rowWork.size()});
     auto computeShare = [&](std::size_t member) {
+        ThreadAccount& account = accounts[member];
         for (std::size_t turn = 0; turn < threads; ++turn) {
             std::size_t owner = (member + turn) % threads;
             for (;;) {
@@ -94,23 +117,30 @@ void runIterations(std::span<std::int64_t> rowWork, std::int32_t iterations, std
                 if (piece >= piecesPerThread) {
                     break;
                 }
-                computeRows(ranges[owner * piecesPerThread + piece]);
+                RowRange range = ranges[owner * piecesPerThread + piece];
+                computeRows(range);
+                account.work += workOf(rowWork, range);
             }
         }
     };
-    std::vector<ThreadAccount> accounts(threads);
     // Between two iterations, on the last thread to finish its share while the others
     // wait: one wait an iteration.
     std::int32_t done = 0;
     auto betweenIterations = [&]() noexcept {
+        std::int64_t total = 0;
         for (ThreadAccount& account : accounts) {
             usedMemory += account.bytes;
+            total += account.work;
             account.bytes = 0;
+            account.work = 0;
         }
         ++done;
         finishIteration(done);
         if (done < iterations) {
-            ranges = partitionByWork(rowWork, threads * piecesPerThread);
+            if (needsNewSplit(total, splitTotal)) {
+                ranges = partitionByWork(rowWork, threads * piecesPerThread);
+                splitTotal = total;
+            }
             for (PieceCounter& counter : claimed) {
                 counter.next.store(0, std::memory_order_relaxed);
             }

@@ -1,8 +1,9 @@
 // The rows of one iteration are independent: a team of threads, created once per
-// run, computes them. Before each iteration the rows are split into ranges of about
-// equal work, several consecutive ones a thread, the work of a row being a count that
-// the row's computation reports in the iteration before (the terms of its products),
-// so the split follows the components as they grow and depends on the data alone, never on
+// run, computes them. The rows are split into ranges of about equal work, several
+// consecutive ones a thread, the work of a row being a count that the row's
+// computation reports in the iteration before (the terms of its products); the split
+// is made anew whenever the total work has grown or shrunk by a quarter since, so it
+// follows the components as they grow and depends on the data alone, never on
 // timing. Which thread computes a row changes no bit of it, and each thread counts
 // its Terms in an account of its own that is added into usedMemory after each
 // iteration, so the series and the memory figure are the same for every thread count.
@@ -32,11 +33,11 @@ std::vector<std::int64_t> entryWork(const KernelMatrix& matrix);
 std::vector<RowRange> partitionRows(const KernelMatrix& matrix, std::size_t parts);
 
 // Runs `iterations` iterations on `threads` threads (the calling thread included):
-// in each, computeRows for the ranges of a split of the rows by rowWork, the same
-// number of consecutive ranges to each thread (which the others help with once their
-// own are taken), then, once all are done and while no row is computed, on one of
-// the threads, finishIteration(done). computeRows may set rowWork of the rows of its
-// range for the split of the next iteration; the first split is by rowWork as given.
+// in each, computeRows for the ranges of the latest split of the rows by rowWork, the
+// same number of consecutive ranges to each thread (which the others help with once
+// their own are taken), then, once all are done and while no row is computed, on one
+// of the threads, finishIteration(done). computeRows may set rowWork of the rows of
+// its range for the later splits; the first split is by rowWork as given.
 void runIterations(std::span<std::int64_t> rowWork, std::int32_t iterations, std::size_t threads,
                    const std::function<void(RowRange)>& computeRows,
                    const std::function<void(std::int32_t done)>& finishIteration);
