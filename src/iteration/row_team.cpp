@@ -83,7 +83,25 @@ std::vector<RowRange> partitionRows(const KernelMatrix& matrix, std::size_t part
     return partitionByWork(entryWork(matrix), parts);
 }
 
-void runIterations(std::span<std::int64_t> rowWork, std::int32_t iterations, std::size_t threads,
+std::vector<RowRange> splitAmongThreads(std::span<const std::int64_t> work,
+                                        std::span<const std::size_t> partStart,
+                                        std::size_t threads, std::size_t piecesEach) {
+    if (partStart.size() != threads + 1) {
+        return partitionByWork(work, threads * piecesEach);
+    }
+    std::vector<RowRange> ranges;
+    for (std::size_t part = 0; part < threads; ++part) {
+        std::size_t first = partStart[part];
+        for (RowRange piece :
+             partitionByWork(work.subspan(first, partStart[part + 1] - first), piecesEach)) {
+            ranges.push_back({first + piece.begin, first + piece.end});
+        }
+    }
+    return ranges;
+}
+
+void runIterations(std::span<std::int64_t> rowWork, std::span<const std::size_t> partStart,
+                   std::int32_t iterations, std::size_t threads,
                    const std::function<void(RowRange)>& computeRows,
                    const std::function<void(std::int32_t done)>& finishIteration) {
     if (iterations <= 0) {
@@ -98,7 +116,8 @@ void runIterations(std::span<std::int64_t> rowWork, std::int32_t iterations, std
         return;
     }
     // Written between iterations, while every thread waits, read during them.
-    std::vector<RowRange> ranges = partitionByWork(rowWork, threads * piecesPerThread);
+    std::vector<RowRange> ranges =
+        splitAmongThreads(rowWork, partStart, threads, piecesPerThread);
     // Thread m owns the consecutive pieces m*piecesPerThread ... and claims them in
     // turn; once they are all claimed it claims the pieces still left of the threads
     // after it, so that a thread that runs slow for a while, or a misjudged stretch of
@@ -138,7 +157,7 @@ void runIterations(std::span<std::int64_t> rowWork, std::int32_t iterations, std
         finishIteration(done);
         if (done < iterations) {
             if (needsNewSplit(total, splitTotal)) {
-                ranges = partitionByWork(rowWork, threads * piecesPerThread);
+                ranges = splitAmongThreads(rowWork, partStart, threads, piecesPerThread);
                 splitTotal = total;
             }
             for (PieceCounter& counter : claimed) {

@@ -32,12 +32,22 @@ std::vector<std::int64_t> entryWork(const KernelMatrix& matrix);
 // Splits the matrix's rows into `parts` consecutive ranges by entryWork.
 std::vector<RowRange> partitionRows(const KernelMatrix& matrix, std::size_t parts);
 
+// Splits the rows into `piecesEach` consecutive ranges of about equal work for each
+// of `threads` threads, the ranges of thread m before those of thread m + 1: when
+// partStart gives one part per thread (part m's rows [partStart[m], partStart[m+1])),
+// thread m's ranges split part m; otherwise they split the m-th share of the work.
+std::vector<RowRange> splitAmongThreads(std::span<const std::int64_t> work,
+                                        std::span<const std::size_t> partStart,
+                                        std::size_t threads, std::size_t piecesEach);
+
 // Runs `iterations` iterations on `threads` threads (the calling thread included):
-// in each, computeRows for the ranges of the latest split of the rows by rowWork, the
-// same number of consecutive ranges to each thread (which the others help with once
-// their own are taken), then, once all are done and while no row is computed, on one
-// of the threads, finishIteration(done). computeRows may set rowWork of the rows of
-// its range for the later splits; the first split is by rowWork as given.
-void runIterations(std::span<std::int64_t> rowWork, std::int32_t iterations, std::size_t threads,
+// in each, computeRows for the ranges of the latest split of the rows by rowWork
+// (splitAmongThreads with partStart), each thread's own ranges first (which the
+// others help with once theirs are taken), then, once all are done and while no row
+// is computed, on one of the threads, finishIteration(done). computeRows may set
+// rowWork of the rows of its range for the later splits; the first split is by
+// rowWork as given.
+void runIterations(std::span<std::int64_t> rowWork, std::span<const std::size_t> partStart,
+                   std::int32_t iterations, std::size_t threads,
                    const std::function<void(RowRange)>& computeRows,
                    const std::function<void(std::int32_t done)>& finishIteration);

@@ -92,7 +92,7 @@ void iterate(const UnknownOrder& order, const IterationObserver& observer) {
     bool nextIsSpent = false;
     std::vector<std::int64_t> rowWork = entryWork(matrix);
     runIterations(
-        rowWork, iterationCount, threads,
+        rowWork, order.partStart, iterationCount, threads,
         [&](RowRange range) {
             const VectorSlot* current = currentVector;
             VectorSlot* next = nextVector;
