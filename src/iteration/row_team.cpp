@@ -43,9 +43,12 @@ struct alignas(64) PieceCounter {
 };
 
 // Enough pieces that the last ones, which the threads that are done share out, are
-// short: with 8 a thread, waiting for the last of them took 7 % of the time of an
-// 8-thread run of the width-13 monomer-dimer strip, with 32 under 3 %.
-constexpr std::size_t piecesPerThread = 32;
+// short: on eight threads, waiting for the last of them took 7 % of the time of the
+// double iteration of the width-13 monomer-dimer strip with 8 pieces a thread, 2.5 %
+// with 32 and 1 % with 128 (3.5 % and 2 % on the width-15 strip for 32 and 128).
+// Claiming a piece costs one atomic addition on a line that its owner alone uses
+// until the others help.
+constexpr std::size_t piecesPerThread = 128;
 
 }  // namespace
 
