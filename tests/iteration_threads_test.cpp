@@ -399,8 +399,8 @@ TEST_F(IterationThreadsTest, ChosenOrdersArePermutationsInParts) {
             loadSystem(system);
             UnknownOrder order = chooseUnknownOrder(parts);
             std::string what = "width " + std::to_string(width) + " parts " + std::to_string(parts);
-            // No more parts than rows: the file's order, in one part.
-            std::size_t expectedParts = parts < system.size() ? parts : 1;
+            // Fewer than 8 rows a part: the file's order, in one part.
+            std::size_t expectedParts = 8 * parts <= system.size() ? parts : 1;
             expectPermutationInParts(order, system.size(), expectedParts, what);
             if (expectedParts == 1) {
                 for (std::size_t unknown = 0; unknown < system.size(); ++unknown) {

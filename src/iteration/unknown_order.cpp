@@ -114,7 +114,11 @@ UnknownOrder chooseUnknownOrder(std::size_t parts) {
         rows.push_back(row);
     }
     std::size_t unknowns = rows.size();
-    if (parts <= 1 || unknowns <= parts) {
+    // A partition into parts of a few unknowns gains nothing, and METIS fails on too
+    // many parts for the graph with messages of its own on the standard output, where
+    // they would break into the console's text.
+    constexpr std::size_t leastUnknownsPerPart = 8;
+    if (parts <= 1 || unknowns < leastUnknownsPerPart * parts) {
         return fileOrder(unknowns);
     }
     PatternGraph graph = patternGraph(rows);

@@ -25,5 +25,5 @@ UnknownOrder fileOrder(std::size_t unknowns);
 
 // An order of the unknowns of the matrix that starts at rowList in `parts` parts of
 // about equal entry count, each read mostly by its own rows. The file's order when
-// parts <= 1, when there are no more rows than parts or when the partition fails.
+// parts <= 1, when there are fewer than 8 rows a part or when the partition fails.
 UnknownOrder chooseUnknownOrder(std::size_t parts);
