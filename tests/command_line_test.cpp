@@ -402,6 +402,45 @@ TEST_F(CommandLineTest, TheProgressLineShowsOnATerminalInTheScriptedRunToo) {
     EXPECT_TRUE(std::regex_match(shown.errors, progress)) << shown.errors;
 }
 
+// With an address space that leaves room for few thread stacks, most of 64 threads
+// cannot be started: each kind of run computes their shares on the threads it has
+// and prints what one thread prints.
+TEST_F(CommandLineTest, ThreadsThatCannotBeStartedLeaveTheirSharesToTheOthers) {
+#ifdef KELVORANT_SANITIZED
+    GTEST_SKIP() << "the sanitizers reserve more address space than any limit leaves";
+#endif
+    makeDominoStrip(8, "d8.gf");
+    ASSERT_EQ(runExecutable(dominoGenerator(), "", {}, {"--monomers", "6", (folder / "m6.gf").string()})
+                  .exitStatus,
+              0);
+    const std::vector<std::vector<std::string>> runs = {
+        {"d8.gf", "30"},
+        {"--exact", "--order", "40", "d8.gf", "auto"},
+        {"--exact", "--order", "40", "m6.gf", "auto"},
+        {"--rational", "d8.gf", "auto"},
+        {"--rational", "m6.gf", "auto"},
+    };
+    ProcessOptions limited;
+    limited.addressSpaceLimit = std::size_t{300} << 20;
+    for (const std::vector<std::string>& arguments : runs) {
+        std::vector<std::string> alone{"--threads", "1"};
+        alone.insert(alone.end(), arguments.begin(), arguments.end());
+        alone.push_back("alone");
+        std::vector<std::string> crowded{"--threads", "64"};
+        crowded.insert(crowded.end(), arguments.begin(), arguments.end());
+        crowded.push_back("crowded");
+        ProcessResult expected = run(alone);
+        ProcessResult result = run(crowded, "", limited);
+        SCOPED_TRACE(arguments.front() + " " + arguments[arguments.size() - 2]);
+        ASSERT_EQ(expected.exitStatus, 0);
+        EXPECT_EQ(result.exitStatus, 0) << result.errors;
+        EXPECT_EQ(result.output, expected.output);
+        EXPECT_EQ(results("crowded.se"), results("alone.se"));
+        fs::remove(folder / "alone.se");
+        fs::remove(folder / "crowded.se");
+    }
+}
+
 // One unknown whose coefficient has eight terms t^(16^i): x1 holds every product of up
 // to k of them after k iterations, a number of Terms that grows like k^8.
 TEST_F(CommandLineTest, ExhaustedMemoryAbortsWithTheMessageOnBothStreamsAndNoResults) {

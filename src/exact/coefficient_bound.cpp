@@ -25,7 +25,6 @@
 
 #include <algorithm>
 #include <array>
-#include <barrier>
 #include <cmath>
 #include <limits>
 #include <map>
@@ -34,6 +33,8 @@
 
 #include "exact/exact_plan_data.h"
 #include "exact/modular.h"
+#include "runtime/team_barrier.h"
+#include "runtime/team_threads.h"
 
 namespace {
 
@@ -178,20 +179,31 @@ std::int64_t coefficientBoundBits(const ExactPlanData& data, std::int32_t thread
         std::swap(current, next);
         ++k;
     };
-    std::barrier summed(static_cast<std::ptrdiff_t>(members), chooseScale);
-    std::barrier rescaled(static_cast<std::ptrdiff_t>(members), turnPage);
+    TeamBarrier summed(static_cast<std::ptrdiff_t>(members), chooseScale);
+    TeamBarrier rescaled(static_cast<std::ptrdiff_t>(members), turnPage);
+    // Members started; the calling thread (member 0) also takes the shares of the
+    // members that could not be started, and it alone reads this.
+    std::size_t running = members;
+    auto forEachShare = [&](std::size_t index, auto work) {
+        work(index);
+        for (std::size_t missing = running; index == 0 && missing < members; ++missing) {
+            work(missing);
+        }
+    };
     auto member = [&](std::size_t index) {
         while (k < data.iterationCount) {
-            sumRows(index);
+            forEachShare(index, sumRows);
             summed.arrive_and_wait();
-            rescaleRows(index);
+            forEachShare(index, rescaleRows);
             rescaled.arrive_and_wait();
         }
     };
     {
         std::vector<std::jthread> helpers;
-        for (std::size_t index = 1; index < members; ++index) {
-            helpers.emplace_back(member, index);
+        running = startTeamMembers(helpers, members, member);
+        for (std::size_t missing = running; missing < members; ++missing) {
+            summed.arrive_and_drop();
+            rescaled.arrive_and_drop();
         }
         member(0);
     }

@@ -4,14 +4,14 @@
 
 #include <algorithm>
 #include <atomic>
-#include <barrier>
 #include <cstddef>
 #include <cstdint>
-#include <system_error>
 #include <thread>
 #include <vector>
 
 #include "runtime/run_state.h"
+#include "runtime/team_barrier.h"
+#include "runtime/team_threads.h"
 
 // Degrees 0..last on a team of `members` threads (the calling one among them): at
 // each degree share(degree, member, members) on every member, then, once all are
@@ -39,7 +39,7 @@ void walkDegrees(std::int64_t last, std::size_t members, Share share, Finish fin
             degree = last + 1;  // every member sees it after this barrier
         }
     };
-    std::barrier solved(static_cast<std::ptrdiff_t>(members), degreeDone);
+    TeamBarrier solved(static_cast<std::ptrdiff_t>(members), degreeDone);
     // Members started; the calling thread also takes the shares from here on.
     std::size_t running = members;
     auto member = [&](std::size_t index) {
@@ -52,16 +52,9 @@ void walkDegrees(std::int64_t last, std::size_t members, Share share, Finish fin
         }
     };
     std::vector<std::jthread> helpers;
-    for (std::size_t index = 1; index < members; ++index) {
-        try {
-            helpers.emplace_back(member, index);
-        } catch (const std::system_error&) {
-            running = index;
-            for (std::size_t missing = index; missing < members; ++missing) {
-                solved.arrive_and_drop();
-            }
-            break;
-        }
+    running = startTeamMembers(helpers, members, member);
+    for (std::size_t missing = running; missing < members; ++missing) {
+        solved.arrive_and_drop();
     }
     member(0);
 }

@@ -7,10 +7,10 @@
 #include <deque>
 #include <limits>
 #include <numeric>
-#include <thread>
 
 #include "runtime/accounting.h"
 #include "runtime/run_state.h"
+#include "runtime/team_threads.h"
 #include "exact/coefficient_bound.h"
 #include "exact/degree_series.h"
 #include "exact/degree_solve.h"
@@ -308,8 +308,11 @@ bool planWith(ExactPlan& plan, std::string* problem, bool degreeSolveAllowed) {
     {
         // Two independent walks through the iterations, side by side. Exponents too
         // spread out for the windows are held as lists.
-        std::jthread bound([&]() { boundBits = coefficientBoundBits(*data, threadCount); });
-        shaped = data->solveByDegree || simulateWindows(*data) || simulateLists(*data, problem);
+        runBeside([&]() { boundBits = coefficientBoundBits(*data, threadCount); },
+                  [&]() {
+                      shaped = data->solveByDegree || simulateWindows(*data) ||
+                               simulateLists(*data, problem);
+                  });
     }
     if (!shaped) {
         return false;

@@ -1,12 +1,13 @@
 // One prime's run: the iteration over dense windows of residues, on one thread or on a
 // team of threads that share out the rows of every iteration.
 #include <algorithm>
-#include <barrier>
 #include <thread>
 
 #include "exact/degree_solve.h"
 #include "exact/prime_workspace.h"
 #include "runtime/run_state.h"
+#include "runtime/team_barrier.h"
+#include "runtime/team_threads.h"
 
 namespace {
 
@@ -128,23 +129,40 @@ void runTeam(const ExactPlanData& data, std::uint64_t prime, PrimeWorkspace& wor
             done = data.iterationCount;  // every member sees it after this barrier
         }
     };
-    std::barrier laidOut(teamSize, sizesSummed);
-    std::barrier computed(teamSize, pageTurned);
+    auto members = static_cast<std::size_t>(teamSize);
+    TeamBarrier laidOut(teamSize, sizesSummed);
+    TeamBarrier computed(teamSize, pageTurned);
+    // Members started; the calling thread (member 0) also takes the shares of the
+    // members that could not be started, and it alone reads this.
+    std::size_t running = members;
+    auto forEachShare = [&](std::size_t index, auto work) {
+        work(index);
+        for (std::size_t missing = running; index == 0 && missing < members; ++missing) {
+            work(missing);
+        }
+    };
     auto member = [&](std::size_t index) {
         while (done < data.iterationCount) {
-            layoutRows(data, layouts[current], layouts[1 - current], workspace.layoutSplit[index],
-                       workspace.layoutSplit[index + 1], workspace.rowWork.data());
+            forEachShare(index, [&](std::size_t share) {
+                layoutRows(data, layouts[current], layouts[1 - current],
+                           workspace.layoutSplit[share], workspace.layoutSplit[share + 1],
+                           workspace.rowWork.data());
+            });
             laidOut.arrive_and_wait();
-            computeRows(data, prime, workspace.factors,
-                        {&layouts[current], workspace.residues[current].data()},
-                        {&layouts[1 - current], workspace.residues[1 - current].data()},
-                        workspace.rowSplit[index], workspace.rowSplit[index + 1]);
+            forEachShare(index, [&](std::size_t share) {
+                computeRows(data, prime, workspace.factors,
+                            {&layouts[current], workspace.residues[current].data()},
+                            {&layouts[1 - current], workspace.residues[1 - current].data()},
+                            workspace.rowSplit[share], workspace.rowSplit[share + 1]);
+            });
             computed.arrive_and_wait();
         }
     };
     std::vector<std::jthread> helpers;
-    for (std::int32_t index = 1; index < teamSize; ++index) {
-        helpers.emplace_back(member, static_cast<std::size_t>(index));
+    running = startTeamMembers(helpers, members, member);
+    for (std::size_t missing = running; missing < members; ++missing) {
+        laidOut.arrive_and_drop();
+        computed.arrive_and_drop();
     }
     member(0);
 }

@@ -7,11 +7,11 @@
 
 #include <algorithm>
 #include <stdexcept>
-#include <thread>
 #include <utility>
 
 #include "exact/exact_plan_data.h"
 #include "exact/modular.h"
+#include "runtime/team_threads.h"
 
 namespace {
 
@@ -89,16 +89,10 @@ ExactSeries combineResidues(const ExactPlan& plan, const std::vector<PrimeResidu
     std::vector<mpz_class> values(data.finalSlots);
     std::size_t parts =
         std::min<std::size_t>(static_cast<std::size_t>(std::max(threads, 1)), data.finalSlots);
-    {
-        std::vector<std::jthread> workers;
-        for (std::size_t part = 1; part < parts; ++part) {
-            workers.emplace_back([&, part]() {
-                rebuildSlots(plan, basis, residues, data.finalSlots * part / parts,
-                             data.finalSlots * (part + 1) / parts, values);
-            });
-        }
-        rebuildSlots(plan, basis, residues, 0, parts == 0 ? 0 : data.finalSlots / parts, values);
-    }
+    runParts(parts, [&](std::size_t part) {
+        rebuildSlots(plan, basis, residues, data.finalSlots * part / parts,
+                     data.finalSlots * (part + 1) / parts, values);
+    });
     ExactSeries series;
     for (std::size_t slot = 0; slot < data.finalSlots; ++slot) {
         if (values[slot] != 0) {

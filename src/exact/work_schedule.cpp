@@ -2,37 +2,28 @@
 
 #include <algorithm>
 #include <atomic>
-#include <thread>
 #include <vector>
 
 #include "runtime/run_state.h"
+#include "runtime/team_threads.h"
 
 void runWholeThenShared(std::size_t count, std::size_t threads, const UnitOfWork& run) {
     threads = std::max<std::size_t>(threads, 1);
     std::size_t wholeRounds = count - count % threads;
     std::vector<PrimeWorkspace> workspaces(threads);
     std::atomic<std::size_t> next{0};
-    {
-        std::vector<std::jthread> workers;
-        for (std::size_t w = 0; w < std::min(threads, wholeRounds); ++w) {
-            workers.emplace_back([&, w]() {
-                for (std::size_t at = next++;
-                     at < wholeRounds && !stopRequested.load(std::memory_order_relaxed);
-                     at = next++) {
-                    run(at, workspaces[w], 1);
-                }
-            });
+    runParts(std::min(threads, wholeRounds), [&](std::size_t w) {
+        for (std::size_t at = next++;
+             at < wholeRounds && !stopRequested.load(std::memory_order_relaxed); at = next++) {
+            run(at, workspaces[w], 1);
         }
-    }
+    });
     std::size_t rest = count - wholeRounds;
     if (rest == 0) {
         return;
     }
     auto teamSize = static_cast<std::int32_t>(threads / rest);
-    std::vector<std::jthread> teams;
-    for (std::size_t t = 0; t < rest; ++t) {
-        teams.emplace_back([&, t]() { run(wholeRounds + t, workspaces[t], teamSize); });
-    }
+    runParts(rest, [&](std::size_t t) { run(wholeRounds + t, workspaces[t], teamSize); });
 }
 
 std::int32_t scaledProgress(std::int64_t done, std::int64_t total) {

@@ -3,11 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <system_error>
-#include <thread>
 
 #include "runtime/accounting.h"
 #include "runtime/run_state.h"
+#include "runtime/team_threads.h"
 #include "iteration/dense_kernels.h"
 #include "iteration/plain_row.h"
 #include "iteration/row_window.h"
@@ -258,7 +257,10 @@ void layOutRow(KernelMatrix& matrix, const MatrixRow& row, const UnknownOrder& o
 }
 
 // Calls work(position) for every position of the order, each part's on a thread of
-// its own (on the calling thread alone when threads <= 1).
+// its own, part 0's on the calling thread, which also takes a part whose thread
+// cannot be started: that changes only where the part's pages first lie (on the
+// calling thread alone when threads <= 1). Part m's pages are first touched as the
+// double iteration's thread m, the calling thread being thread 0, will use them.
 template <typename Work>
 void forEachPosition(const UnknownOrder& order, std::size_t threads, Work work) {
     std::size_t parts = order.partStart.size() - 1;
@@ -268,22 +270,12 @@ void forEachPosition(const UnknownOrder& order, std::size_t threads, Work work) 
         }
         return;
     }
-    auto workPart = [&](std::size_t part) {
+    runParts(parts, [&](std::size_t part) {
         for (std::size_t position = order.partStart[part]; position < order.partStart[part + 1];
              ++position) {
             work(position);
         }
-    };
-    std::vector<std::jthread> team;
-    for (std::size_t part = 0; part < parts; ++part) {
-        try {
-            team.emplace_back(workPart, part);
-        } catch (const std::system_error&) {
-            // No thread to spare (a limit on threads or address space): the part is
-            // laid out here, which changes only where its pages first lie.
-            workPart(part);
-        }
-    }
+    });
 }
 
 }  // namespace

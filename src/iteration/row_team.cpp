@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <atomic>
-#include <system_error>
 #include <thread>
 
 #include "runtime/run_state.h"
 #include "runtime/team_barrier.h"
+#include "runtime/team_threads.h"
 #include "iteration/row_kernel.h"
 #include "poly/term.h"
 
@@ -180,16 +180,11 @@ void runIterations(std::span<std::int64_t> rowWork, std::span<const std::size_t>
         setThreadMemoryAccount(nullptr);
     };
     std::vector<std::jthread> team;
-    for (std::size_t index = 1; index < threads; ++index) {
-        try {
-            team.emplace_back(member, index);
-        } catch (const std::system_error&) {
-            // No thread to spare (a limit on threads or address space): the team goes
-            // on without this member, whose pieces the others claim, and the barrier
-            // waits for one thread fewer from now on. Which thread computes a row
-            // changes none of its bits.
-            step.arrive_and_drop();
-        }
+    // A member that cannot be started leaves its pieces to the others, who claim them
+    // once theirs are done; the barrier then waits for one thread fewer.
+    for (std::size_t missing = startTeamMembers(team, threads, member); missing < threads;
+         ++missing) {
+        step.arrive_and_drop();
     }
     member(0);
 }

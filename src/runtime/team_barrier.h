@@ -4,8 +4,9 @@
 // phase for a short while before it sleeps. On a team's short rounds the wake-up
 // from sleep costs more than the wait itself: the double iteration of a width-15
 // strip meets about every 1.5 ms, and sleeping waits took 5 % of its time on eight
-// threads. A team with more members than the processors it may run on sleeps at
-// once: watching would take a processor from a member that is still working.
+// threads. A team with more members than the processors it may run on, or a team of
+// a run on more threads than those processors, sleeps at once: watching would take a
+// processor from a thread that is still working.
 #pragma once
 
 #include <atomic>
@@ -16,6 +17,7 @@
 #include <utility>
 
 #include "runtime/processor_count.h"
+#include "runtime/run_state.h"
 
 namespace team_barrier_detail {
 
@@ -33,6 +35,11 @@ inline void relax() noexcept {
 // How long an early member watches the phase before it sleeps.
 inline constexpr std::chrono::microseconds watchTime{200};
 
+inline bool fitsOnProcessors(std::ptrdiff_t members) {
+    std::int32_t processors = allowedProcessorCount();
+    return members <= processors && threadCount <= processors;
+}
+
 }  // namespace team_barrier_detail
 
 template <typename Completion>
@@ -41,7 +48,7 @@ public:
     TeamBarrier(std::ptrdiff_t members, Completion completion)
         : remaining_(members),
           members_(members),
-          watch_(members <= allowedProcessorCount()),
+          watch_(team_barrier_detail::fitsOnProcessors(members)),
           completion_(std::move(completion)) {}
 
     TeamBarrier(const TeamBarrier&) = delete;

@@ -1,0 +1,66 @@
+// Starting threads for independent pieces of a computation. A thread that cannot be
+// started (a limit on threads or on address space) never ends the run: its piece is
+// computed on the calling thread instead, which changes no bit of any result.
+#pragma once
+
+#include <cstddef>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+// Starts member(index) for index 1, 2, ... members - 1 on threads of their own (kept in
+// helpers), until one cannot be started (a limit on threads or on address space), and
+// returns how many members run, the calling thread counted as member 0, which the
+// caller then runs. The shares of the members that did not start are the calling
+// thread's to compute beside its own, and the team's barriers must wait for that many
+// members fewer (arrive_and_drop once each, before the calling thread arrives).
+template <typename Member>
+std::size_t startTeamMembers(std::vector<std::jthread>& helpers, std::size_t members,
+                             Member& member) {
+    for (std::size_t index = 1; index < members; ++index) {
+        try {
+            helpers.emplace_back(member, index);
+        } catch (const std::system_error&) {
+            return index;
+        }
+    }
+    return members;
+}
+
+// Runs work(part) for part 1 ... parts - 1 on threads of their own and work(0) on the
+// calling thread, then, on the calling thread, the parts whose thread could not be
+// started; returns once all are done.
+template <typename Work>
+void runParts(std::size_t parts, Work work) {
+    std::vector<std::size_t> left;
+    {
+        std::vector<std::jthread> threads;
+        for (std::size_t part = 1; part < parts; ++part) {
+            try {
+                threads.emplace_back(work, part);
+            } catch (const std::system_error&) {
+                left.push_back(part);
+            }
+        }
+        if (parts > 0) {
+            work(std::size_t{0});
+        }
+        for (std::size_t part : left) {
+            work(part);
+        }
+    }
+}
+
+// Runs work on a thread of its own while the calling thread runs beside(), and returns
+// once both are done; when no thread can be started, runs work, then beside(), on the
+// calling thread.
+template <typename Work, typename Beside>
+void runBeside(Work work, Beside beside) {
+    std::jthread thread;
+    try {
+        thread = std::jthread(work);
+    } catch (const std::system_error&) {
+        work();
+    }
+    beside();
+}
