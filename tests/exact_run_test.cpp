@@ -3,10 +3,13 @@
 // threads; where the double iteration is exact, the two agree.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
+#include <mutex>
 #include <random>
 
 #include "exact/exact_plan_data.h"
+#include "exact/work_schedule.h"
 #include "iteration/vectors.h"
 #include "support/exact_state.h"
 
@@ -353,6 +356,39 @@ TEST_F(ExactRunTest, TheObserverSeesEveryIterationOfEveryPrime) {
     EXPECT_TRUE(seen.rising);
     EXPECT_EQ(seen.total, static_cast<std::int32_t>(plan.primes.size()) * 40);
     EXPECT_EQ(seen.done, seen.total);
+}
+
+// Every unit runs once; whole units on one thread while a round of them is left, and
+// the last ones on teams that take every thread between them.
+TEST_F(ExactRunTest, TheScheduleRunsEachUnitOnceAndGivesEveryThreadATeam) {
+    struct Case {
+        std::size_t units;
+        std::size_t threads;
+        std::vector<std::int32_t> teams;  // of the units in order
+    };
+    const Case cases[] = {
+        {0, 4, {}},
+        {1, 8, {8}},
+        {3, 8, {3, 3, 2}},
+        {8, 8, {1, 1, 1, 1, 1, 1, 1, 1}},
+        {12, 8, {1, 1, 1, 1, 1, 1, 1, 1, 2, 2, 2, 2}},
+        {7, 3, {1, 1, 1, 1, 1, 1, 3}},
+        {5, 1, {1, 1, 1, 1, 1}},
+    };
+    for (const Case& c : cases) {
+        std::mutex guard;
+        std::vector<std::int32_t> teams(c.units, 0);
+        std::vector<int> runs(c.units, 0);
+        runWholeThenShared(c.units, c.threads,
+                           [&](std::size_t at, PrimeWorkspace& /*workspace*/, std::int32_t team) {
+                               std::lock_guard<std::mutex> lock(guard);
+                               ++runs[at];
+                               teams[at] = team;
+                           });
+        std::string what = std::to_string(c.units) + " on " + std::to_string(c.threads);
+        EXPECT_EQ(runs, std::vector<int>(c.units, 1)) << what;
+        EXPECT_EQ(teams, c.teams) << what;
+    }
 }
 
 }  // namespace

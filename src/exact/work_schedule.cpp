@@ -22,8 +22,11 @@ void runWholeThenShared(std::size_t count, std::size_t threads, const UnitOfWork
     if (rest == 0) {
         return;
     }
-    auto teamSize = static_cast<std::int32_t>(threads / rest);
-    runParts(rest, [&](std::size_t t) { run(wholeRounds + t, workspaces[t], teamSize); });
+    // Every thread in a team: the first threads % rest teams have one member more.
+    runParts(rest, [&](std::size_t t) {
+        auto teamSize = static_cast<std::int32_t>(threads / rest + (t < threads % rest ? 1 : 0));
+        run(wholeRounds + t, workspaces[t], teamSize);
+    });
 }
 
 std::int32_t scaledProgress(std::int64_t done, std::int64_t total) {

@@ -10,8 +10,9 @@
 
 // run(at, workspace, teamSize) for every unit 0..count-1: whole units on one thread
 // each while at least `threads` are left, each thread on a workspace of its own;
-// the last ones, fewer than the threads, share them, each on a team of
-// threads / rest. A stop request ends the whole rounds before their next unit.
+// the last ones, fewer than the threads, share them, each on a team of threads / rest
+// or one more, so that every thread has a team. A stop request ends the whole rounds
+// before their next unit.
 using UnitOfWork = std::function<void(std::size_t at, PrimeWorkspace& workspace,
                                       std::int32_t teamSize)>;
 void runWholeThenShared(std::size_t count, std::size_t threads, const UnitOfWork& run);
