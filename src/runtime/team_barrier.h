@@ -6,7 +6,11 @@
 // strip meets about every 1.5 ms, and sleeping waits took 5 % of its time on eight
 // threads. A team with more members than the processors it may run on, or a team of
 // a run on more threads than those processors, sleeps at once: watching would take a
-// processor from a thread that is still working.
+// processor from a thread that is still working. So does a team on a machine that
+// other work crowds: when a watch ends without the phase ending, the members sleep
+// at once for the next phases (on a machine busy with other processes, watching
+// made the phases of the exact mode's bound so slow that a stop request waited
+// seconds for them).
 #pragma once
 
 #include <atomic>
@@ -35,6 +39,9 @@ inline void relax() noexcept {
 // How long an early member watches the phase before it sleeps.
 inline constexpr std::chrono::microseconds watchTime{200};
 
+// After a watch in vain, the phases in which the members sleep at once.
+inline constexpr std::uint32_t phasesWithoutWatch = 64;
+
 inline bool fitsOnProcessors(std::ptrdiff_t members) {
     std::int32_t processors = allowedProcessorCount();
     return members <= processors && threadCount <= processors;
@@ -60,8 +67,15 @@ public:
         if (arrive()) {
             return;
         }
-        if (watch_ && watched(phase)) {
+        // (The difference wraps with the phases' count.)
+        bool watch = watch_ && static_cast<std::int32_t>(
+                                   phase - watchFrom_.load(std::memory_order_relaxed)) >= 0;
+        if (watch && watched(phase)) {
             return;
+        }
+        if (watch) {
+            watchFrom_.store(phase + team_barrier_detail::phasesWithoutWatch,
+                             std::memory_order_relaxed);
         }
         while (phase_.load(std::memory_order_acquire) == phase) {
             phase_.wait(phase, std::memory_order_acquire);
@@ -109,6 +123,7 @@ private:
     alignas(64) std::atomic<std::ptrdiff_t> remaining_;
     alignas(64) std::atomic<std::uint32_t> phase_{0};
     alignas(64) std::atomic<std::ptrdiff_t> members_;
+    std::atomic<std::uint32_t> watchFrom_{0};  // the first phase watched again
     bool watch_;
     Completion completion_;
 };

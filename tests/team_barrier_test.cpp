@@ -1,0 +1,71 @@
+// The barrier at which a team's threads meet between rounds, and the start of a
+// team's threads: every phase's completion runs once, after every member's work of
+// the phase and before any member's work of the next, with members dropped on the way.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+#include "runtime/team_barrier.h"
+#include "runtime/team_threads.h"
+
+namespace {
+
+// members threads meet `phases` times; `dropping` of them leave after the first phase.
+void meet(std::size_t members, std::size_t dropping, std::int32_t phases) {
+    std::atomic<std::size_t> arrived{0};
+    std::vector<std::size_t> seen;
+    std::size_t expected = members;
+    bool ordered = true;
+    auto completion = [&]() noexcept {
+        seen.push_back(arrived.exchange(0));
+        ordered = ordered && seen.back() == expected;
+        expected = members - dropping;
+    };
+    TeamBarrier barrier(static_cast<std::ptrdiff_t>(members), completion);
+    auto member = [&](std::size_t index) {
+        for (std::int32_t phase = 0; phase < phases; ++phase) {
+            arrived.fetch_add(1);
+            if (phase == 0 && index >= members - dropping) {
+                barrier.arrive_and_drop();
+                return;
+            }
+            barrier.arrive_and_wait();
+        }
+    };
+    std::vector<std::jthread> helpers;
+    ASSERT_EQ(startTeamMembers(helpers, members, member), members);
+    member(0);
+    helpers.clear();
+    EXPECT_EQ(seen.size(), static_cast<std::size_t>(phases));
+    EXPECT_TRUE(ordered) << members << " members, " << dropping << " dropping";
+}
+
+TEST(TeamBarrier, EachPhaseCompletesOnceAfterAllItsMembers) {
+    for (std::size_t members : {1u, 2u, 3u, 8u}) {
+        meet(members, 0, 2000);
+    }
+}
+
+TEST(TeamBarrier, DroppedMembersAreNotAwaitedAfterwards) {
+    meet(4, 1, 500);
+    meet(8, 5, 500);
+}
+
+TEST(TeamThreads, EveryPartRunsOnceWhateverTheCount) {
+    for (std::size_t parts : {0u, 1u, 2u, 7u}) {
+        std::vector<std::atomic<int>> runs(parts);
+        runParts(parts, [&](std::size_t part) { runs[part].fetch_add(1); });
+        for (std::size_t part = 0; part < parts; ++part) {
+            EXPECT_EQ(runs[part].load(), 1) << parts << " parts";
+        }
+    }
+    std::atomic<int> work{0};
+    std::atomic<int> beside{0};
+    runBeside([&]() { work.fetch_add(1); }, [&]() { beside.fetch_add(1); });
+    EXPECT_EQ(work.load(), 1);
+    EXPECT_EQ(beside.load(), 1);
+}
+
+}  // namespace
