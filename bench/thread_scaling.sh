@@ -6,7 +6,8 @@
 #   - one run on T threads (time tT);
 #   - T independent one-thread runs started together (the slowest takes tmax);
 # and prints, from the minimum of each over the rounds, in the same run:
-#   speed-up = t1 / tT, ceiling = T * t1 / tmax, share = speed-up / ceiling.
+#   speed-up = t1 / tT, ceiling = T * t1 / tmax, share = speed-up / ceiling,
+# then each round's own share, tmax / (T * tT) of that round, and their median.
 # T is min(8, cores) unless given. The double cases are CASES, the exact ones
 # (--exact --order N ... auto, threads split by primes) EXACT_CASES, each
 # "SYSTEM:N" with N the iterations (the order for an exact case).
@@ -62,6 +63,17 @@ line() {
         printf "%s: 1 thread %.3f s, %d threads %.3f s, speed-up %.2f; %d at once, slowest %.3f s, ceiling %.2f; share %.0f %%\n",
                l, a, T, t, s, T, m, c, 100 * s / c }'
     echo "    (1 thread: $2; $T threads: $3; slowest of $T: $4)"
+    # Each round's own share, from its T-thread run and its copies, which ran minutes
+    # apart at most: on a machine whose speed drifts, their spread and median say more
+    # than one share from the minima.
+    if [[ -z ${5:-} ]]; then
+        local shares
+        shares=$(paste <(echo "$3" | tr ' ' '\n' | grep .) <(echo "$4" | tr ' ' '\n' | grep .) |
+            awk -v T="$T" '{ printf "%.1f\n", 100 * $2 / (T * $1) }' | sort -g)
+        echo "$shares" | awk '{ share[NR] = $1; line = line sprintf(" %.0f", $1) }
+            END { m = NR % 2 ? share[(NR + 1) / 2] : (share[NR / 2] + share[NR / 2 + 1]) / 2;
+                  printf "    shares of the rounds (%%):%s; median %.0f %%\n", line, m }'
+    fi
 }
 
 # measure LABEL FILE COUNT [OPTIONS...]: the rounds of one case and its lines.
