@@ -185,10 +185,7 @@ std::int64_t coefficientBoundBits(const ExactPlanData& data, std::int32_t thread
     // members that could not be started, and it alone reads this.
     std::size_t running = members;
     auto forEachShare = [&](std::size_t index, auto work) {
-        work(index);
-        for (std::size_t missing = running; index == 0 && missing < members; ++missing) {
-            work(missing);
-        }
+        forEachShareOf(index, running, members, work);
     };
     auto member = [&](std::size_t index) {
         while (k < data.iterationCount) {

@@ -44,10 +44,8 @@ void walkDegrees(std::int64_t last, std::size_t members, Share share, Finish fin
     std::size_t running = members;
     auto member = [&](std::size_t index) {
         while (degree <= last) {
-            share(degree, index, members);
-            for (std::size_t missing = running; index == 0 && missing < members; ++missing) {
-                share(degree, missing, members);
-            }
+            forEachShareOf(index, running, members,
+                           [&](std::size_t of) { share(degree, of, members); });
             solved.arrive_and_wait();
         }
     };

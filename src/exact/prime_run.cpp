@@ -136,10 +136,7 @@ void runTeam(const ExactPlanData& data, std::uint64_t prime, PrimeWorkspace& wor
     // members that could not be started, and it alone reads this.
     std::size_t running = members;
     auto forEachShare = [&](std::size_t index, auto work) {
-        work(index);
-        for (std::size_t missing = running; index == 0 && missing < members; ++missing) {
-            work(missing);
-        }
+        forEachShareOf(index, running, members, work);
     };
     auto member = [&](std::size_t index) {
         while (done < data.iterationCount) {

@@ -27,6 +27,18 @@ std::size_t startTeamMembers(std::vector<std::jthread>& helpers, std::size_t mem
     return members;
 }
 
+// Calls work(share) for the shares a member computes: its own, and for member 0 also
+// those of members running ... members - 1, which could not be started. Only member
+// 0, the calling thread, which set it, reads `running`.
+template <typename Work>
+void forEachShareOf(std::size_t member, const std::size_t& running, std::size_t members,
+                    Work&& work) {
+    work(member);
+    for (std::size_t missing = running; member == 0 && missing < members; ++missing) {
+        work(missing);
+    }
+}
+
 // Runs work(part) for part 1 ... parts - 1 on threads of their own and work(0) on the
 // calling thread, then, on the calling thread, the parts whose thread could not be
 // started; returns once all are done.
