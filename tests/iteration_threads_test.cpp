@@ -331,6 +331,36 @@ TEST(PartitionByWorkTest, RangesStayWithinAShareAndARow) {
     }
 }
 
+// With one part per thread, thread m's pieces split part m alone; with any other
+// parts, the threads' pieces split the work as one. Either way they cover the rows in
+// order.
+TEST(PartitionByWorkTest, EachThreadsPiecesSplitItsOwnPart) {
+    std::vector<std::int64_t> work(100, 1);
+    for (std::size_t row = 40; row < 100; ++row) {
+        work[row] = 3;  // part 1 weighs six times part 0
+    }
+    const std::vector<std::size_t> twoParts = {0, 40, 100};
+    const std::vector<std::size_t> onePart = {0, 100};
+    for (std::size_t piecesEach : {1u, 3u, 8u}) {
+        std::vector<RowRange> own = splitAmongThreads(work, twoParts, 2, piecesEach);
+        std::vector<RowRange> shared = splitAmongThreads(work, onePart, 2, piecesEach);
+        ASSERT_EQ(own.size(), 2 * piecesEach);
+        ASSERT_EQ(shared.size(), 2 * piecesEach);
+        EXPECT_EQ(own[piecesEach - 1].end, 40u) << piecesEach;  // part 0's last piece
+        EXPECT_EQ(own[piecesEach].begin, 40u) << piecesEach;
+        // By work alone the first thread's half reaches well into part 1.
+        EXPECT_GT(shared[piecesEach - 1].end, 60u) << piecesEach;
+        for (const std::vector<RowRange>& ranges : {own, shared}) {
+            std::size_t next = 0;
+            for (const RowRange& range : ranges) {
+                EXPECT_EQ(range.begin, next);
+                next = range.end;
+            }
+            EXPECT_EQ(next, work.size());
+        }
+    }
+}
+
 // Rows whose work differs by orders of magnitude and shifts from iteration to
 // iteration (a long chain feeding rows of many entries): the split moves with it,
 // and every thread count still gives the model's bits and memory figure.
