@@ -184,14 +184,11 @@ std::int64_t coefficientBoundBits(const ExactPlanData& data, std::int32_t thread
     // Members started; the calling thread (member 0) also takes the shares of the
     // members that could not be started, and it alone reads this.
     std::size_t running = members;
-    auto forEachShare = [&](std::size_t index, auto work) {
-        forEachShareOf(index, running, members, work);
-    };
     auto member = [&](std::size_t index) {
         while (k < data.iterationCount) {
-            forEachShare(index, sumRows);
+            forEachShareOf(index, running, members, sumRows);
             summed.arrive_and_wait();
-            forEachShare(index, rescaleRows);
+            forEachShareOf(index, running, members, rescaleRows);
             rescaled.arrive_and_wait();
         }
     };

@@ -2,12 +2,8 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cmath>
-#include <condition_variable>
 #include <limits>
-#include <mutex>
-#include <thread>
 
 #include "exact/degree_bundle.h"
 #include "exact/exact_plan_data.h"
@@ -15,7 +11,6 @@
 #include "exact/work_schedule.h"
 #include "exact/degree_team.h"
 #include "runtime/run_state.h"
-#include "runtime/team_threads.h"
 
 namespace {
 
@@ -78,34 +73,16 @@ std::vector<DegreeSeries> solveDegreeSeries(const DegreeSystem& system,
                                             const ExactProgressObserver& observer) {
     std::vector<DegreeSeries> results(requests.size());
     std::atomic<std::int64_t> degreesDone{0};
-    std::mutex guard;
-    std::condition_variable finishedSignal;
-    bool finished = false;
-    auto runAll = [&]() {
-        runScheduled(system, requests, static_cast<std::size_t>(std::max(threads, 1)), results,
-                     degreesDone);
-        std::lock_guard<std::mutex> lock(guard);
-        finished = true;
-        finishedSignal.notify_all();
-    };
-    runBeside(runAll, [&]() {
-        std::int64_t total = 0;
-        for (const DegreeSeriesRequest& request : requests) {
-            total += std::min(request.lastDegree, system.order) + 1;
-        }
-        std::unique_lock<std::mutex> lock(guard);
-        while (true) {
-            bool over = finishedSignal.wait_for(lock, std::chrono::milliseconds(20),
-                                                [&finished] { return finished; });
-            if (observer) {
-                observer(scaledProgress(degreesDone.load(std::memory_order_relaxed), total),
-                         scaledProgress(total, total));
-            }
-            if (over) {
-                break;
-            }
-        }
-    });
+    std::int64_t total = 0;
+    for (const DegreeSeriesRequest& request : requests) {
+        total += std::min(request.lastDegree, system.order) + 1;
+    }
+    runReportingProgress(
+        [&]() {
+            runScheduled(system, requests, static_cast<std::size_t>(std::max(threads, 1)),
+                         results, degreesDone);
+        },
+        degreesDone, total, true, observer);
     return results;
 }
 

@@ -1,12 +1,8 @@
 #include "exact/exact_run.h"
 
-#include <chrono>
-#include <condition_variable>
-#include <mutex>
-#include <thread>
+#include <atomic>
 
 #include "runtime/run_state.h"
-#include "runtime/team_threads.h"
 #include "exact/exact_plan_data.h"
 #include "exact/prime_workspace.h"
 #include "exact/work_schedule.h"
@@ -62,32 +58,10 @@ std::vector<PrimeResidues> runPrimes(const ExactPlan& plan, const std::vector<st
                                      std::int32_t threads, const ExactProgressObserver& observer) {
     std::vector<PrimeResidues> results(indices.size());
     std::atomic<std::int64_t> iterationsDone{0};
-    std::mutex guard;
-    std::condition_variable finishedSignal;
-    bool finished = false;
-    auto runAll = [&]() {
-        runScheduled(plan, indices, threads > 1 ? threads : 1, results, iterationsDone);
-        std::lock_guard<std::mutex> lock(guard);
-        finished = true;
-        finishedSignal.notify_all();
-    };
-    runBeside(runAll, [&]() {
-        std::int64_t total = static_cast<std::int64_t>(indices.size()) * plan.data->iterationCount;
-        std::int64_t reported = 0;
-        std::unique_lock<std::mutex> lock(guard);
-        while (true) {
-            bool over = finishedSignal.wait_for(lock, std::chrono::milliseconds(20),
-                                                [&finished] { return finished; });
-            std::int64_t done = iterationsDone.load(std::memory_order_relaxed);
-            if (observer && done != reported) {
-                reported = done;
-                observer(scaledProgress(done, total), scaledProgress(total, total));
-            }
-            if (over) {
-                break;
-            }
-        }
-    });
+    runReportingProgress(
+        [&]() { runScheduled(plan, indices, threads > 1 ? threads : 1, results, iterationsDone); },
+        iterationsDone,
+        static_cast<std::int64_t>(indices.size()) * plan.data->iterationCount, false, observer);
     return results;
 }
 

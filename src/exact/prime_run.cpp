@@ -135,18 +135,15 @@ void runTeam(const ExactPlanData& data, std::uint64_t prime, PrimeWorkspace& wor
     // Members started; the calling thread (member 0) also takes the shares of the
     // members that could not be started, and it alone reads this.
     std::size_t running = members;
-    auto forEachShare = [&](std::size_t index, auto work) {
-        forEachShareOf(index, running, members, work);
-    };
     auto member = [&](std::size_t index) {
         while (done < data.iterationCount) {
-            forEachShare(index, [&](std::size_t share) {
+            forEachShareOf(index, running, members, [&](std::size_t share) {
                 layoutRows(data, layouts[current], layouts[1 - current],
                            workspace.layoutSplit[share], workspace.layoutSplit[share + 1],
                            workspace.rowWork.data());
             });
             laidOut.arrive_and_wait();
-            forEachShare(index, [&](std::size_t share) {
+            forEachShareOf(index, running, members, [&](std::size_t share) {
                 computeRows(data, prime, workspace.factors,
                             {&layouts[current], workspace.residues[current].data()},
                             {&layouts[1 - current], workspace.residues[1 - current].data()},

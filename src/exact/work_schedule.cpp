@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <vector>
 
 #include "runtime/run_state.h"
@@ -26,6 +29,36 @@ void runWholeThenShared(std::size_t count, std::size_t threads, const UnitOfWork
     runParts(rest, [&](std::size_t t) {
         auto teamSize = static_cast<std::int32_t>(threads / rest + (t < threads % rest ? 1 : 0));
         run(wholeRounds + t, workspaces[t], teamSize);
+    });
+}
+
+void runReportingProgress(const std::function<void()>& work, const std::atomic<std::int64_t>& done,
+                          std::int64_t total, bool everyTick,
+                          const std::function<void(std::int32_t, std::int32_t)>& observer) {
+    std::mutex guard;
+    std::condition_variable finishedSignal;
+    bool finished = false;
+    auto runAll = [&]() {
+        work();
+        std::lock_guard<std::mutex> lock(guard);
+        finished = true;
+        finishedSignal.notify_all();
+    };
+    runBeside(runAll, [&]() {
+        std::int64_t reported = 0;
+        std::unique_lock<std::mutex> lock(guard);
+        while (true) {
+            bool over = finishedSignal.wait_for(lock, std::chrono::milliseconds(20),
+                                                [&finished] { return finished; });
+            std::int64_t now = done.load(std::memory_order_relaxed);
+            if (observer && (everyTick || now != reported)) {
+                reported = now;
+                observer(scaledProgress(now, total), scaledProgress(total, total));
+            }
+            if (over) {
+                break;
+            }
+        }
     });
 }
 

@@ -2,6 +2,7 @@
 // primes run in one pass) among its threads.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -16,6 +17,14 @@
 using UnitOfWork = std::function<void(std::size_t at, PrimeWorkspace& workspace,
                                       std::int32_t teamSize)>;
 void runWholeThenShared(std::size_t count, std::size_t threads, const UnitOfWork& run);
+
+// Runs work() on a thread of its own (on the calling thread when none can be
+// started) while the calling thread, every 20 ms and once work is over, tells the
+// observer (when set) done of total, scaled: every time when everyTick, else only
+// when done has moved since it last told.
+void runReportingProgress(const std::function<void()>& work, const std::atomic<std::int64_t>& done,
+                          std::int64_t total, bool everyTick,
+                          const std::function<void(std::int32_t, std::int32_t)>& observer);
 
 // done of total, scaled down to 32 bits when the total does not fit.
 std::int32_t scaledProgress(std::int64_t done, std::int64_t total);
