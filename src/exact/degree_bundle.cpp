@@ -112,20 +112,14 @@ struct BundleRun {
 
     void share(std::int64_t degree, std::size_t member, std::size_t members) {
         summaries[member] = {};
-        auto found = std::lower_bound(layout.classes.begin(), layout.classes.end(),
-                                      degree % data.stride);
-        if (found == layout.classes.end() || *found != degree % data.stride) {
+        DegreeRowShare rows = degreeRowShare(layout, data.stride, degree, member, members);
+        if (!rows.held) {
             return;
         }
-        auto classIndex = static_cast<std::size_t>(found - layout.classes.begin());
-        std::size_t first = layout.classStart[classIndex];
-        std::size_t count = layout.classStart[classIndex + 1] - first;
-        std::size_t begin = first + count * member / members;
-        std::size_t end = first + count * (member + 1) / members;
         if (degree < static_cast<std::int64_t>(data.degreeLayers) - 1) {
-            solveRows<true>(degree, begin, end, summaries[member]);
+            solveRows<true>(degree, rows.begin, rows.end, summaries[member]);
         } else {
-            solveRows<false>(degree, begin, end, summaries[member]);
+            solveRows<false>(degree, rows.begin, rows.end, summaries[member]);
         }
     }
 

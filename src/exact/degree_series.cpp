@@ -164,16 +164,10 @@ struct BoundRun {
 
     void share(std::int64_t degree, std::size_t member, std::size_t members) {
         memberPeaks[member] = 0.0;
-        auto found = std::lower_bound(layout.classes.begin(), layout.classes.end(),
-                                      degree % data.stride);
-        if (found == layout.classes.end() || *found != degree % data.stride) {
-            return;
+        DegreeRowShare rows = degreeRowShare(layout, data.stride, degree, member, members);
+        if (rows.held) {
+            memberPeaks[member] = solveRows(degree, rows.begin, rows.end);
         }
-        auto classIndex = static_cast<std::size_t>(found - layout.classes.begin());
-        std::size_t first = layout.classStart[classIndex];
-        std::size_t count = layout.classStart[classIndex + 1] - first;
-        memberPeaks[member] = solveRows(degree, first + count * member / members,
-                                        first + count * (member + 1) / members);
     }
 
     void finish(std::int64_t degree) {

@@ -223,22 +223,16 @@ struct DegreeRun {
         if (!summaries.empty()) {
             summaries[member] = {};
         }
-        auto found =
-            std::lower_bound(layout.classes.begin(), layout.classes.end(), degree % data.stride);
-        if (found == layout.classes.end() || *found != degree % data.stride) {
-            return;  // no component holds this degree
+        DegreeRowShare rows = degreeRowShare(layout, data.stride, degree, member, teamSize);
+        if (!rows.held) {
+            return;
         }
-        auto classIndex = static_cast<std::size_t>(found - layout.classes.begin());
-        std::size_t first = layout.classStart[classIndex];
-        std::size_t count = layout.classStart[classIndex + 1] - first;
-        std::size_t begin = first + count * member / teamSize;
-        std::size_t end = first + count * (member + 1) / teamSize;
         solveRows(layout, prime, workspace.generalFactors.data(), layersBelow(degree),
                   layerOfDegree(degree), degree, static_cast<std::int64_t>(data.degreeLayers) - 1,
-                  sourceAt(degree), begin, end);
+                  sourceAt(degree), rows.begin, rows.end);
         if (!summaries.empty()) {
             summaries[member] =
-                summarizeRows(layout, layerOfDegree(degree), weights, prime, begin, end);
+                summarizeRows(layout, layerOfDegree(degree), weights, prime, rows.begin, rows.end);
         }
     }
 
@@ -266,6 +260,18 @@ void runDegrees(DegreeRun& run, std::int64_t last, std::int32_t teamSize, Finish
 }
 
 }  // namespace
+
+DegreeRowShare degreeRowShare(const DegreeLayout& layout, std::int64_t stride,
+                              std::int64_t degree, std::size_t member, std::size_t members) {
+    auto found = std::lower_bound(layout.classes.begin(), layout.classes.end(), degree % stride);
+    if (found == layout.classes.end() || *found != degree % stride) {
+        return {};
+    }
+    auto classIndex = static_cast<std::size_t>(found - layout.classes.begin());
+    std::size_t first = layout.classStart[classIndex];
+    std::size_t count = layout.classStart[classIndex + 1] - first;
+    return {true, first + count * member / members, first + count * (member + 1) / members};
+}
 
 void chooseDegreeSolve(ExactPlanData& data) {
     data.solveByDegree = false;

@@ -46,6 +46,17 @@ struct DegreeLayout {
     std::vector<std::int64_t> generalCoefficients;  // of the general terms, in order
 };
 
+// A member's share of the rows that can be nonzero at a degree: of the rows of the
+// degree's class, [begin, end), about as many to each of `members`; held is false
+// when no component holds the degree.
+struct DegreeRowShare {
+    bool held = false;
+    std::size_t begin = 0;
+    std::size_t end = 0;
+};
+DegreeRowShare degreeRowShare(const DegreeLayout& layout, std::int64_t stride,
+                              std::int64_t degree, std::size_t member, std::size_t members);
+
 // Whether the plan's run keeps only final terms and going degree by degree is the
 // less work; then sets data.solveByDegree, data.degreeLayers and data.degreeLayout.
 void chooseDegreeSolve(ExactPlanData& data);
