@@ -125,8 +125,7 @@ TEST_F(DominoGrowthTest, DominoStripsGrowAsKasteleynsProductFormulaSays) {
         ProcessResult generated =
             runExecutable(dominoGenerator(), "", {}, {std::to_string(width)});
         ASSERT_EQ(generated.exitStatus, 0);
-        std::istringstream stream(generated.output);
-        ASSERT_TRUE(readSystem(stream, "strip.gf"));
+        ASSERT_TRUE(readSystemText(generated.output, "strip.gf"));
         RationalFunction form;
         std::string problem;
         ASSERT_TRUE(closedFormOfSystem(3, form, &problem)) << problem;

@@ -32,8 +32,7 @@ class IdentityTest : public ProgramStateTest {
     }
 
     static void load(const std::string& text) {
-        std::istringstream stream(text);
-        ASSERT_TRUE(readSystem(stream, "test.gf"));
+        ASSERT_TRUE(readSystemText(text));
     }
 
     // The whole closed form of the system on the given threads.

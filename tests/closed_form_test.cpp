@@ -29,8 +29,7 @@ class ClosedFormTest : public ProgramStateTest {
     }
 
     static bool load(const std::string& text) {
-        std::istringstream stream(text);
-        return readSystem(stream, "test.gf");
+        return readSystemText(text);
     }
 
     // prepareRationalRun, the model's exact run and findRationalFunction.

@@ -69,8 +69,7 @@ class ReaderReplayTest : public ProgramStateTest {
     bool read(const std::string& text, const std::string& name) {
         forgetSystem(memoryBefore);
         console.str("");
-        std::istringstream stream(text);
-        return readSystem(stream, name);
+        return readSystemText(text, name);
     }
 
     void expectNothingKept(const std::string& name) {

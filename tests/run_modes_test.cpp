@@ -26,8 +26,7 @@ class RunModesTest : public ProgramStateTest {
         ProgramStateTest::TearDown();
     }
     void read(const std::string& content) {
-        std::istringstream stream(content);
-        ASSERT_TRUE(readSystem(stream, "test.gf")) << console.str();
+        ASSERT_TRUE(readSystemText(content)) << console.str();
     }
 };
 

@@ -14,8 +14,7 @@ using Values = std::vector<TermValue>;
 class ReaderTest : public ProgramStateTest {
   protected:
     bool read(const std::string& content) {
-        std::istringstream stream(content);
-        return readSystem(stream, "test.gf");
+        return readSystemText(content);
     }
 
     // The entries of one row as (column, terms).

@@ -27,6 +27,12 @@ class ProgramStateTest : public ::testing::Test {
     std::ostringstream console;
 };
 
+// Reads the text as the system file `name`, as the program reads a file.
+inline bool readSystemText(const std::string& text, const std::string& name = "test.gf") {
+    std::istringstream stream(text);
+    return readSystem(stream, name);
+}
+
 // Builds the program's matrix for the system as the reader would, without its accounting.
 inline void loadSystem(const model::ModelSystem& system) {
     unknownCount = static_cast<std::int32_t>(system.size());
