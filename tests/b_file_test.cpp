@@ -71,10 +71,7 @@ class BFileTest : public ::testing::Test {
         return runExecutable(kelvorantExecutable(), "", options, arguments);
     }
     void makeDominoStrip(int width, const std::string& name) {
-        ASSERT_EQ(runExecutable(dominoGenerator(), "", {},
-                                {std::to_string(width), (folder / name).string()})
-                      .exitStatus,
-                  0);
+        ASSERT_TRUE(writeDominoStrip(width, folder / name));
     }
 
     fs::path folder;

@@ -122,10 +122,7 @@ class DominoGrowthTest : public ProgramStateTest {};
 TEST_F(DominoGrowthTest, DominoStripsGrowAsKasteleynsProductFormulaSays) {
     for (int width = 1; width <= 12; ++width) {
         SetUp();
-        ProcessResult generated =
-            runExecutable(dominoGenerator(), "", {}, {std::to_string(width)});
-        ASSERT_EQ(generated.exitStatus, 0);
-        ASSERT_TRUE(readSystemText(generated.output, "strip.gf"));
+        ASSERT_TRUE(readSystemText(dominoStripText(width), "strip.gf"));
         RationalFunction form;
         std::string problem;
         ASSERT_TRUE(closedFormOfSystem(3, form, &problem)) << problem;

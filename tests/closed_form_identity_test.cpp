@@ -144,10 +144,7 @@ TEST_F(IdentityTest, AVectorDenominatorLargerThanX1sIsReduced) {
 TEST_F(IdentityTest, DominoStripsExpandToTheTilingCounts) {
     for (int width = 7; width <= 12; ++width) {
         SetUp();
-        ProcessResult generated =
-            runExecutable(dominoGenerator(), "", {}, {std::to_string(width)});
-        ASSERT_EQ(generated.exitStatus, 0);
-        RationalFunction form = closedForm(generated.output, 3);
+        RationalFunction form = closedForm(dominoStripText(width), 3);
         EXPECT_TRUE(form.identity.used) << width;
         std::size_t count = checkLength(form);
         EXPECT_EQ(model::expandFraction(form.numerator, form.denominator, count),

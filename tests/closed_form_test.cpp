@@ -52,16 +52,10 @@ class ClosedFormTest : public ProgramStateTest {
     ClosedFormPlan plan;
 };
 
-std::string dominoSystem(int width) {
-    ProcessResult result = runExecutable(dominoGenerator(), "", {}, {std::to_string(width)});
-    EXPECT_EQ(result.exitStatus, 0);
-    return result.output;
-}
-
 TEST_F(ClosedFormTest, DominoStripsExpandToTheTilingCounts) {
     for (int width = 1; width <= 8; ++width) {
         SetUp();
-        RationalFunction result = closedForm(dominoSystem(width));
+        RationalFunction result = closedForm(dominoStripText(width));
         std::int64_t states = unknownCount;
         EXPECT_EQ(result.degreeBound, states) << width;  // every exponent is 1
         EXPECT_EQ(truncationOrder, 2 * states);
@@ -84,7 +78,7 @@ TEST_F(ClosedFormTest, NarrowDominoStripsPrintTheirKnownFractions) {
     };
     for (const auto& [width, text] : cases) {
         SetUp();
-        RationalFunction result = closedForm(dominoSystem(width));
+        RationalFunction result = closedForm(dominoStripText(width));
         EXPECT_EQ(fractionText(result.numerator, result.denominator), text) << width;
     }
 }
@@ -189,7 +183,7 @@ TEST_F(ClosedFormTest, TheCoefficientSizeEstimateBoundsTheCoefficients) {
         systems.emplace_back(c.system);
     }
     for (int width = 2; width <= 8; ++width) {
-        systems.push_back(dominoSystem(width));
+        systems.push_back(dominoStripText(width));
     }
     for (const std::string& system : systems) {
         SetUp();
@@ -258,13 +252,13 @@ TEST_F(ClosedFormTest, SystemsOutsideTheClosedFormAreRefused) {
 // On 15 threads the width-13 strip is estimated well within the hour (half a minute),
 // the width-16 strip at about two hours.
 TEST_F(ClosedFormTest, TheWidth16StripIsRefusedWithItsEstimateAndWidth13IsNot) {
-    ASSERT_TRUE(load(dominoSystem(13)));
+    ASSERT_TRUE(load(dominoStripText(13)));
     threadCount = 15;
     std::string problem;
     EXPECT_TRUE(prepareRationalRun(plan, &problem)) << problem;
     EXPECT_EQ(truncationOrder, 2 * 3432);
     SetUp();
-    ASSERT_TRUE(load(dominoSystem(16)));
+    ASSERT_TRUE(load(dominoStripText(16)));
     threadCount = 15;
     EXPECT_FALSE(prepareRationalRun(plan, &problem));
     EXPECT_NE(problem.find("D = 12870"), std::string::npos) << problem;
@@ -287,7 +281,7 @@ TEST_F(ClosedFormTest, CoefficientsThatNoIntegerFractionFitsAreNotGivenOne) {
 }
 
 TEST_F(ClosedFormTest, TheReportGivesTheFractionTheDegreesAndWhatProvesIt) {
-    EXPECT_EQ(rationalReportText(closedForm(dominoSystem(4))),
+    EXPECT_EQ(rationalReportText(closedForm(dominoStripText(4))),
               "(1-t^2)/(1-t-5*t^2-t^3+t^4)\n"
               "\nDegree of the numerator P: 2"
               "\nDegree of the denominator Q: 4"

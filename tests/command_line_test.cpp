@@ -66,10 +66,7 @@ class CommandLineTest : public ::testing::Test {
         writeFile(folder / name, content);
     }
     void makeDominoStrip(int width, const std::string& name) {
-        ASSERT_EQ(runExecutable(dominoGenerator(), "", {},
-                                {std::to_string(width), (folder / name).string()})
-                      .exitStatus,
-                  0);
+        ASSERT_TRUE(writeDominoStrip(width, folder / name));
     }
 
     fs::path folder;
@@ -410,9 +407,7 @@ TEST_F(CommandLineTest, ThreadsThatCannotBeStartedLeaveTheirSharesToTheOthers) {
     GTEST_SKIP() << "the sanitizers reserve more address space than any limit leaves";
 #endif
     makeDominoStrip(8, "d8.gf");
-    ASSERT_EQ(runExecutable(dominoGenerator(), "", {}, {"--monomers", "6", (folder / "m6.gf").string()})
-                  .exitStatus,
-              0);
+    ASSERT_TRUE(writeDominoStrip(6, folder / "m6.gf", true));
     const std::vector<std::vector<std::string>> runs = {
         {"d8.gf", "30"},
         {"--exact", "--order", "40", "d8.gf", "auto"},

@@ -233,10 +233,7 @@ TEST_F(EndToEndTest, DominoStripsCountTheTilings) {
     };
     for (const Case& c : cases) {
         fs::path system = folder / ("domino" + std::to_string(c.width) + ".gf");
-        ASSERT_EQ(
-            runExecutable(dominoGenerator(), "", {}, {std::to_string(c.width), system.string()})
-                .exitStatus,
-            0);
+        ASSERT_TRUE(writeDominoStrip(c.width, system));
         ProcessResult result =
             run(system.filename().string() + " " + std::to_string(c.iterations) + " d\n");
         std::vector<double> coefficients = seriesCoefficients(result.output);

@@ -172,13 +172,11 @@ TEST_F(ExactDegreeTest, EveryPrimeAndTheSeriesEqualTheIterationsOnRandomSystems)
 // The domino strip of width 5 holds one parity per component: stride 2, rows of both
 // classes, on teams of threads.
 TEST_F(ExactDegreeTest, AStripOfOddWidthOnEveryThreadCount) {
-    ProcessResult generated = runExecutable(dominoGenerator(), "", {}, {"5"});
-    ASSERT_EQ(generated.exitStatus, 0);
+    std::string strip = dominoStripText(5);
     std::vector<ExactTerm> first;
     for (std::int32_t threads : {1, 2, 3, 7}) {
         SetUp();
-        std::istringstream file(generated.output);
-        ASSERT_TRUE(readSystem(file, "w5.gf"));
+        ASSERT_TRUE(readSystemText(strip, "w5.gf"));
         ASSERT_TRUE(runLoaded(60, 60, threads));
         ASSERT_TRUE(plan.data->solveByDegree);
         ASSERT_EQ(plan.data->stride, 2);

@@ -11,11 +11,8 @@ class ExactDominoTest : public ExactStateTest {
   protected:
     // Reads the generator's system of the strip of the given width.
     void loadStrip(int width) {
-        ProcessResult generated = runExecutable(dominoGenerator(), "", {}, {std::to_string(width)});
-        ASSERT_EQ(generated.exitStatus, 0) << generated.errors;
-        std::istringstream file(generated.output);
         forgetSystem(0);
-        ASSERT_TRUE(readSystem(file, "strip.gf"));
+        ASSERT_TRUE(readSystemText(dominoStripText(width), "strip.gf"));
     }
 };
 

@@ -41,12 +41,6 @@ std::string withoutTime(const std::string& text) {
     return std::regex_replace(text, time, "Computation time [seconds]: T");
 }
 
-void writeDominoStrip(int width, const std::filesystem::path& file) {
-    ProcessResult made =
-        runExecutable(dominoGenerator(), "", {}, {std::to_string(width), file.string()});
-    ASSERT_EQ(made.exitStatus, 0) << made.errors;
-}
-
 // x1 = 1 + (2t - 3t^2) x1 + (t^3 - t) x2, x2 = (7t^2 - 2147483647t) x1 + t^4 x3, and
 // no entries for x3: negative coefficients, one at the 32-bit limit, an empty row.
 const char* signedSystem =
@@ -66,8 +60,8 @@ class MpiRunner : public ::testing::Test {
   protected:
     void SetUp() override {
         folder = makeScratchFolder();
-        writeDominoStrip(4, folder / "w4.gf");
-        writeDominoStrip(7, folder / "w7.gf");
+        ASSERT_TRUE(writeDominoStrip(4, folder / "w4.gf"));
+        ASSERT_TRUE(writeDominoStrip(7, folder / "w7.gf"));
         writeFile(folder / "signed.gf", signedSystem);
     }
 
@@ -128,7 +122,7 @@ TEST_F(MpiRunner, ARankThatCannotReadTheFileEndsTheJobBeforeAnyPrime) {
 }
 
 TEST_F(MpiRunner, ARankThatDiesEndsTheJobWithNoResultsFile) {
-    writeDominoStrip(13, folder / "w13.gf");
+    ASSERT_TRUE(writeDominoStrip(13, folder / "w13.gf"));
     // Untruncated, so every prime iterates: about ten seconds on one thread.
     std::vector<std::string> program = {"--exact", "--threads", "1", "w13.gf", "300", "out"};
     std::vector<std::string> arguments = launcher(1);

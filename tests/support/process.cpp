@@ -1,5 +1,6 @@
 #include "support/process.h"
 
+#include <gtest/gtest.h>
 #include <fcntl.h>
 #include <stdlib.h>
 #include <sys/resource.h>
@@ -18,6 +19,32 @@ std::filesystem::path kelvorantExecutable() {
 
 std::filesystem::path dominoGenerator() {
     return KELVORANT_DOMINO_GENERATOR;
+}
+
+namespace {
+
+std::vector<std::string> dominoArguments(int width, bool monomers) {
+    std::vector<std::string> arguments;
+    if (monomers) {
+        arguments.emplace_back("--monomers");
+    }
+    arguments.push_back(std::to_string(width));
+    return arguments;
+}
+
+}  // namespace
+
+std::string dominoStripText(int width, bool monomers) {
+    ProcessResult result =
+        runExecutable(dominoGenerator(), "", {}, dominoArguments(width, monomers));
+    EXPECT_EQ(result.exitStatus, 0) << result.errors;
+    return result.output;
+}
+
+bool writeDominoStrip(int width, const std::filesystem::path& file, bool monomers) {
+    std::vector<std::string> arguments = dominoArguments(width, monomers);
+    arguments.push_back(file.string());
+    return runExecutable(dominoGenerator(), "", {}, arguments).exitStatus == 0;
 }
 
 std::filesystem::path tilesGenerator() {

@@ -29,6 +29,14 @@ std::filesystem::path kelvorantExecutable();
 // The domino-strip generator that this build made.
 std::filesystem::path dominoGenerator();
 
+// The domino-strip generator's system of the strip of the given width (of monomers
+// and dimers when asked), as the text of a system file; a failed expectation and
+// whatever it wrote when the generator fails.
+std::string dominoStripText(int width, bool monomers = false);
+
+// The same system written to `file`; whether the generator succeeded.
+bool writeDominoStrip(int width, const std::filesystem::path& file, bool monomers = false);
+
 // The tile-set generator that this build made.
 std::filesystem::path tilesGenerator();
 
