@@ -52,14 +52,6 @@ std::string digits(const char* head, std::size_t count, char c) {
     return text;
 }
 
-std::set<std::string> folderContents(const fs::path& folder) {
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        names.insert(entry.path().filename().string());
-    }
-    return names;
-}
-
 class BFileTest : public ::testing::Test {
   protected:
     void SetUp() override { folder = makeScratchFolder(); }

@@ -38,14 +38,6 @@ std::string consoleReport(const std::string& series, long memory) {
            "\n\n************************** COMPUTATION ENDED!!! **************************\n\n";
 }
 
-std::set<std::string> folderContents(const fs::path& folder) {
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        names.insert(entry.path().filename().string());
-    }
-    return names;
-}
-
 class CommandLineTest : public ::testing::Test {
   protected:
     void SetUp() override {

@@ -34,6 +34,14 @@ std::vector<std::string> dominoArguments(int width, bool monomers) {
 
 }  // namespace
 
+std::set<std::string> folderContents(const std::filesystem::path& folder) {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        names.insert(entry.path().filename().string());
+    }
+    return names;
+}
+
 std::string dominoStripText(int width, bool monomers) {
     ProcessResult result =
         runExecutable(dominoGenerator(), "", {}, dominoArguments(width, monomers));

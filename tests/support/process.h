@@ -4,6 +4,7 @@
 #pragma once
 
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,9 @@ std::filesystem::path kelvorantExecutable();
 
 // The domino-strip generator that this build made.
 std::filesystem::path dominoGenerator();
+
+// The names of the entries of the folder.
+std::set<std::string> folderContents(const std::filesystem::path& folder);
 
 // The domino-strip generator's system of the strip of the given width (of monomers
 // and dimers when asked), as the text of a system file; a failed expectation and
