@@ -2,10 +2,12 @@
 // against the slow model for every component, every bit and the memory figure.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <random>
 
+#include "iteration/dense_arena.h"
 #include "iteration/vectors.h"
 #include "support/program_state.h"
 
@@ -152,6 +154,35 @@ TEST_F(IterationTest, AgreesWithTheModelOnRandomSystems) {
                 << "round " << round << " style " << style << " component " << j + 1;
         }
         ASSERT_EQ(usedMemory, expected.iterationMemory) << "round " << round << " style " << style;
+    }
+}
+
+// Between two rewinds the arena's slots never overlap, whatever their sizes (some
+// larger than a chunk, some that do not fit in what is left of one); after a rewind
+// the same requests fit in the chunks already taken.
+TEST(DenseArenaTest, SlotsNeverOverlapAndARewoundArenaReusesItsChunks) {
+    const std::vector<std::size_t> sizes{1, 4095, 2, 5000, 3000, 0, 7000, 17, 4096, 20000, 3};
+    DenseArena arena;
+    std::size_t chunksTaken = 0;
+    for (int pass = 0; pass < 3; ++pass) {
+        std::vector<double*> taken;
+        for (std::size_t request = 0; request < sizes.size(); ++request) {
+            double* slots = takeSlots(arena, sizes[request]);
+            std::fill(slots, slots + std::max<std::size_t>(sizes[request], 1),
+                      static_cast<double>(request));
+            taken.push_back(slots);
+        }
+        for (std::size_t request = 0; request < sizes.size(); ++request) {
+            const double* slots = taken[request];
+            EXPECT_TRUE(std::all_of(slots, slots + std::max<std::size_t>(sizes[request], 1),
+                                    [&](double value) { return value == static_cast<double>(request); }))
+                << "pass " << pass << " request " << request;
+        }
+        if (pass == 0) {
+            chunksTaken = arena.chunks.size();
+        }
+        EXPECT_EQ(arena.chunks.size(), chunksTaken) << "pass " << pass;
+        rewindArena(arena);
     }
 }
 

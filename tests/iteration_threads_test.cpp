@@ -361,6 +361,18 @@ TEST(PartitionByWorkTest, EachThreadsPiecesSplitItsOwnPart) {
     }
 }
 
+// Long enough that the components one thread writes in an iteration fill several
+// chunks of its arena (on one thread, the width-9 strip's 252 components outgrow the
+// first chunk's 4096 slots within 100 iterations): the chunks added on the way, and
+// their reuse from one iteration to the next, keep every bit.
+TEST_F(IterationThreadsTest, ComponentsOutgrowingTheirArenasKeepTheModelsBits) {
+    ModelSystem system = dominoStrip(9);
+    model::ModelRun expected = model::iterateSystem(system, 130);
+    for (std::int32_t threads : {1, 2, 8}) {
+        expectSame(run(system, 130, threads), expected, "threads " + std::to_string(threads));
+    }
+}
+
 // Rows whose work differs by orders of magnitude and shifts from iteration to
 // iteration (a long chain feeding rows of many entries): the split moves with it,
 // and every thread count still gives the model's bits and memory figure.

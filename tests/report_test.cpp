@@ -52,9 +52,11 @@ TEST(NumberFormat, WExponentTruncatesTheWrappedProduct) {
 
 class SeriesTest : public ProgramStateTest {
   protected:
+    DenseArena arena;
+
     std::string series(const std::vector<TermValue>& terms) {
         PackedPolynomial component;
-        storeList(component, buildPolynomial(terms));
+        storeList(component, arena, buildPolynomial(terms));
         return seriesText(component);
     }
 };

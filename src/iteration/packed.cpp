@@ -6,22 +6,25 @@
 #include "runtime/run_state.h"
 #include "iteration/dense_kernels.h"
 
-void setConstantOne(PackedPolynomial& component) {
+void setConstantOne(PackedPolynomial& component, DenseArena& arena) {
     clearComponent(component);
-    component.dense.assign(1, 1.0);
+    component.dense = takeSlots(arena, 1);
+    component.dense[0] = 1.0;
+    component.denseSize = 1;
     component.termCount = 1;
     component.positive = true;
 }
 
 void notePositive(PackedPolynomial& component) {
     component.positive =
-        component.isDense() && noneNegative(component.dense.data(), component.dense.size());
+        component.isDense() && noneNegative(component.dense, component.denseSize);
 }
 
 void clearComponent(PackedPolynomial& component) {
     discardTerms(component.list);
     component.list = nullptr;
-    component.dense.clear();
+    component.dense = nullptr;
+    component.denseSize = 0;
     component.termCount = 0;
     component.lowExponent = 0;
     component.highExponent = 0;
@@ -29,7 +32,7 @@ void clearComponent(PackedPolynomial& component) {
     component.positive = false;
 }
 
-void storeList(PackedPolynomial& component, Polynomial list) {
+void storeList(PackedPolynomial& component, DenseArena& arena, Polynomial list) {
     clearComponent(component);
     if (list == nullptr) {
         return;
@@ -52,7 +55,9 @@ void storeList(PackedPolynomial& component, Polynomial list) {
         component.list = list;
         return;
     }
-    component.dense.assign(static_cast<std::size_t>(slots), 0.0);
+    component.denseSize = static_cast<std::size_t>(slots);
+    component.dense = takeSlots(arena, component.denseSize);
+    std::fill(component.dense, component.dense + component.denseSize, 0.0);
     for (Term* term = list; term != nullptr; term = term->next) {
         std::int64_t offset = std::int64_t{term->exponent} - list->exponent;
         component.dense[static_cast<std::size_t>(stride == 0 ? 0 : offset / stride)] =
@@ -62,7 +67,8 @@ void storeList(PackedPolynomial& component, Polynomial list) {
     discardTerms(list);
 }
 
-void storeDense(PackedPolynomial& component, std::int64_t low, std::int64_t step,
+void storeDense(PackedPolynomial& component, DenseArena& arena, std::int64_t low,
+                std::int64_t step,
                 const double* coefficients, std::size_t size, std::int64_t termCount,
                 bool knownPositive) {
     clearComponent(component);
@@ -92,15 +98,11 @@ void storeDense(PackedPolynomial& component, std::int64_t low, std::int64_t step
     std::size_t slotStep = gap == 0 ? 1 : static_cast<std::size_t>(gap);
     std::size_t slots = (last - first) / slotStep + 1;
     if (isCompact(static_cast<std::int64_t>(slots), termCount)) {
-        if (component.dense.capacity() < slots) {
-            // after clearComponent, resize alone would allocate the exact size every
-            // time the component grows by a slot
-            component.dense.reserve(slots + slots / 2 + 8);
-        }
+        component.dense = takeSlots(arena, slots);
+        component.denseSize = slots;
         if (slotStep == 1) {
-            component.dense.assign(coefficients + first, coefficients + first + slots);
+            std::copy(coefficients + first, coefficients + first + slots, component.dense);
         } else {
-            component.dense.resize(slots);
             for (std::size_t slot = 0; slot < slots; ++slot) {
                 component.dense[slot] = coefficients[first + slot * slotStep];
             }

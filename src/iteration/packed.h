@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "iteration/dense_arena.h"
 #include "poly/term.h"
 
 struct PackedPolynomial {
@@ -21,34 +22,38 @@ struct PackedPolynomial {
     std::int32_t lowExponent = 0;   // exponent of dense[0], or of the list's first Term
     std::int32_t highExponent = 0;  // exponent of the last Term
     std::int64_t stride = 0;        // dense[i] is the coefficient of t^(lowExponent + i*stride)
-    std::vector<double> dense;      // used when not empty
-    Polynomial list = nullptr;      // used when dense is empty and termCount > 0
+    double* dense = nullptr;        // denseSize coefficients, in a DenseArena
+    std::size_t denseSize = 0;      // 0 when not dense
+    Polynomial list = nullptr;      // used when not dense and termCount > 0
     bool positive = false;          // dense, and every coefficient greater than zero
 
     bool isZero() const { return termCount == 0; }
-    bool isDense() const { return !dense.empty(); }
+    bool isDense() const { return denseSize != 0; }
 };
 
 // Sets the component to the constant polynomial 1 (the caller accounts for its Term).
-void setConstantOne(PackedPolynomial& component);
+void setConstantOne(PackedPolynomial& component, DenseArena& arena);
 
 // Makes the component the zero polynomial; Terms of a list form are given back to
-// the allocator without changing usedMemory (the caller accounts for them).
+// the allocator without changing usedMemory (the caller accounts for them), the
+// slots of a dense form stay in their arena.
 void clearComponent(PackedPolynomial& component);
 
 // Sets component.positive from the dense coefficients.
 void notePositive(PackedPolynomial& component);
 
 // Stores the list, which holds distinct exponents and no zero or NaN coefficient, as
-// the component: densely when compact (the list's Terms are then given back without
-// changing usedMemory, for the component now stands for them), otherwise as is.
-void storeList(PackedPolynomial& component, Polynomial list);
+// the component: densely in the arena when compact (the list's Terms are then given
+// back without changing usedMemory, for the component now stands for them), otherwise
+// as is.
+void storeList(PackedPolynomial& component, DenseArena& arena, Polynomial list);
 
 // Stores the dense coefficients of exponents low, low+step, low+2*step, ... (0.0 = no
 // Term), of which termCount are nonzero, as the component, trimmed, as a list when they
-// are spread out. The Terms are already accounted for. knownPositive: the caller knows
-// that every nonzero coefficient is positive.
-void storeDense(PackedPolynomial& component, std::int64_t low, std::int64_t step,
+// are spread out, the dense form in the arena. The Terms are already accounted for.
+// knownPositive: the caller knows that every nonzero coefficient is positive.
+void storeDense(PackedPolynomial& component, DenseArena& arena, std::int64_t low,
+                std::int64_t step,
                 const double* coefficients, std::size_t size, std::int64_t termCount,
                 bool knownPositive = false);
 
@@ -66,7 +71,7 @@ void forEachTerm(const PackedPolynomial& component, Visit visit) {
         }
         return;
     }
-    for (std::size_t slot = 0; slot < component.dense.size(); ++slot) {
+    for (std::size_t slot = 0; slot < component.denseSize; ++slot) {
         if (component.dense[slot] != 0.0) {
             visit(static_cast<std::int32_t>(component.lowExponent +
                                             component.stride * static_cast<std::int64_t>(slot)),

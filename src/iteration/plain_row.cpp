@@ -55,8 +55,8 @@ std::int64_t addPlainProduct(double* sum, SlotCover& sumCover, const RowBounds& 
     double* product = zeroedSlots(scratchProduct(), length);
     SlotCover& productCover = scratchProductCover();
     productCover.clear();
-    const double* source = x.dense.data();
-    std::size_t size = x.dense.size();
+    const double* source = x.dense;
+    std::size_t size = x.denseSize;
     for (std::size_t pass = entry.firstTerm; pass < entry.firstTerm + entry.termCount; ++pass) {
         std::size_t offset =
             bounds.slotOf(std::int64_t{x.lowExponent} + matrix.passExponents[pass]) - from;
@@ -88,7 +88,7 @@ std::int64_t addPlainProduct(double* sum, SlotCover& sumCover, const RowBounds& 
 // their spans.
 void computePlain(const KernelMatrix& matrix, std::span<const KernelEntry> entries,
                   const VectorSlot* current, bool firstEquation, const RowBounds& bounds,
-                  std::int64_t maxDegree, PackedPolynomial& result) {
+                  std::int64_t maxDegree, DenseArena& arena, PackedPolynomial& result) {
     auto size = static_cast<std::size_t>(bounds.slots());
     double* sum = zeroedSlots(scratchSum(), size);
     SlotCover& cover = scratchCover();
@@ -110,7 +110,7 @@ void computePlain(const KernelMatrix& matrix, std::span<const KernelEntry> entri
         } else if (entry.termCount == 1) {
             std::size_t at = bounds.slotOf(std::int64_t{x.lowExponent} + entry.lowExponent);
             std::size_t used = slotsWithin(x, entry.lowExponent, maxDegree);
-            multiplyAdd(sum + at, x.dense.data(), used, matrix.termCoefficients[entry.firstTerm]);
+            multiplyAdd(sum + at, x.dense, used, matrix.termCoefficients[entry.firstTerm]);
             cover.add(at, at + used);
             productTerms = static_cast<std::int64_t>(used);
         } else {
@@ -119,6 +119,6 @@ void computePlain(const KernelMatrix& matrix, std::span<const KernelEntry> entri
         formed += productTerms + cover.covered;
     }
     memoryAccount() += termWeight * formed;
-    storeDense(result, bounds.low, bounds.step, sum, size, cover.covered, true);
+    storeDense(result, arena, bounds.low, bounds.step, sum, size, cover.covered, true);
     std::fill(sum, sum + size, 0.0);
 }

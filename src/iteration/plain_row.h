@@ -17,4 +17,4 @@ struct VectorSlot;
 // The plain row's component into *result, its Terms added to memoryAccount().
 void computePlain(const KernelMatrix& matrix, std::span<const KernelEntry> entries,
                   const VectorSlot* current, bool firstEquation, const RowBounds& bounds,
-                  std::int64_t maxDegree, PackedPolynomial& result);
+                  std::int64_t maxDegree, DenseArena& arena, PackedPolynomial& result);

@@ -39,8 +39,8 @@ ProductChange addSingleTermProduct(double* sum, const RowBounds& bounds, const P
     ProductChange change;
     if (x.isDense()) {
         double* target = sum + bounds.slotOf(std::int64_t{x.lowExponent} + exponent);
-        const double* source = x.dense.data();
-        std::size_t size = x.dense.size();
+        const double* source = x.dense;
+        std::size_t size = x.denseSize;
         std::size_t used = slotsWithin(x, exponent, maxDegree);
         change.productTerms =
             x.termCount - (used < size ? countNonzero(source + used, size - used) : 0);
@@ -75,8 +75,8 @@ ProductChange addPositiveProduct(double* sum, const RowBounds& bounds, const Pac
     std::size_t length = to - from;
     double* product = zeroedSlots(scratchProduct(), length);
     auto slotStep = static_cast<std::size_t>(std::max(x.stride / bounds.step, std::int64_t{1}));
-    const double* source = x.dense.data();
-    std::size_t size = x.dense.size();
+    const double* source = x.dense;
+    std::size_t size = x.denseSize;
     for (std::size_t pass = entry.firstTerm; pass < entry.firstTerm + entry.termCount; ++pass) {
         std::size_t offset =
             bounds.slotOf(std::int64_t{x.lowExponent} + matrix.passExponents[pass]) - from;
@@ -124,7 +124,7 @@ ProductChange addGeneralProduct(double* sum, const RowBounds& bounds, const Pack
 
 void computeDense(const KernelMatrix& matrix, std::span<const KernelEntry> entries,
                   const VectorSlot* current, bool firstEquation, const RowBounds& bounds,
-                  std::int64_t maxDegree, PackedPolynomial& result) {
+                  std::int64_t maxDegree, DenseArena& arena, PackedPolynomial& result) {
     auto size = static_cast<std::size_t>(bounds.slots());
     double* sum = zeroedSlots(scratchSum(), size);
     std::int64_t sumTerms = 0;
@@ -149,14 +149,14 @@ void computeDense(const KernelMatrix& matrix, std::span<const KernelEntry> entri
         formed += change.productTerms + sumTerms;
     }
     memoryAccount() += termWeight * formed;
-    storeDense(result, bounds.low, bounds.step, sum, size, sumTerms);
+    storeDense(result, arena, bounds.low, bounds.step, sum, size, sumTerms);
     std::fill(sum, sum + size, 0.0);
 }
 
 // The same row with the list arithmetic, for exponents too spread out for a window.
 void computeWithLists(const KernelMatrix& matrix, std::span<const KernelEntry> entries,
                       const VectorSlot* current, Polynomial start, std::int64_t maxDegree,
-                      PackedPolynomial& result) {
+                      DenseArena& arena, PackedPolynomial& result) {
     Polynomial sum = start;
     if (entries.empty()) {
         sum = addPolynomials(start, nullptr, maxDegree);
@@ -178,7 +178,7 @@ void computeWithLists(const KernelMatrix& matrix, std::span<const KernelEntry> e
         }
         sum = newSum;
     }
-    storeList(result, sum);
+    storeList(result, arena, sum);
 }
 
 // The entry's terms in the order of the passes, in the entry's own stretch of the
@@ -326,18 +326,19 @@ Polynomial coefficientAsList(const KernelMatrix& matrix, const KernelEntry& entr
 
 std::int64_t computeComponent(const KernelMatrix& matrix, std::size_t row,
                               const VectorSlot* current, Polynomial constantOne,
-                              std::int64_t maxDegree, PackedPolynomial& result) {
+                              std::int64_t maxDegree, DenseArena& arena,
+                              PackedPolynomial& result) {
     std::span<const KernelEntry> entries(matrix.entries.data() + matrix.rowStart[row],
                                          matrix.rowStart[row + 1] - matrix.rowStart[row]);
     bool firstEquation = row == matrix.firstEquationRow;
     RowBounds bounds = boundsOfRow(entries, current, firstEquation, maxDegree);
     if (!suitsDenseWindow(bounds)) {
         computeWithLists(matrix, entries, current, firstEquation ? constantOne : nullptr, maxDegree,
-                         result);
+                         arena, result);
     } else if (bounds.plain) {
-        computePlain(matrix, entries, current, firstEquation, bounds, maxDegree, result);
+        computePlain(matrix, entries, current, firstEquation, bounds, maxDegree, arena, result);
     } else {
-        computeDense(matrix, entries, current, firstEquation, bounds, maxDegree, result);
+        computeDense(matrix, entries, current, firstEquation, bounds, maxDegree, arena, result);
     }
     // The products' terms, and a like amount for each entry's own handling.
     constexpr std::int64_t entryCost = 16;

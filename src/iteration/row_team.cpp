@@ -105,7 +105,7 @@ std::vector<RowRange> splitAmongThreads(std::span<const std::int64_t> work,
 
 void runIterations(std::span<std::int64_t> rowWork, std::span<const std::size_t> partStart,
                    std::int32_t iterations, std::size_t threads,
-                   const std::function<void(RowRange)>& computeRows,
+                   const std::function<void(RowRange, std::size_t member)>& computeRows,
                    const std::function<void(std::int32_t done)>& finishIteration) {
     if (iterations <= 0) {
         return;
@@ -113,7 +113,7 @@ void runIterations(std::span<std::int64_t> rowWork, std::span<const std::size_t>
     if (threads <= 1) {
         RowRange all{0, rowWork.size()};
         for (std::int32_t done = 0; done < iterations; ++done) {
-            computeRows(all);
+            computeRows(all, 0);
             finishIteration(done + 1);
         }
         return;
@@ -140,7 +140,7 @@ void runIterations(std::span<std::int64_t> rowWork, std::span<const std::size_t>
                     break;
                 }
                 RowRange range = ranges[owner * piecesPerThread + piece];
-                computeRows(range);
+                computeRows(range, member);
                 account.work += workOf(rowWork, range);
             }
         }

@@ -41,7 +41,8 @@ std::vector<RowRange> splitAmongThreads(std::span<const std::int64_t> work,
                                         std::size_t threads, std::size_t piecesEach);
 
 // Runs `iterations` iterations on `threads` threads (the calling thread included):
-// in each, computeRows for the ranges of the latest split of the rows by rowWork
+// in each, computeRows(range, member) on thread `member` (0 for the calling thread)
+// for the ranges of the latest split of the rows by rowWork
 // (splitAmongThreads with partStart), each thread's own ranges first (which the
 // others help with once theirs are taken), then, once all are done and while no row
 // is computed, on one of the threads, finishIteration(done). computeRows may set
@@ -49,5 +50,5 @@ std::vector<RowRange> splitAmongThreads(std::span<const std::int64_t> work,
 // rowWork as given.
 void runIterations(std::span<std::int64_t> rowWork, std::span<const std::size_t> partStart,
                    std::int32_t iterations, std::size_t threads,
-                   const std::function<void(RowRange)>& computeRows,
+                   const std::function<void(RowRange, std::size_t member)>& computeRows,
                    const std::function<void(std::int32_t done)>& finishIteration);

@@ -46,7 +46,7 @@ std::int64_t joinStep(std::int64_t step, std::int64_t value) {
 // by slot.
 void notePlainness(RowBounds& bounds, const PackedPolynomial& x, const KernelEntry& entry) {
     bounds.plain = bounds.plain && x.positive && entry.atLeastOne &&
-                   x.termCount == static_cast<std::int64_t>(x.dense.size());
+                   x.termCount == static_cast<std::int64_t>(x.denseSize);
     if (x.termCount > 1) {
         if (bounds.productStride == 0) {
             bounds.productStride = x.stride;

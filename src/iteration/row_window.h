@@ -25,8 +25,8 @@ inline constexpr std::size_t prefetchDistance = 16;
 inline constexpr std::size_t dataPrefetchDistance = 4;
 
 inline void prefetchCoefficients(const PackedPolynomial& x) {
-    const double* data = x.dense.data();
-    std::size_t size = x.dense.size();
+    const double* data = x.dense;
+    std::size_t size = x.denseSize;
     for (std::size_t at = 0; at < size; at += 8) {  // 8 doubles to a 64-byte line
         __builtin_prefetch(data + at);
     }
@@ -83,7 +83,7 @@ bool suitsDenseWindow(const RowBounds& bounds);
 // product shifts them by `shift`.
 inline std::size_t slotsWithin(const PackedPolynomial& x, std::int64_t shift,
                                std::int64_t maxDegree) {
-    std::size_t size = x.dense.size();
+    std::size_t size = x.denseSize;
     if (maxDegree == noDegreeLimit || x.stride == 0) {
         return size;
     }

@@ -14,25 +14,49 @@
 
 namespace {
 
-std::vector<VectorSlot> firstVectorSlots;
-std::vector<VectorSlot> secondVectorSlots;
+// A solution vector: its slots, and the arenas of its components' dense coefficients,
+// one for each thread of the iteration that writes it.
+struct SolutionVector {
+    std::vector<VectorSlot> slots;
+    std::vector<DenseArena> arenas;
+};
 
-void buildVector(std::vector<VectorSlot>& slots) {
+SolutionVector firstVector;
+SolutionVector secondVector;
+
+SolutionVector& vectorAt(const VectorSlot* first) {
+    return first == firstVector.slots.data() ? firstVector : secondVector;
+}
+
+void buildVector(SolutionVector& vector) {
+    std::vector<VectorSlot>& slots = vector.slots;
     slots.assign(vectorSlotCount(), VectorSlot{});
     for (std::size_t index = 0; index + 1 < slots.size(); ++index) {
         slots[index].next = &slots[index + 1];
     }
     usedMemory += vectorSlotWeight * static_cast<std::int64_t>(slots.size());
-    setConstantOne(slots[0].polynomial);
+    vector.arenas.clear();
+    vector.arenas.resize(1);
+    setConstantOne(slots[0].polynomial, vector.arenas[0]);
     usedMemory += termWeight;
 }
 
-// Gives back the Terms of the vector that has just been read.
+// Before an iteration writes the vector: it rewrites every component, so nothing in
+// the arenas is read any more, and each of its threads gets an arena.
+void prepareForWriting(SolutionVector& vector, std::size_t threads) {
+    vector.arenas.resize(threads);
+    for (DenseArena& arena : vector.arenas) {
+        rewindArena(arena);
+    }
+}
+
+// Gives back the Terms of the vector that has just been read, and its arenas.
 void releaseVector(VectorSlot* first) {
     for (VectorSlot* slot = first; slot != nullptr; slot = slot->next) {
         usedMemory -= termWeight * slot->polynomial.termCount;
         clearComponent(slot->polynomial);
     }
+    vectorAt(first).arenas.clear();
 }
 
 // Moves the component of slot j to slot destination[j], for every j.
@@ -57,10 +81,10 @@ void announceComputation() {
 }
 
 void createVectors() {
-    buildVector(firstVectorSlots);
-    buildVector(secondVectorSlots);
-    currentVector = firstVectorSlots.data();
-    nextVector = secondVectorSlots.data();
+    buildVector(firstVector);
+    buildVector(secondVector);
+    currentVector = firstVector.slots.data();
+    nextVector = secondVector.slots.data();
     announceComputation();
 }
 
@@ -91,23 +115,30 @@ void iterate(const UnknownOrder& order, const IterationObserver& observer) {
     // row, rather than in a pass between iterations; the last one after the run.
     bool nextIsSpent = false;
     std::vector<std::int64_t> rowWork = entryWork(matrix);
+    if (iterationCount > 0) {
+        prepareForWriting(vectorAt(nextVector), threads);
+    }
     runIterations(
         rowWork, order.partStart, iterationCount, threads,
-        [&](RowRange range) {
+        [&](RowRange range, std::size_t member) {
             const VectorSlot* current = currentVector;
             VectorSlot* next = nextVector;
+            DenseArena& arena = vectorAt(next).arenas[member];
             bool releaseSpent = nextIsSpent;
             for (std::size_t row = range.begin; row < range.end; ++row) {
                 if (releaseSpent) {
                     memoryAccount() -= termWeight * next[row].polynomial.termCount;
                 }
                 rowWork[row] = computeComponent(matrix, row, current, constantOne, maxDegree,
-                                                next[row].polynomial);
+                                                arena, next[row].polynomial);
             }
         },
         [&](std::int32_t done) {
             std::swap(currentVector, nextVector);
             nextIsSpent = true;
+            if (done < iterationCount) {
+                prepareForWriting(vectorAt(nextVector), threads);
+            }
             if (observer) {
                 observer(done, iterationCount);
             }

@@ -8,7 +8,7 @@
 
 // One component of a solution vector. A vector is a chain of slots, slot j holding
 // x_j; the slots of a vector also lie side by side, so slot j is the first slot + j-1.
-// Each slot starts a cache line, so that reading a component's header (which every
+// Each slot is one cache line, so that reading a component's header (which every
 // row that reads the component does, on whichever thread) costs one line: on eight
 // threads the headers are mostly lines that another core wrote in the iteration
 // before, and slots of 72 bytes straddled two. Aligned, the double iteration of the
@@ -17,7 +17,7 @@ struct alignas(64) VectorSlot {
     PackedPolynomial polynomial;
     VectorSlot* next = nullptr;
 };
-static_assert(sizeof(PackedPolynomial) <= 64, "a component's header fills one cache line");
+static_assert(sizeof(VectorSlot) == 64, "a slot fills one cache line");
 
 // Writes the start message of the computation on the console, for the double run
 // (createVectors does) and the exact one alike.

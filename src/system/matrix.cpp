@@ -5,6 +5,10 @@
 #include <memory>
 #include <vector>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include "runtime/accounting.h"
 #include "runtime/run_state.h"
 
@@ -93,4 +97,7 @@ void releaseMatrix() {
 
 void discardMatrix() {
     giveBackMatrix(discardTerms);
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
 }

@@ -52,5 +52,6 @@ void releaseMatrix();
 
 // Gives back every record of the matrix and the Terms of its polynomials, and resets
 // rowList, without changing usedMemory: the records stay counted as the program's
-// design holds them to the end of the run.
+// design holds them to the end of the run. The pages they held go back to the
+// system, for the iteration's vectors lie elsewhere.
 void discardMatrix();
