@@ -194,11 +194,7 @@ std::int64_t coefficientBoundBits(const ExactPlanData& data, std::int32_t thread
     };
     {
         std::vector<std::jthread> helpers;
-        running = startTeamMembers(helpers, members, member);
-        for (std::size_t missing = running; missing < members; ++missing) {
-            summed.arrive_and_drop();
-            rescaled.arrive_and_drop();
-        }
+        running = startTeamMembers(helpers, members, member, summed, rescaled);
         member(0);
     }
     double unit = std::ldexp(1.0, -53);

@@ -50,9 +50,6 @@ void walkDegrees(std::int64_t last, std::size_t members, Share share, Finish fin
         }
     };
     std::vector<std::jthread> helpers;
-    running = startTeamMembers(helpers, members, member);
-    for (std::size_t missing = running; missing < members; ++missing) {
-        solved.arrive_and_drop();
-    }
+    running = startTeamMembers(helpers, members, member, solved);
     member(0);
 }

@@ -153,11 +153,7 @@ void runTeam(const ExactPlanData& data, std::uint64_t prime, PrimeWorkspace& wor
         }
     };
     std::vector<std::jthread> helpers;
-    running = startTeamMembers(helpers, members, member);
-    for (std::size_t missing = running; missing < members; ++missing) {
-        laidOut.arrive_and_drop();
-        computed.arrive_and_drop();
-    }
+    running = startTeamMembers(helpers, members, member, laidOut, computed);
     member(0);
 }
 

@@ -11,10 +11,14 @@
 #include <memory>
 #include <vector>
 
+struct ArenaChunk {
+    std::unique_ptr<double[]> slots;
+    std::size_t size = 0;
+};
+
 // Alone on its cache lines: each thread's arena is written at every component.
 struct alignas(64) DenseArena {
-    std::vector<std::unique_ptr<double[]>> chunks;
-    std::vector<std::size_t> chunkSizes;
+    std::vector<ArenaChunk> chunks;
     std::size_t chunk = 0;  // the chunk being filled
     std::size_t used = 0;   // its slots taken
 };

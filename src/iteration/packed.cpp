@@ -68,9 +68,8 @@ void storeList(PackedPolynomial& component, DenseArena& arena, Polynomial list) 
 }
 
 void storeDense(PackedPolynomial& component, DenseArena& arena, std::int64_t low,
-                std::int64_t step,
-                const double* coefficients, std::size_t size, std::int64_t termCount,
-                bool knownPositive) {
+                std::int64_t step, const double* coefficients, std::size_t size,
+                std::int64_t termCount, bool knownPositive) {
     clearComponent(component);
     if (termCount == 0) {
         return;

@@ -53,9 +53,8 @@ void storeList(PackedPolynomial& component, DenseArena& arena, Polynomial list);
 // are spread out, the dense form in the arena. The Terms are already accounted for.
 // knownPositive: the caller knows that every nonzero coefficient is positive.
 void storeDense(PackedPolynomial& component, DenseArena& arena, std::int64_t low,
-                std::int64_t step,
-                const double* coefficients, std::size_t size, std::int64_t termCount,
-                bool knownPositive = false);
+                std::int64_t step, const double* coefficients, std::size_t size,
+                std::int64_t termCount, bool knownPositive = false);
 
 // The component as a Term list, for the list arithmetic. For a dense component a new
 // list is made and *temporary is set, which the caller gives back with releaseTerms.

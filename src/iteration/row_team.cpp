@@ -182,9 +182,6 @@ void runIterations(std::span<std::int64_t> rowWork, std::span<const std::size_t>
     std::vector<std::jthread> team;
     // A member that cannot be started leaves its pieces to the others, who claim them
     // once theirs are done; the barrier then waits for one thread fewer.
-    for (std::size_t missing = startTeamMembers(team, threads, member); missing < threads;
-         ++missing) {
-        step.arrive_and_drop();
-    }
+    startTeamMembers(team, threads, member, step);
     member(0);
 }

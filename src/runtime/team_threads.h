@@ -11,20 +11,25 @@
 // Starts member(index) for index 1, 2, ... members - 1 on threads of their own (kept in
 // helpers), until one cannot be started (a limit on threads or on address space), and
 // returns how many members run, the calling thread counted as member 0, which the
-// caller then runs. The shares of the members that did not start are the calling
-// thread's to compute beside its own, and the team's barriers must wait for that many
-// members fewer (arrive_and_drop once each, before the calling thread arrives).
-template <typename Member>
+// caller then runs. Each of the team's barriers then waits for the members that did
+// not start no longer (one arrive_and_drop each, made here before the calling thread
+// arrives); their shares are the calling thread's to compute beside its own.
+template <typename Member, typename... Barriers>
 std::size_t startTeamMembers(std::vector<std::jthread>& helpers, std::size_t members,
-                             Member& member) {
+                             Member& member, Barriers&... barriers) {
+    std::size_t running = members;
     for (std::size_t index = 1; index < members; ++index) {
         try {
             helpers.emplace_back(member, index);
         } catch (const std::system_error&) {
-            return index;
+            running = index;
+            break;
         }
     }
-    return members;
+    for (std::size_t missing = running; missing < members; ++missing) {
+        (barriers.arrive_and_drop(), ...);
+    }
+    return running;
 }
 
 // Calls work(share) for the shares a member computes: its own, and for member 0 also
