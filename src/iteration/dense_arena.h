@@ -21,11 +21,16 @@ struct alignas(64) DenseArena {
     std::vector<ArenaChunk> chunks;
     std::size_t chunk = 0;  // the chunk being filled
     std::size_t used = 0;   // its slots taken
+    std::size_t askedUpTo = 0;  // the chunk's slots below it were asked for writing
 };
 
 // `count` slots (at least 1), not initialised, valid until the arena is rewound or
 // released.
 double* takeSlots(DenseArena& arena, std::size_t count);
+
+// Asks for writing the lines of the current chunk's next `ahead` slots not yet asked
+// for, the slots that the thread's next components will take.
+void askAheadForWriting(DenseArena& arena, std::size_t ahead);
 
 // Makes every slot free again, keeping the chunks: the components grow slowly from
 // one iteration to the next, so an arena soon holds what its thread writes, and no

@@ -9,10 +9,19 @@
 #include "runtime/run_state.h"
 #include "iteration/row_kernel.h"
 #include "iteration/row_team.h"
+#include "iteration/write_prefetch.h"
 #include "poly/arithmetic.h"
 #include "system/matrix.h"
 
 namespace {
+
+// How far ahead of the row being computed its thread asks for lines it will write: the
+// output slots of the rows 4 ahead, and the next 256 coefficients of its arena (2 KB,
+// the components of a few rows). On the width-15 domino strip, 8 threads, either alone
+// gained little, both together 10 %; 2 to 16 rows and 128 to 1024 coefficients did
+// as well.
+constexpr std::size_t slotsAhead = 4;
+constexpr std::size_t coefficientsAhead = 256;
 
 // A solution vector: its slots, and the arenas of its components' dense coefficients,
 // one for each thread of the iteration that writes it.
@@ -125,7 +134,18 @@ void iterate(const UnknownOrder& order, const IterationObserver& observer) {
             VectorSlot* next = nextVector;
             DenseArena& arena = vectorAt(next).arenas[member];
             bool releaseSpent = nextIsSpent;
+            // The output slots and the arena's slots ahead are asked for writing (see
+            // write_prefetch.h). Only slots of this range: the rows after it may be
+            // another thread's.
+            for (std::size_t row = range.begin; row < std::min(range.end, range.begin + slotsAhead);
+                 ++row) {
+                prefetchForWriting(&next[row]);
+            }
             for (std::size_t row = range.begin; row < range.end; ++row) {
+                if (row + slotsAhead < range.end) {
+                    prefetchForWriting(&next[row + slotsAhead]);
+                }
+                askAheadForWriting(arena, coefficientsAhead);
                 if (releaseSpent) {
                     memoryAccount() -= termWeight * next[row].polynomial.termCount;
                 }
