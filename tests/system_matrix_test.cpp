@@ -1,6 +1,10 @@
 // The rows of the matrix and the filing of entries in column order.
 #include <gtest/gtest.h>
 
+#include <set>
+#include <thread>
+#include <vector>
+
 #include "support/program_state.h"
 
 namespace {
@@ -67,6 +71,43 @@ TEST_F(MatrixTest, AnEqualColumnGoesInFrontAndIsReported) {
     MatrixEntry* last = file(1, 3);
     EXPECT_NE(twin, nullptr);
     EXPECT_EQ(last->next->column, 3);
+}
+
+TEST_F(MatrixTest, RecordsGivenBackOnAnotherThreadHandOnEveryTermAsOneChain) {
+    unknownCount = 3;
+    createRows();
+    std::set<const Term*> terms;
+    auto fileWith = [&](std::int32_t row, std::int32_t column, std::vector<TermValue> values) {
+        MatrixEntry* entry = file(row, column);
+        entry->polynomial = buildPolynomial(values);
+        for (const Term* term = entry->polynomial; term != nullptr; term = term->next) {
+            terms.insert(term);
+        }
+    };
+    fileWith(1, 2, {{1, 1.0}, {3, 2.0}});
+    fileWith(1, 3, {});  // a zero coefficient holds no Term
+    fileWith(2, 1, {{0, 4.0}});
+    fileWith(3, 3, {{2, 1.0}, {5, 1.0}, {7, 3.0}});
+    std::int64_t memory = usedMemory;
+    MatrixRecords records = detachMatrix();
+    EXPECT_EQ(rowList, nullptr);
+    EXPECT_EQ(rowCount(), 0);
+    TermChain chain;
+    std::thread([&]() { chain = disposeRecords(std::move(records)); }).join();
+    std::set<const Term*> chained;
+    for (const Term* term = chain.first; term != nullptr; term = term->next) {
+        EXPECT_TRUE(chained.insert(term).second);
+        if (term->next == nullptr) {
+            EXPECT_EQ(term, chain.last);
+        }
+    }
+    EXPECT_EQ(chained, terms);
+    discardChain(chain);
+    EXPECT_EQ(usedMemory, memory);
+    // Given back on this thread, the Terms are the next ones it hands out.
+    Term* reused = newTerm(0, 1.0);
+    EXPECT_EQ(terms.count(reused), 1U);
+    releaseTerms(reused);
 }
 
 }  // namespace

@@ -6,7 +6,9 @@
 
 #include "runtime/accounting.h"
 #include "runtime/console.h"
+#include "runtime/processor_count.h"
 #include "runtime/run_state.h"
+#include "runtime/team_threads.h"
 #include "iteration/row_kernel.h"
 #include "iteration/row_team.h"
 #include "iteration/write_prefetch.h"
@@ -115,7 +117,7 @@ void iterate(const UnknownOrder& order, const IterationObserver& observer) {
     Polynomial constantOne = newTerm(0, 1.0);
     std::size_t threads = iterationThreads();
     KernelMatrix matrix = buildKernelMatrix(order, threads);
-    discardMatrix();
+    MatrixRecords records = detachMatrix();
     std::int64_t maxDegree = truncationOrder >= 0 ? truncationOrder : noDegreeLimit;
     moveSlots(currentVector, order.positionOf);
     moveSlots(nextVector, order.positionOf);
@@ -127,42 +129,61 @@ void iterate(const UnknownOrder& order, const IterationObserver& observer) {
     if (iterationCount > 0) {
         prepareForWriting(vectorAt(nextVector), threads);
     }
-    runIterations(
-        rowWork, order.partStart, iterationCount, threads,
-        [&](RowRange range, std::size_t member) {
-            const VectorSlot* current = currentVector;
-            VectorSlot* next = nextVector;
-            DenseArena& arena = vectorAt(next).arenas[member];
-            bool releaseSpent = nextIsSpent;
-            // The output slots and the arena's slots ahead are asked for writing (see
-            // write_prefetch.h). Only slots of this range: the rows after it may be
-            // another thread's.
-            for (std::size_t row = range.begin; row < std::min(range.end, range.begin + slotsAhead);
-                 ++row) {
-                prefetchForWriting(&next[row]);
+    auto computeRows = [&](RowRange range, std::size_t member) {
+        const VectorSlot* current = currentVector;
+        VectorSlot* next = nextVector;
+        DenseArena& arena = vectorAt(next).arenas[member];
+        bool releaseSpent = nextIsSpent;
+        // The output slots and the arena's slots ahead are asked for writing (see
+        // write_prefetch.h). Only slots of this range: the rows after it may be another
+        // thread's.
+        for (std::size_t row = range.begin; row < std::min(range.end, range.begin + slotsAhead);
+             ++row) {
+            prefetchForWriting(&next[row]);
+        }
+        for (std::size_t row = range.begin; row < range.end; ++row) {
+            if (row + slotsAhead < range.end) {
+                prefetchForWriting(&next[row + slotsAhead]);
             }
-            for (std::size_t row = range.begin; row < range.end; ++row) {
-                if (row + slotsAhead < range.end) {
-                    prefetchForWriting(&next[row + slotsAhead]);
-                }
-                askAheadForWriting(arena, coefficientsAhead);
-                if (releaseSpent) {
-                    memoryAccount() -= termWeight * next[row].polynomial.termCount;
-                }
-                rowWork[row] = computeComponent(matrix, row, current, constantOne, maxDegree,
-                                                arena, next[row].polynomial);
+            askAheadForWriting(arena, coefficientsAhead);
+            if (releaseSpent) {
+                memoryAccount() -= termWeight * next[row].polynomial.termCount;
             }
-        },
-        [&](std::int32_t done) {
-            std::swap(currentVector, nextVector);
-            nextIsSpent = true;
-            if (done < iterationCount) {
-                prepareForWriting(vectorAt(nextVector), threads);
-            }
-            if (observer) {
-                observer(done, iterationCount);
-            }
-        });
+            rowWork[row] = computeComponent(matrix, row, current, constantOne, maxDegree, arena,
+                                            next[row].polynomial);
+        }
+    };
+    auto finishIteration = [&](std::int32_t done) {
+        std::swap(currentVector, nextVector);
+        nextIsSpent = true;
+        if (done < iterationCount) {
+            prepareForWriting(vectorAt(nextVector), threads);
+        }
+        if (observer) {
+            observer(done, iterationCount);
+        }
+    };
+    // The reader's records are given back beside the first iterations when a processor
+    // is free for it (on 8 threads, before them, it took 4 % of the time of the
+    // width-15 domino strip and of the width-13 monomer-dimer strip), else before them.
+    TermChain readerTerms;
+    auto giveBackRecords = [&]() { readerTerms = disposeRecords(std::move(records)); };
+    auto runAll = [&]() {
+        runIterations(rowWork, order.partStart, iterationCount, threads, computeRows,
+                      finishIteration);
+    };
+    try {
+        if (threads < static_cast<std::size_t>(allowedProcessorCount())) {
+            runBeside(giveBackRecords, runAll);
+        } else {
+            giveBackRecords();
+            runAll();
+        }
+    } catch (...) {
+        discardChain(readerTerms);
+        throw;
+    }
+    discardChain(readerTerms);
     moveSlots(currentVector, order.unknownAt);
     if (nextIsSpent) {
         releaseVector(nextVector);

@@ -116,6 +116,25 @@ void discardTerms(Polynomial polynomial) {
     giveBackTerms(polynomial);
 }
 
+void appendToChain(TermChain& chain, Polynomial list) {
+    if (list == nullptr) {
+        return;
+    }
+    (chain.first == nullptr ? chain.first : chain.last->next) = list;
+    Term* last = list;
+    while (last->next != nullptr) {
+        last = last->next;
+    }
+    chain.last = last;
+}
+
+void discardChain(const TermChain& chain) {
+    if (chain.first != nullptr) {
+        chain.last->next = freeTerms;
+        freeTerms = chain.first;
+    }
+}
+
 void releaseTerms(Polynomial polynomial) {
     memoryAccount() -= termWeight * giveBackTerms(polynomial);
 }

@@ -54,6 +54,19 @@ void releaseTerms(Polynomial polynomial);
 // is: for Terms that the accounting keeps counted after they are no longer needed.
 void discardTerms(Polynomial polynomial);
 
+// Terms linked first to last along `next`, given back together.
+struct TermChain {
+    Term* first = nullptr;
+    Term* last = nullptr;
+};
+
+// Links the list's Terms behind the chain's last.
+void appendToChain(TermChain& chain, Polynomial list);
+
+// Gives back every Term of the chain to the calling thread's allocator, leaving
+// usedMemory as it is (as discardTerms).
+void discardChain(const TermChain& chain);
+
 // Builds a list front to back, each Term linked behind the last (so terms given in
 // ascending exponent order make a valid list).
 struct TermAppender {

@@ -74,30 +74,40 @@ MatrixEntry* insertEntry(MatrixEntry* entry) {
     return current != nullptr && current->column == entry->column ? current : nullptr;
 }
 
-namespace {
-
-void giveBackMatrix(void (*giveBackTerms)(Polynomial)) {
-    for (MatrixRow* row = rowList; row != nullptr; row = row->next) {
+void releaseMatrix() {
+    MatrixRecords records = detachMatrix();
+    for (MatrixRow* row = records.rows; row != nullptr; row = row->next) {
         for (MatrixEntry* entry = row->firstEntry; entry != nullptr; entry = entry->next) {
-            giveBackTerms(entry->polynomial);
+            releaseTerms(entry->polynomial);
         }
     }
+}
+
+void discardMatrix() {
+    discardChain(disposeRecords(detachMatrix()));
+}
+
+MatrixRecords detachMatrix() {
+    MatrixRecords records{rowList, std::move(rowStorage), std::move(entryChunks)};
     entryChunks.clear();
     unusedInLastEntryChunk = 0;
     rowStorage.reset();
     rowsBuilt = 0;
     rowList = nullptr;
+    return records;
 }
 
-}  // namespace
-
-void releaseMatrix() {
-    giveBackMatrix(releaseTerms);
-}
-
-void discardMatrix() {
-    giveBackMatrix(discardTerms);
+TermChain disposeRecords(MatrixRecords records) {
+    TermChain terms;
+    for (MatrixRow* row = records.rows; row != nullptr; row = row->next) {
+        for (MatrixEntry* entry = row->firstEntry; entry != nullptr; entry = entry->next) {
+            appendToChain(terms, entry->polynomial);
+        }
+    }
+    records.entryChunks.clear();
+    records.rowStorage.reset();
 #ifdef __GLIBC__
     malloc_trim(0);
 #endif
+    return terms;
 }

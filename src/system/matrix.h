@@ -9,6 +9,8 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "poly/term.h"
 
@@ -55,3 +57,21 @@ void releaseMatrix();
 // design holds them to the end of the run. The pages they held go back to the
 // system, for the iteration's vectors lie elsewhere.
 void discardMatrix();
+
+// The matrix's records, taken out of the run state by detachMatrix: its rows and the
+// storage of the rows and of their entries.
+struct MatrixRecords {
+    MatrixRow* rows = nullptr;
+    std::unique_ptr<MatrixRow[]> rowStorage;
+    std::vector<std::unique_ptr<MatrixEntry[]>> entryChunks;
+};
+
+// The first half of discardMatrix: takes the records out of the run state (rowList
+// null, rowCount() 0), so that another thread can give them back meanwhile.
+MatrixRecords detachMatrix();
+
+// The second half: gives back the records and returns the pages they held to the
+// system. Returns the Terms of their polynomials as one chain, for the caller to give
+// back on a thread that lives on (discardChain): Terms given back on a thread that
+// then ends would never be used again.
+TermChain disposeRecords(MatrixRecords records);
