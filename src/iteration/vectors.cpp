@@ -164,8 +164,8 @@ void iterate(const UnknownOrder& order, const IterationObserver& observer) {
         }
     };
     // The reader's records are given back beside the first iterations when a processor
-    // is free for it (on 8 threads, before them, it took 4 % of the time of the
-    // width-15 domino strip and of the width-13 monomer-dimer strip), else before them.
+    // is free for it, else before them: on 8 threads, before them, it took 1.5 % of the
+    // time of the width-15 domino strip and of the width-13 monomer-dimer strip.
     TermChain readerTerms;
     auto giveBackRecords = [&]() { readerTerms = disposeRecords(std::move(records)); };
     auto runAll = [&]() {
