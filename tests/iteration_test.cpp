@@ -174,8 +174,9 @@ TEST(DenseArenaTest, SlotsNeverOverlapAndARewoundArenaReusesItsChunks) {
         }
         for (std::size_t request = 0; request < sizes.size(); ++request) {
             const double* slots = taken[request];
-            EXPECT_TRUE(std::all_of(slots, slots + std::max<std::size_t>(sizes[request], 1),
-                                    [&](double value) { return value == static_cast<double>(request); }))
+            auto written = [&](double value) { return value == static_cast<double>(request); };
+            EXPECT_TRUE(
+                std::all_of(slots, slots + std::max<std::size_t>(sizes[request], 1), written))
                 << "pass " << pass << " request " << request;
         }
         if (pass == 0) {

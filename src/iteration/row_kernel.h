@@ -98,8 +98,9 @@ Polynomial coefficientAsList(const KernelMatrix& matrix, const KernelEntry& entr
 // Computes the component of the given row from the current vector's slots (an array,
 // by position) into *result, its dense coefficients in the arena, adding the Terms
 // formed to memoryAccount(). The constant Term is the starting sum of the first
-// equation; maxDegree is the degree limit (noDegreeLimit for none). Returns the row's work: a count that grows with the
-// products' terms and the entries, the same on every run.
+// equation; maxDegree is the degree limit (noDegreeLimit for none). Returns the row's
+// work: a count that grows with the products' terms and the entries, the same on
+// every run.
 std::int64_t computeComponent(const KernelMatrix& matrix, std::size_t row,
                               const VectorSlot* current, Polynomial constantOne,
                               std::int64_t maxDegree, DenseArena& arena,

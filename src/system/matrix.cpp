@@ -83,15 +83,10 @@ void releaseMatrix() {
     }
 }
 
-void discardMatrix() {
-    discardChain(disposeRecords(detachMatrix()));
-}
-
 MatrixRecords detachMatrix() {
     MatrixRecords records{rowList, std::move(rowStorage), std::move(entryChunks)};
-    entryChunks.clear();
+    entryChunks.clear();  // a moved-from vector is valid but unspecified
     unusedInLastEntryChunk = 0;
-    rowStorage.reset();
     rowsBuilt = 0;
     rowList = nullptr;
     return records;

@@ -52,12 +52,6 @@ MatrixEntry* insertEntry(MatrixEntry* entry);
 // weight) and resets rowList: for a file that turns out to be malformed.
 void releaseMatrix();
 
-// Gives back every record of the matrix and the Terms of its polynomials, and resets
-// rowList, without changing usedMemory: the records stay counted as the program's
-// design holds them to the end of the run. The pages they held go back to the
-// system, for the iteration's vectors lie elsewhere.
-void discardMatrix();
-
 // The matrix's records, taken out of the run state by detachMatrix: its rows and the
 // storage of the rows and of their entries.
 struct MatrixRecords {
@@ -66,12 +60,14 @@ struct MatrixRecords {
     std::vector<std::unique_ptr<MatrixEntry[]>> entryChunks;
 };
 
-// The first half of discardMatrix: takes the records out of the run state (rowList
-// null, rowCount() 0), so that another thread can give them back meanwhile.
+// Takes the records out of the run state (rowList null, rowCount() 0), so that
+// another thread can give them back (disposeRecords) while the run goes on.
 MatrixRecords detachMatrix();
 
-// The second half: gives back the records and returns the pages they held to the
-// system. Returns the Terms of their polynomials as one chain, for the caller to give
-// back on a thread that lives on (discardChain): Terms given back on a thread that
-// then ends would never be used again.
+// Gives back the records without changing usedMemory, for the records stay counted
+// as the program's design holds them to the end of the run, and returns the pages
+// they held to the system, for the iteration's vectors lie elsewhere. Returns the
+// Terms of their polynomials as one chain, for the caller to give back on a thread
+// that lives on (discardChain): Terms given back on a thread that then ends would
+// never be used again.
 TermChain disposeRecords(MatrixRecords records);
