@@ -399,9 +399,11 @@ TEST_F(CommandLineTest, ThreadsThatCannotBeStartedLeaveTheirSharesToTheOthers) {
     GTEST_SKIP() << "the sanitizers reserve more address space than any limit leaves";
 #endif
     makeDominoStrip(8, "d8.gf");
+    makeDominoStrip(12, "d12.gf");  // enough rows for 64 parts, laid out by their team
     ASSERT_TRUE(writeDominoStrip(6, folder / "m6.gf", true));
     const std::vector<std::vector<std::string>> runs = {
         {"d8.gf", "30"},
+        {"d12.gf", "30"},
         {"--exact", "--order", "40", "d8.gf", "auto"},
         {"--exact", "--order", "40", "m6.gf", "auto"},
         {"--rational", "d8.gf", "auto"},

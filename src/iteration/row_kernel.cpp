@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 #include <limits>
 
 #include "runtime/accounting.h"
 #include "runtime/run_state.h"
+#include "runtime/team_barrier.h"
 #include "runtime/team_threads.h"
 #include "iteration/dense_kernels.h"
 #include "iteration/plain_row.h"
@@ -256,43 +258,20 @@ void layOutRow(KernelMatrix& matrix, const MatrixRow& row, const UnknownOrder& o
     }
 }
 
-// Calls work(position) for every position of the order, each part's on a thread of
-// its own, part 0's on the calling thread, which also takes a part whose thread
-// cannot be started: that changes only where the part's pages first lie (on the
-// calling thread alone when threads <= 1). Part m's pages are first touched as the
-// double iteration's thread m, the calling thread being thread 0, will use them.
+// Calls work(position) for the positions of the given part.
 template <typename Work>
-void forEachPosition(const UnknownOrder& order, std::size_t threads, Work work) {
-    std::size_t parts = order.partStart.size() - 1;
-    if (threads <= 1 || parts <= 1) {
-        for (std::size_t position = 0; position < order.unknownAt.size(); ++position) {
-            work(position);
-        }
-        return;
+void forEachPositionOf(const UnknownOrder& order, std::size_t part, Work& work) {
+    for (std::size_t position = order.partStart[part]; position < order.partStart[part + 1];
+         ++position) {
+        work(position);
     }
-    runParts(parts, [&](std::size_t part) {
-        for (std::size_t position = order.partStart[part]; position < order.partStart[part + 1];
-             ++position) {
-            work(position);
-        }
-    });
 }
 
-}  // namespace
-
-KernelMatrix buildKernelMatrix(const UnknownOrder& order, std::size_t threads) {
-    std::vector<const MatrixRow*> rowOf;  // by 0-based unknown
-    for (const MatrixRow* row = rowList; row != nullptr; row = row->next) {
-        rowOf.push_back(row);
-    }
-    std::size_t rows = rowOf.size();
-    // Each part's rows are sized, then laid out, by a thread of their own: in a large
-    // system the walk over the reader's lists takes longer than the arrays' pages.
-    std::vector<RowSize> sizes(rows + 1);
-    forEachPosition(order, threads, [&](std::size_t position) {
-        sizes[position + 1] = sizeOfRow(*rowOf[order.unknownAt[position]]);
-    });
-    KernelMatrix matrix;
+// The row counts of every position from `sizes` (position p's at p + 1), summed up
+// so that sizes[p] is the size of the rows before position p, and the matrix's arrays
+// of that size.
+void allocateMatrix(KernelMatrix& matrix, std::vector<RowSize>& sizes) {
+    std::size_t rows = sizes.size() - 1;
     matrix.rowStart.resize(rows + 1);
     for (std::size_t position = 0; position < rows; ++position) {
         sizes[position + 1].entries += sizes[position].entries;
@@ -304,10 +283,76 @@ KernelMatrix buildKernelMatrix(const UnknownOrder& order, std::size_t threads) {
     matrix.termCoefficients.resize(sizes[rows].terms);
     matrix.passExponents.resize(sizes[rows].terms);
     matrix.passCoefficients.resize(sizes[rows].terms);
-    forEachPosition(order, threads, [&](std::size_t position) {
+}
+
+// Sizes, then lays out, each part's rows on a thread of its own, one team for both
+// (starting a team took longer than sizing the rows of the width-15 domino strip),
+// part 0's on the calling thread, which also takes the parts of threads that cannot
+// be started: that changes only where a part's pages first lie. Part m's pages are
+// first touched as the double iteration's thread m, the calling thread being thread
+// 0, will use them. Between the two, once every row is sized, allocate() runs on one
+// of them; when it throws, no row is laid out and the calling thread rethrows.
+template <typename Size, typename LayOut, typename Allocate>
+void layOutOnTeam(const UnknownOrder& order, std::size_t parts, Size& sizeRow, LayOut& layOut,
+                  Allocate allocate) {
+    std::exception_ptr failure;
+    auto allocateOnce = [&]() noexcept {
+        try {
+            allocate();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    };
+    TeamBarrier sized(static_cast<std::ptrdiff_t>(parts), allocateOnce);
+    std::size_t running = parts;  // members started; set before member 0 runs
+    auto member = [&](std::size_t index) {
+        forEachShareOf(index, running, parts,
+                       [&](std::size_t part) { forEachPositionOf(order, part, sizeRow); });
+        sized.arrive_and_wait();
+        if (failure == nullptr) {
+            forEachShareOf(index, running, parts,
+                           [&](std::size_t part) { forEachPositionOf(order, part, layOut); });
+        }
+    };
+    {
+        std::vector<std::jthread> helpers;
+        running = startTeamMembers(helpers, parts, member, sized);
+        member(0);
+    }
+    if (failure != nullptr) {
+        std::rethrow_exception(failure);
+    }
+}
+
+}  // namespace
+
+KernelMatrix buildKernelMatrix(const UnknownOrder& order, std::size_t threads) {
+    std::vector<const MatrixRow*> rowOf;  // by 0-based unknown
+    for (const MatrixRow* row = rowList; row != nullptr; row = row->next) {
+        rowOf.push_back(row);
+    }
+    std::size_t rows = rowOf.size();
+    std::vector<RowSize> sizes(rows + 1);
+    auto sizeRow = [&](std::size_t position) {
+        sizes[position + 1] = sizeOfRow(*rowOf[order.unknownAt[position]]);
+    };
+    KernelMatrix matrix;
+    auto layOut = [&](std::size_t position) {
         layOutRow(matrix, *rowOf[order.unknownAt[position]], order, sizes[position].entries,
                   sizes[position].terms);
-    });
+    };
+    std::size_t parts = order.partStart.size() - 1;
+    if (threads <= 1 || parts <= 1) {
+        for (std::size_t position = 0; position < rows; ++position) {
+            sizeRow(position);
+        }
+        allocateMatrix(matrix, sizes);
+        for (std::size_t position = 0; position < rows; ++position) {
+            layOut(position);
+        }
+    } else {
+        layOutOnTeam(order, parts, sizeRow, layOut, [&]() { allocateMatrix(matrix, sizes); });
+    }
     matrix.firstEquationRow = order.positionOf[0];
     return matrix;
 }

@@ -70,14 +70,23 @@ void releaseVector(VectorSlot* first) {
     vectorAt(first).arenas.clear();
 }
 
-// Moves the component of slot j to slot destination[j], for every j.
+// Moves the component of slot j to slot destination[j], for every j, in place, cycle
+// by cycle: a second array of the components, as large as the vector, cost more than
+// the moves themselves (its pages are new).
 void moveSlots(VectorSlot* first, const std::vector<std::uint32_t>& destination) {
-    std::vector<PackedPolynomial> moved(destination.size());
-    for (std::size_t slot = 0; slot < destination.size(); ++slot) {
-        moved[destination[slot]] = std::move(first[slot].polynomial);
-    }
-    for (std::size_t slot = 0; slot < destination.size(); ++slot) {
-        first[slot].polynomial = std::move(moved[slot]);
+    std::vector<bool> moved(destination.size());
+    for (std::size_t start = 0; start < destination.size(); ++start) {
+        if (moved[start]) {
+            continue;
+        }
+        // `carried` is the component of the slot before `slot` in the cycle.
+        PackedPolynomial carried = first[start].polynomial;
+        for (std::size_t slot = destination[start]; slot != start; slot = destination[slot]) {
+            std::swap(carried, first[slot].polynomial);
+            moved[slot] = true;
+        }
+        first[start].polynomial = carried;
+        moved[start] = true;
     }
 }
 
