@@ -258,65 +258,48 @@ void layOutRow(KernelMatrix& matrix, const MatrixRow& row, const UnknownOrder& o
     }
 }
 
-// Calls work(position) for the positions of the given part.
-template <typename Work>
-void forEachPositionOf(const UnknownOrder& order, std::size_t part, Work& work) {
-    for (std::size_t position = order.partStart[part]; position < order.partStart[part + 1];
-         ++position) {
-        work(position);
-    }
+RowSize operator+(RowSize one, RowSize other) {
+    return {one.entries + other.entries, one.terms + other.terms};
 }
 
-// The row counts of every position from `sizes` (position p's at p + 1), summed up
-// so that sizes[p] is the size of the rows before position p, and the matrix's arrays
-// of that size.
-void allocateMatrix(KernelMatrix& matrix, std::vector<RowSize>& sizes) {
-    std::size_t rows = sizes.size() - 1;
+// The matrix's arrays for `total` entries and terms, their elements not yet set but
+// rowStart[0].
+void allocateMatrix(KernelMatrix& matrix, std::size_t rows, RowSize total) {
     matrix.rowStart.resize(rows + 1);
-    for (std::size_t position = 0; position < rows; ++position) {
-        sizes[position + 1].entries += sizes[position].entries;
-        sizes[position + 1].terms += sizes[position].terms;
-        matrix.rowStart[position + 1] = sizes[position + 1].entries;
-    }
-    matrix.entries.resize(sizes[rows].entries);
-    matrix.termExponents.resize(sizes[rows].terms);
-    matrix.termCoefficients.resize(sizes[rows].terms);
-    matrix.passExponents.resize(sizes[rows].terms);
-    matrix.passCoefficients.resize(sizes[rows].terms);
+    matrix.rowStart[0] = 0;
+    matrix.entries.resize(total.entries);
+    matrix.termExponents.resize(total.terms);
+    matrix.termCoefficients.resize(total.terms);
+    matrix.passExponents.resize(total.terms);
+    matrix.passCoefficients.resize(total.terms);
 }
 
-// Sizes, then lays out, each part's rows on a thread of its own, one team for both
-// (starting a team took longer than sizing the rows of the width-15 domino strip),
-// part 0's on the calling thread, which also takes the parts of threads that cannot
-// be started: that changes only where a part's pages first lie. Part m's pages are
-// first touched as the double iteration's thread m, the calling thread being thread
-// 0, will use them. Between the two, once every row is sized, allocate() runs on one
-// of them; when it throws, no row is laid out and the calling thread rethrows.
-template <typename Size, typename LayOut, typename Allocate>
-void layOutOnTeam(const UnknownOrder& order, std::size_t parts, Size& sizeRow, LayOut& layOut,
-                  Allocate allocate) {
+// Runs first(part) for every part, then, once all are done, between() on one thread,
+// then second(part) for every part: each part on a thread of its own, part 0 on the
+// calling thread, which also takes the parts of threads that cannot be started. When
+// between() throws, second() runs for no part and the calling thread rethrows.
+template <typename First, typename Between, typename Second>
+void runPartsInTwoSteps(std::size_t parts, First& first, Between& between, Second& second) {
     std::exception_ptr failure;
-    auto allocateOnce = [&]() noexcept {
+    auto betweenOnce = [&]() noexcept {
         try {
-            allocate();
+            between();
         } catch (...) {
             failure = std::current_exception();
         }
     };
-    TeamBarrier sized(static_cast<std::ptrdiff_t>(parts), allocateOnce);
+    TeamBarrier step(static_cast<std::ptrdiff_t>(parts), betweenOnce);
     std::size_t running = parts;  // members started; set before member 0 runs
     auto member = [&](std::size_t index) {
-        forEachShareOf(index, running, parts,
-                       [&](std::size_t part) { forEachPositionOf(order, part, sizeRow); });
-        sized.arrive_and_wait();
+        forEachShareOf(index, running, parts, first);
+        step.arrive_and_wait();
         if (failure == nullptr) {
-            forEachShareOf(index, running, parts,
-                           [&](std::size_t part) { forEachPositionOf(order, part, layOut); });
+            forEachShareOf(index, running, parts, second);
         }
     };
     {
         std::vector<std::jthread> helpers;
-        running = startTeamMembers(helpers, parts, member, sized);
+        running = startTeamMembers(helpers, parts, member, step);
         member(0);
     }
     if (failure != nullptr) {
@@ -326,32 +309,58 @@ void layOutOnTeam(const UnknownOrder& order, std::size_t parts, Size& sizeRow, L
 
 }  // namespace
 
+// Each part's rows are sized and their sizes summed within the part, then, once the
+// parts' first indices are known, laid out: on threads > 1, by a thread of each part,
+// one team for both steps (starting a team took longer than sizing the rows of the
+// width-15 domino strip). Part m's pages are first touched as the double iteration's
+// thread m, the calling thread being thread 0, will use them, and each row's sizes
+// are read by the thread that wrote them.
 KernelMatrix buildKernelMatrix(const UnknownOrder& order, std::size_t threads) {
     std::vector<const MatrixRow*> rowOf;  // by 0-based unknown
     for (const MatrixRow* row = rowList; row != nullptr; row = row->next) {
         rowOf.push_back(row);
     }
     std::size_t rows = rowOf.size();
-    std::vector<RowSize> sizes(rows + 1);
-    auto sizeRow = [&](std::size_t position) {
-        sizes[position + 1] = sizeOfRow(*rowOf[order.unknownAt[position]]);
-    };
-    KernelMatrix matrix;
-    auto layOut = [&](std::size_t position) {
-        layOutRow(matrix, *rowOf[order.unknownAt[position]], order, sizes[position].entries,
-                  sizes[position].terms);
-    };
     std::size_t parts = order.partStart.size() - 1;
-    if (threads <= 1 || parts <= 1) {
-        for (std::size_t position = 0; position < rows; ++position) {
-            sizeRow(position);
+    std::vector<RowSize> sizeUpTo(rows);  // of the part's rows up to the position, it included
+    std::vector<RowSize> partFirst(parts + 1);  // the part's first indices
+    KernelMatrix matrix;
+    auto sizePart = [&](std::size_t part) {
+        RowSize sum;
+        for (std::size_t position = order.partStart[part]; position < order.partStart[part + 1];
+             ++position) {
+            sum = sum + sizeOfRow(*rowOf[order.unknownAt[position]]);
+            sizeUpTo[position] = sum;
         }
-        allocateMatrix(matrix, sizes);
-        for (std::size_t position = 0; position < rows; ++position) {
-            layOut(position);
+        partFirst[part + 1] = sum;  // the part's own size until the parts are summed
+    };
+    auto allocate = [&]() {
+        for (std::size_t part = 0; part < parts; ++part) {
+            partFirst[part + 1] = partFirst[part + 1] + partFirst[part];
+        }
+        allocateMatrix(matrix, rows, partFirst[parts]);
+    };
+    auto layOutPart = [&](std::size_t part) {
+        RowSize first = partFirst[part];
+        for (std::size_t position = order.partStart[part]; position < order.partStart[part + 1];
+             ++position) {
+            RowSize before =
+                position == order.partStart[part] ? first : first + sizeUpTo[position - 1];
+            layOutRow(matrix, *rowOf[order.unknownAt[position]], order, before.entries,
+                      before.terms);
+            matrix.rowStart[position + 1] = first.entries + sizeUpTo[position].entries;
+        }
+    };
+    if (threads <= 1 || parts <= 1) {
+        for (std::size_t part = 0; part < parts; ++part) {
+            sizePart(part);
+        }
+        allocate();
+        for (std::size_t part = 0; part < parts; ++part) {
+            layOutPart(part);
         }
     } else {
-        layOutOnTeam(order, parts, sizeRow, layOut, [&]() { allocateMatrix(matrix, sizes); });
+        runPartsInTwoSteps(parts, sizePart, allocate, layOutPart);
     }
     matrix.firstEquationRow = order.positionOf[0];
     return matrix;

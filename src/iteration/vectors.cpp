@@ -70,10 +70,35 @@ void releaseVector(VectorSlot* first) {
     vectorAt(first).arenas.clear();
 }
 
-// Moves the component of slot j to slot destination[j], for every j, in place, cycle
-// by cycle: a second array of the components, as large as the vector, cost more than
-// the moves themselves (its pages are new).
+// Whether the component is as a slot is built: zero, with every field at its default.
+bool isBlank(const PackedPolynomial& component) {
+    return component.termCount == 0 && component.lowExponent == 0 &&
+           component.highExponent == 0 && component.stride == 0 && component.dense == nullptr &&
+           component.denseSize == 0 && component.list == nullptr && !component.positive;
+}
+
+// Moves the component of slot j to slot destination[j], for every j, in place. When
+// few components are not blank (as when the run starts), only those are moved, the
+// others being all alike; otherwise cycle by cycle. Moving every slot through a
+// second array as large as the vector cost more than the moves themselves.
 void moveSlots(VectorSlot* first, const std::vector<std::uint32_t>& destination) {
+    std::size_t fewest = destination.size() / 16;
+    std::vector<std::uint32_t> filled;  // the slots not blank, while they are few
+    for (std::size_t slot = 0; slot < destination.size() && filled.size() <= fewest; ++slot) {
+        if (!isBlank(first[slot].polynomial)) {
+            filled.push_back(static_cast<std::uint32_t>(slot));
+        }
+    }
+    if (filled.size() <= fewest) {
+        std::vector<PackedPolynomial> carried;
+        for (std::uint32_t slot : filled) {
+            carried.push_back(std::exchange(first[slot].polynomial, PackedPolynomial{}));
+        }
+        for (std::size_t index = 0; index < filled.size(); ++index) {
+            first[destination[filled[index]]].polynomial = carried[index];
+        }
+        return;
+    }
     std::vector<bool> moved(destination.size());
     for (std::size_t start = 0; start < destination.size(); ++start) {
         if (moved[start]) {
