@@ -13,7 +13,10 @@
 namespace {
 
 // members threads meet `phases` times; `dropping` of them leave after the first phase.
-void meet(std::size_t members, std::size_t dropping, std::int32_t phases) {
+// With slowEvery > 0, the last member arrives late at every slowEvery-th phase, later
+// than the others watch for it, so that they sleep for a while after.
+void meet(std::size_t members, std::size_t dropping, std::int32_t phases,
+          std::int32_t slowEvery = 0) {
     std::atomic<std::size_t> arrived{0};
     std::vector<std::size_t> seen;
     std::size_t expected = members;
@@ -26,6 +29,9 @@ void meet(std::size_t members, std::size_t dropping, std::int32_t phases) {
     TeamBarrier barrier(static_cast<std::ptrdiff_t>(members), completion);
     auto member = [&](std::size_t index) {
         for (std::int32_t phase = 0; phase < phases; ++phase) {
+            if (slowEvery > 0 && phase % slowEvery == 0 && index == members - 1) {
+                std::this_thread::sleep_for(2 * team_barrier_detail::watchTime);
+            }
             arrived.fetch_add(1);
             if (phase == 0 && index >= members - dropping) {
                 barrier.arrive_and_drop();
@@ -45,6 +51,30 @@ void meet(std::size_t members, std::size_t dropping, std::int32_t phases) {
 TEST(TeamBarrier, EachPhaseCompletesOnceAfterAllItsMembers) {
     for (std::size_t members : {1u, 2u, 3u, 8u}) {
         meet(members, 0, 2000);
+    }
+}
+
+TEST(TeamBarrier, PhasesStayInOrderWhenMembersWatchInVain) {
+    meet(4, 0, 400, 3);
+    meet(8, 0, 400, 37);
+}
+
+// After a watch in vain, the members sleep for a short pause, twice as long after each
+// one that follows soon, up to the longest; a long while later, short again.
+TEST(TeamBarrier, PausesInWatchingGrowWhileWatchesFailSoonAfterOneAnother) {
+    using namespace team_barrier_detail;
+    struct Case {
+        std::uint32_t lastPause, since, pause;
+    };
+    const Case cases[] = {
+        {2, 3, 4},  {4, 16, 8},   {32, 40, 64},       {64, 65, 64},
+        {64, 257, firstPauseInWatching},              {2, 9, firstPauseInWatching},
+        // the first watch in vain of a barrier, as if the last were long before
+        {longestPauseInWatching, 8 * longestPauseInWatching, firstPauseInWatching},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(nextPauseInWatching(c.lastPause, c.since), c.pause)
+            << "after a pause of " << c.lastPause << ", " << c.since << " phases later";
     }
 }
 

@@ -10,9 +10,14 @@
 // other work crowds: when a watch ends without the phase ending, the members sleep
 // at once for the next phases (on a machine busy with other processes, watching
 // made the phases of the exact mode's bound so slow that a stop request waited
-// seconds for them).
+// seconds for them): for a few phases after a single watch in vain, for twice as
+// many after each that follows soon, up to 64. A virtual machine's processor taken
+// away from one member for a moment fails one watch; waking from sleep there took
+// about 150 us a phase, so 64 sleeping phases after each such moment cost the
+// width-15 strip's run on eight threads up to 5 %.
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstddef>
@@ -39,8 +44,20 @@ inline void relax() noexcept {
 // How long an early member watches the phase before it sleeps.
 inline constexpr std::chrono::microseconds watchTime{200};
 
-// After a watch in vain, the phases in which the members sleep at once.
-inline constexpr std::uint32_t phasesWithoutWatch = 64;
+// After a watch in vain, the phases in which the members sleep at once: the first
+// after a while without one, doubling with each that follows within four times as
+// many phases as the last pause, up to the most.
+inline constexpr std::uint32_t firstPauseInWatching = 2;
+inline constexpr std::uint32_t longestPauseInWatching = 64;
+
+// The pause after a watch in vain `since` phases after the one before, whose pause
+// was `last`.
+inline std::uint32_t nextPauseInWatching(std::uint32_t last, std::uint32_t since) {
+    if (since > 4 * last) {
+        return firstPauseInWatching;
+    }
+    return std::min(2 * last, longestPauseInWatching);
+}
 
 inline bool fitsOnProcessors(std::ptrdiff_t members) {
     std::int32_t processors = allowedProcessorCount();
@@ -74,8 +91,7 @@ public:
             return;
         }
         if (watch) {
-            watchFrom_.store(phase + team_barrier_detail::phasesWithoutWatch,
-                             std::memory_order_relaxed);
+            pauseWatching(phase);
         }
         while (phase_.load(std::memory_order_acquire) == phase) {
             phase_.wait(phase, std::memory_order_acquire);
@@ -118,12 +134,30 @@ private:
         }
     }
 
+    // After a watch of the phase in vain; the first of its watchers to fail sets the
+    // pause for all.
+    void pauseWatching(std::uint32_t phase) {
+        std::uint32_t lastVain = lastVainWatch_.exchange(phase, std::memory_order_relaxed);
+        if (lastVain == phase) {
+            return;
+        }
+        std::uint32_t pause = team_barrier_detail::nextPauseInWatching(
+            pause_.load(std::memory_order_relaxed), phase - lastVain);
+        pause_.store(pause, std::memory_order_relaxed);
+        watchFrom_.store(phase + pause, std::memory_order_relaxed);
+    }
+
     // Each counter alone on its cache line: the members count down one while
     // watchers read the other.
     alignas(64) std::atomic<std::ptrdiff_t> remaining_;
     alignas(64) std::atomic<std::uint32_t> phase_{0};
     alignas(64) std::atomic<std::ptrdiff_t> members_;
     std::atomic<std::uint32_t> watchFrom_{0};  // the first phase watched again
+    // The phase of the last watch in vain (none yet: as if long before phase 0), and
+    // the pause after it, which only the first member to fail a phase's watch sets.
+    std::atomic<std::uint32_t> lastVainWatch_{
+        0u - 8 * team_barrier_detail::longestPauseInWatching};
+    std::atomic<std::uint32_t> pause_{team_barrier_detail::longestPauseInWatching};
     bool watch_;
     Completion completion_;
 };
