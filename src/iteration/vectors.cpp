@@ -163,28 +163,39 @@ void iterate(const UnknownOrder& order, const IterationObserver& observer) {
     if (iterationCount > 0) {
         prepareForWriting(vectorAt(nextVector), threads);
     }
+    // The last iteration writes the component of each row at its unknown's slot in the
+    // file's order, so that the result need not be moved back (0.4 ms of the 8-thread
+    // run of the width-15 strip). Each slot is still written once, and the spent
+    // component that it held is given back as before.
+    const std::uint32_t* slotOfRow = nullptr;  // null: row r's slot is r
+    auto lastIterationComes = [&]() { slotOfRow = order.unknownAt.data(); };
     auto computeRows = [&](RowRange range, std::size_t member) {
         const VectorSlot* current = currentVector;
         VectorSlot* next = nextVector;
         DenseArena& arena = vectorAt(next).arenas[member];
         bool releaseSpent = nextIsSpent;
+        const std::uint32_t* slotOf = slotOfRow;
+        auto outputOf = [&](std::size_t row) -> VectorSlot& {
+            return next[slotOf != nullptr ? slotOf[row] : row];
+        };
         // The output slots and the arena's slots ahead are asked for writing (see
         // write_prefetch.h). Only slots of this range: the rows after it may be another
         // thread's.
         for (std::size_t row = range.begin; row < std::min(range.end, range.begin + slotsAhead);
              ++row) {
-            prefetchForWriting(&next[row]);
+            prefetchForWriting(&outputOf(row));
         }
         for (std::size_t row = range.begin; row < range.end; ++row) {
             if (row + slotsAhead < range.end) {
-                prefetchForWriting(&next[row + slotsAhead]);
+                prefetchForWriting(&outputOf(row + slotsAhead));
             }
             askAheadForWriting(arena, coefficientsAhead);
+            PackedPolynomial& result = outputOf(row).polynomial;
             if (releaseSpent) {
-                memoryAccount() -= termWeight * next[row].polynomial.termCount;
+                memoryAccount() -= termWeight * result.termCount;
             }
-            rowWork[row] = computeComponent(matrix, row, current, constantOne, maxDegree, arena,
-                                            next[row].polynomial);
+            rowWork[row] =
+                computeComponent(matrix, row, current, constantOne, maxDegree, arena, result);
         }
     };
     auto finishIteration = [&](std::int32_t done) {
@@ -192,6 +203,9 @@ void iterate(const UnknownOrder& order, const IterationObserver& observer) {
         nextIsSpent = true;
         if (done < iterationCount) {
             prepareForWriting(vectorAt(nextVector), threads);
+        }
+        if (done + 1 == iterationCount) {
+            lastIterationComes();
         }
         if (observer) {
             observer(done, iterationCount);
@@ -202,6 +216,9 @@ void iterate(const UnknownOrder& order, const IterationObserver& observer) {
     // time of the width-15 domino strip and of the width-13 monomer-dimer strip.
     TermChain readerTerms;
     auto giveBackRecords = [&]() { readerTerms = disposeRecords(std::move(records)); };
+    if (iterationCount == 1) {
+        lastIterationComes();
+    }
     auto runAll = [&]() {
         runIterations(rowWork, order.partStart, iterationCount, threads, computeRows,
                       finishIteration);
@@ -218,10 +235,10 @@ void iterate(const UnknownOrder& order, const IterationObserver& observer) {
         throw;
     }
     discardChain(readerTerms);
-    moveSlots(currentVector, order.unknownAt);
-    if (nextIsSpent) {
+    if (nextIsSpent) {  // currentVector was written by the last iteration
         releaseVector(nextVector);
     } else {
+        moveSlots(currentVector, order.unknownAt);
         moveSlots(nextVector, order.unknownAt);
     }
 }
