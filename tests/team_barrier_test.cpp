@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "runtime/standing_team.h"
 #include "runtime/team_barrier.h"
 #include "runtime/team_threads.h"
 
@@ -81,6 +82,31 @@ TEST(TeamBarrier, PausesInWatchingGrowWhileWatchesFailSoonAfterOneAnother) {
 TEST(TeamBarrier, DroppedMembersAreNotAwaitedAfterwards) {
     meet(4, 1, 500);
     meet(8, 5, 500);
+}
+
+// Each job runs once on every member, and only after every member has finished the
+// job before.
+TEST(StandingTeam, RunsEachJobOnEveryMemberInTurn) {
+    for (std::size_t members : {1u, 2u, 8u}) {
+        StandingTeam team(members);
+        ASSERT_EQ(team.running(), members);
+        std::vector<std::atomic<int>> runs(members);
+        std::atomic<int> finished{0};
+        std::atomic<bool> inTurn{true};
+        for (int job = 0; job < 50; ++job) {
+            team.run([&](std::size_t member) {
+                if (finished.load() < job * static_cast<int>(members)) {
+                    inTurn = false;
+                }
+                runs[member].fetch_add(1);
+                finished.fetch_add(1);
+            });
+            for (std::size_t member = 0; member < members; ++member) {
+                ASSERT_EQ(runs[member].load(), job + 1) << members << " members, job " << job;
+            }
+        }
+        EXPECT_TRUE(inTurn.load()) << members << " members";
+    }
 }
 
 TEST(TeamThreads, EveryPartRunsOnceWhateverTheCount) {

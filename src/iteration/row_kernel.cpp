@@ -7,6 +7,7 @@
 
 #include "runtime/accounting.h"
 #include "runtime/run_state.h"
+#include "runtime/standing_team.h"
 #include "runtime/team_barrier.h"
 #include "runtime/team_threads.h"
 #include "iteration/dense_kernels.h"
@@ -275,11 +276,13 @@ void allocateMatrix(KernelMatrix& matrix, std::size_t rows, RowSize total) {
 }
 
 // Runs first(part) for every part, then, once all are done, between() on one thread,
-// then second(part) for every part: each part on a thread of its own, part 0 on the
-// calling thread, which also takes the parts of threads that cannot be started. When
-// between() throws, second() runs for no part and the calling thread rethrows.
+// then second(part) for every part: each part on the team's member of its number, part
+// 0 on the calling thread, which also takes the parts of members that could not be
+// started. When between() throws, second() runs for no part and the calling thread
+// rethrows.
 template <typename First, typename Between, typename Second>
-void runPartsInTwoSteps(std::size_t parts, First& first, Between& between, Second& second) {
+void runPartsInTwoSteps(StandingTeam& team, First& first, Between& between, Second& second) {
+    std::size_t parts = team.members();
     std::exception_ptr failure;
     auto betweenOnce = [&]() noexcept {
         try {
@@ -288,20 +291,14 @@ void runPartsInTwoSteps(std::size_t parts, First& first, Between& between, Secon
             failure = std::current_exception();
         }
     };
-    TeamBarrier step(static_cast<std::ptrdiff_t>(parts), betweenOnce);
-    std::size_t running = parts;  // members started; set before member 0 runs
-    auto member = [&](std::size_t index) {
-        forEachShareOf(index, running, parts, first);
+    TeamBarrier step(static_cast<std::ptrdiff_t>(team.running()), betweenOnce);
+    team.run([&](std::size_t member) {
+        forEachShareOf(member, team.running(), parts, first);
         step.arrive_and_wait();
         if (failure == nullptr) {
-            forEachShareOf(index, running, parts, second);
+            forEachShareOf(member, team.running(), parts, second);
         }
-    };
-    {
-        std::vector<std::jthread> helpers;
-        running = startTeamMembers(helpers, parts, member, step);
-        member(0);
-    }
+    });
     if (failure != nullptr) {
         std::rethrow_exception(failure);
     }
@@ -310,12 +307,10 @@ void runPartsInTwoSteps(std::size_t parts, First& first, Between& between, Secon
 }  // namespace
 
 // Each part's rows are sized and their sizes summed within the part, then, once the
-// parts' first indices are known, laid out: on threads > 1, by a thread of each part,
-// one team for both steps (starting a team took longer than sizing the rows of the
-// width-15 domino strip). Part m's pages are first touched as the double iteration's
-// thread m, the calling thread being thread 0, will use them, and each row's sizes
-// are read by the thread that wrote them.
-KernelMatrix buildKernelMatrix(const UnknownOrder& order, std::size_t threads) {
+// parts' first indices are known, laid out: with a part for each of the team's members
+// (of several), part m by member m, which touches part m's pages first as it will use
+// them in the iteration, and reads each row's sizes where it wrote them.
+KernelMatrix buildKernelMatrix(const UnknownOrder& order, StandingTeam& team) {
     std::vector<const MatrixRow*> rowOf;  // by 0-based unknown
     for (const MatrixRow* row = rowList; row != nullptr; row = row->next) {
         rowOf.push_back(row);
@@ -351,7 +346,7 @@ KernelMatrix buildKernelMatrix(const UnknownOrder& order, std::size_t threads) {
             matrix.rowStart[position + 1] = first.entries + sizeUpTo[position].entries;
         }
     };
-    if (threads <= 1 || parts <= 1) {
+    if (team.members() <= 1 || parts != team.members()) {
         for (std::size_t part = 0; part < parts; ++part) {
             sizePart(part);
         }
@@ -360,14 +355,15 @@ KernelMatrix buildKernelMatrix(const UnknownOrder& order, std::size_t threads) {
             layOutPart(part);
         }
     } else {
-        runPartsInTwoSteps(parts, sizePart, allocate, layOutPart);
+        runPartsInTwoSteps(team, sizePart, allocate, layOutPart);
     }
     matrix.firstEquationRow = order.positionOf[0];
     return matrix;
 }
 
 KernelMatrix buildKernelMatrix() {
-    return buildKernelMatrix(fileOrder(static_cast<std::size_t>(rowCount())), 1);
+    StandingTeam alone(1);
+    return buildKernelMatrix(fileOrder(static_cast<std::size_t>(rowCount())), alone);
 }
 
 Polynomial coefficientAsList(const KernelMatrix& matrix, const KernelEntry& entry) {

@@ -29,6 +29,7 @@
 #include "iteration/unknown_order.h"
 #include "system/matrix.h"
 
+class StandingTeam;
 struct VectorSlot;
 
 // An entry of the matrix, prepared for the iteration.
@@ -86,9 +87,9 @@ struct KernelMatrix {
 };
 
 // Lays out the matrix that starts at rowList in the given order (of as many unknowns
-// as the matrix has rows), the rows of each of its parts on a thread of their own when
-// threads > 1; or in the file's order.
-KernelMatrix buildKernelMatrix(const UnknownOrder& order, std::size_t threads);
+// as the matrix has rows), the rows of part m on the team's member m when the order
+// has a part for each of its several members; or in the file's order.
+KernelMatrix buildKernelMatrix(const UnknownOrder& order, StandingTeam& team);
 KernelMatrix buildKernelMatrix();
 
 // The entry's coefficient as a new Term list in its original order; the caller gives

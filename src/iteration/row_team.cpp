@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "runtime/run_state.h"
+#include "runtime/standing_team.h"
 #include "runtime/team_barrier.h"
 #include "runtime/team_threads.h"
 #include "iteration/row_kernel.h"
@@ -104,12 +105,13 @@ std::vector<RowRange> splitAmongThreads(std::span<const std::int64_t> work,
 }
 
 void runIterations(std::span<std::int64_t> rowWork, std::span<const std::size_t> partStart,
-                   std::int32_t iterations, std::size_t threads,
+                   std::int32_t iterations, StandingTeam& team,
                    const std::function<void(RowRange, std::size_t member)>& computeRows,
                    const std::function<void(std::int32_t done)>& finishIteration) {
     if (iterations <= 0) {
         return;
     }
+    std::size_t threads = team.members();
     if (threads <= 1) {
         RowRange all{0, rowWork.size()};
         for (std::int32_t done = 0; done < iterations; ++done) {
@@ -168,20 +170,17 @@ void runIterations(std::span<std::int64_t> rowWork, std::span<const std::size_t>
             }
         }
     };
-    TeamBarrier step(static_cast<std::ptrdiff_t>(threads), betweenIterations);
+    // A member that could not be started leaves its pieces to the others, who claim
+    // them once theirs are done; the barrier waits for the running members only.
+    TeamBarrier step(static_cast<std::ptrdiff_t>(team.running()), betweenIterations);
     // Every thread, the calling one included, counts its Terms in an account of its
     // own: usedMemory lies beside run state that every thread reads.
-    auto member = [&](std::size_t index) {
+    team.run([&](std::size_t index) {
         setThreadMemoryAccount(&accounts[index].bytes);
         for (std::int32_t iteration = 0; iteration < iterations; ++iteration) {
             computeShare(index);
             step.arrive_and_wait();
         }
         setThreadMemoryAccount(nullptr);
-    };
-    std::vector<std::jthread> team;
-    // A member that cannot be started leaves its pieces to the others, who claim them
-    // once theirs are done; the barrier then waits for one thread fewer.
-    startTeamMembers(team, threads, member, step);
-    member(0);
+    });
 }

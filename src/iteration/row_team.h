@@ -15,6 +15,7 @@
 #include <span>
 #include <vector>
 
+class StandingTeam;
 struct KernelMatrix;
 
 struct RowRange {
@@ -40,8 +41,8 @@ std::vector<RowRange> splitAmongThreads(std::span<const std::int64_t> work,
                                         std::span<const std::size_t> partStart,
                                         std::size_t threads, std::size_t piecesEach);
 
-// Runs `iterations` iterations on `threads` threads (the calling thread included):
-// in each, computeRows(range, member) on thread `member` (0 for the calling thread)
+// Runs `iterations` iterations on the team's members (the calling thread member 0):
+// in each, computeRows(range, member) on member `member`
 // for the ranges of the latest split of the rows by rowWork
 // (splitAmongThreads with partStart), each thread's own ranges first (which the
 // others help with once theirs are taken), then, once all are done and while no row
@@ -49,6 +50,6 @@ std::vector<RowRange> splitAmongThreads(std::span<const std::int64_t> work,
 // rowWork of the rows of its range for the later splits; the first split is by
 // rowWork as given.
 void runIterations(std::span<std::int64_t> rowWork, std::span<const std::size_t> partStart,
-                   std::int32_t iterations, std::size_t threads,
+                   std::int32_t iterations, StandingTeam& team,
                    const std::function<void(RowRange, std::size_t member)>& computeRows,
                    const std::function<void(std::int32_t done)>& finishIteration);

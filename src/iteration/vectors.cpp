@@ -8,6 +8,7 @@
 #include "runtime/console.h"
 #include "runtime/processor_count.h"
 #include "runtime/run_state.h"
+#include "runtime/standing_team.h"
 #include "runtime/team_threads.h"
 #include "iteration/row_kernel.h"
 #include "iteration/row_team.h"
@@ -150,7 +151,10 @@ void iterate(const UnknownOrder& order, const IterationObserver& observer) {
     // The starting sum of the first equation in every iteration; never released.
     Polynomial constantOne = newTerm(0, 1.0);
     std::size_t threads = iterationThreads();
-    KernelMatrix matrix = buildKernelMatrix(order, threads);
+    // One team lays out the matrix and runs the iterations, its member m the thread of
+    // part m in both.
+    StandingTeam team(threads);
+    KernelMatrix matrix = buildKernelMatrix(order, team);
     MatrixRecords records = detachMatrix();
     std::int64_t maxDegree = truncationOrder >= 0 ? truncationOrder : noDegreeLimit;
     moveSlots(currentVector, order.positionOf);
@@ -220,7 +224,7 @@ void iterate(const UnknownOrder& order, const IterationObserver& observer) {
         lastIterationComes();
     }
     auto runAll = [&]() {
-        runIterations(rowWork, order.partStart, iterationCount, threads, computeRows,
+        runIterations(rowWork, order.partStart, iterationCount, team, computeRows,
                       finishIteration);
     };
     try {
