@@ -2,12 +2,10 @@
 
 #include <algorithm>
 #include <atomic>
-#include <thread>
 
 #include "runtime/run_state.h"
 #include "runtime/standing_team.h"
 #include "runtime/team_barrier.h"
-#include "runtime/team_threads.h"
 #include "iteration/row_kernel.h"
 #include "poly/term.h"
 
