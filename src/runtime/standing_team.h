@@ -32,11 +32,10 @@ public:
     StandingTeam(const StandingTeam&) = delete;
     StandingTeam& operator=(const StandingTeam&) = delete;
 
-    // Ends the members: they find no job.
+    // Ends the members: they find no job (their threads are joined as helpers_ goes).
     ~StandingTeam() {
         job_ = nullptr;
         jobGiven_.arrive_and_wait();
-        helpers_.clear();
     }
 
     std::size_t members() const { return members_; }
