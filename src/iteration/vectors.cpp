@@ -171,8 +171,8 @@ void iterate(const UnknownOrder& order, const IterationObserver& observer) {
     // file's order, so that the result need not be moved back (0.4 ms of the 8-thread
     // run of the width-15 strip). Each slot is still written once, and the spent
     // component that it held is given back as before.
-    const std::uint32_t* slotOfRow = nullptr;  // null: row r's slot is r
-    auto lastIterationComes = [&]() { slotOfRow = order.unknownAt.data(); };
+    const std::uint32_t* fileSlots = order.unknownAt.data();
+    const std::uint32_t* slotOfRow = iterationCount == 1 ? fileSlots : nullptr;  // null: r's is r
     auto computeRows = [&](RowRange range, std::size_t member) {
         const VectorSlot* current = currentVector;
         VectorSlot* next = nextVector;
@@ -209,7 +209,7 @@ void iterate(const UnknownOrder& order, const IterationObserver& observer) {
             prepareForWriting(vectorAt(nextVector), threads);
         }
         if (done + 1 == iterationCount) {
-            lastIterationComes();
+            slotOfRow = fileSlots;
         }
         if (observer) {
             observer(done, iterationCount);
@@ -220,9 +220,6 @@ void iterate(const UnknownOrder& order, const IterationObserver& observer) {
     // time of the width-15 domino strip and of the width-13 monomer-dimer strip.
     TermChain readerTerms;
     auto giveBackRecords = [&]() { readerTerms = disposeRecords(std::move(records)); };
-    if (iterationCount == 1) {
-        lastIterationComes();
-    }
     auto runAll = [&]() {
         runIterations(rowWork, order.partStart, iterationCount, team, computeRows,
                       finishIteration);
