@@ -7,7 +7,8 @@
 #   - T independent one-thread runs started together (the slowest takes tmax);
 # and prints, from the minimum of each over the rounds, in the same run:
 #   speed-up = t1 / tT, ceiling = T * t1 / tmax, share = speed-up / ceiling,
-# then each round's own share, tmax / (T * tT) of that round, and their median.
+# then each round's own share, tmax / (T * tT) of that round, and their median, and
+# how far the one-thread runs spread (the machine's drift during the rounds).
 # T is min(8, cores) unless given. The double cases are CASES, the exact ones
 # (--exact --order N ... auto, threads split by primes) EXACT_CASES, each
 # "SYSTEM:N" with N the iterations (the order for an exact case).
@@ -63,6 +64,11 @@ line() {
         printf "%s: 1 thread %.3f s, %d threads %.3f s, speed-up %.2f; %d at once, slowest %.3f s, ceiling %.2f; share %.0f %%\n",
                l, a, T, t, s, T, m, c, 100 * s / c }'
     echo "    (1 thread: $2; $T threads: $3; slowest of $T: $4)"
+    # How far the machine's speed drifted during the rounds: on a host that slows
+    # down for a while, the copies suffer more than the threads, and the ceiling drops.
+    echo "$2" | tr ' ' '\n' | grep . | sort -g | awk '{ t[NR] = $1 } END {
+        printf "    one-thread runs from %.3f to %.3f s: the machine drifted by %.0f %%\n",
+               t[1], t[NR], 100 * (t[NR] / t[1] - 1) }'
     # Each round's own share, from its T-thread run and its copies, which ran minutes
     # apart at most: on a machine whose speed drifts, their spread and median say more
     # than one share from the minima.
