@@ -29,6 +29,7 @@ struct PackedPolynomial {
 
     bool isZero() const { return termCount == 0; }
     bool isDense() const { return denseSize != 0; }
+    bool operator==(const PackedPolynomial& other) const = default;
 };
 
 // Sets the component to the constant polynomial 1 (the caller accounts for its Term).

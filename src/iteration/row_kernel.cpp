@@ -264,10 +264,9 @@ RowSize operator+(RowSize one, RowSize other) {
 }
 
 // The matrix's arrays for `total` entries and terms, their elements not yet set but
-// rowStart[0].
+// rowStart's, all 0.
 void allocateMatrix(KernelMatrix& matrix, std::size_t rows, RowSize total) {
     matrix.rowStart.resize(rows + 1);
-    matrix.rowStart[0] = 0;
     matrix.entries.resize(total.entries);
     matrix.termExponents.resize(total.terms);
     matrix.termCoefficients.resize(total.terms);

@@ -71,22 +71,15 @@ void releaseVector(VectorSlot* first) {
     vectorAt(first).arenas.clear();
 }
 
-// Whether the component is as a slot is built: zero, with every field at its default.
-bool isBlank(const PackedPolynomial& component) {
-    return component.termCount == 0 && component.lowExponent == 0 &&
-           component.highExponent == 0 && component.stride == 0 && component.dense == nullptr &&
-           component.denseSize == 0 && component.list == nullptr && !component.positive;
-}
-
 // Moves the component of slot j to slot destination[j], for every j, in place. When
-// few components are not blank (as when the run starts), only those are moved, the
-// others being all alike; otherwise cycle by cycle. Moving every slot through a
+// few components are not blank, as a slot is built (as when the run starts), only
+// those are moved, the others being all alike; otherwise cycle by cycle. Moving every slot through a
 // second array as large as the vector cost more than the moves themselves.
 void moveSlots(VectorSlot* first, const std::vector<std::uint32_t>& destination) {
     std::size_t fewest = destination.size() / 16;
     std::vector<std::uint32_t> filled;  // the slots not blank, while they are few
     for (std::size_t slot = 0; slot < destination.size() && filled.size() <= fewest; ++slot) {
-        if (!isBlank(first[slot].polynomial)) {
+        if (first[slot].polynomial != PackedPolynomial{}) {
             filled.push_back(static_cast<std::uint32_t>(slot));
         }
     }
