@@ -39,7 +39,10 @@ template <typename Work>
 void forEachShareOf(std::size_t member, const std::size_t& running, std::size_t members,
                     Work&& work) {
     work(member);
-    for (std::size_t missing = running; member == 0 && missing < members; ++missing) {
+    if (member != 0) {
+        return;  // `running` may still be being written
+    }
+    for (std::size_t missing = running; missing < members; ++missing) {
         work(missing);
     }
 }
