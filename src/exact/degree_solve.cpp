@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "exact/degree_team.h"
+#include "runtime/cloned_kernel.h"
 #include "runtime/run_state.h"
 
 namespace {
@@ -144,7 +145,7 @@ void solveRowsOf(const DegreeLayout& layout, std::uint64_t p, const ModularFacto
     }
 }
 
-__attribute__((target_clones("avx2", "default"))) void solveRows(
+KELVORANT_CLONED_KERNEL void solveRows(
     const DegreeLayout& layout, std::uint64_t p, const ModularFactor* factors,
     const std::uint64_t* const* below, std::uint64_t* layer, std::int64_t degree,
     std::int64_t largestShift, std::uint64_t source, std::size_t rowBegin, std::size_t rowEnd) {

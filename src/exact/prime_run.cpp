@@ -5,6 +5,7 @@
 
 #include "exact/degree_solve.h"
 #include "exact/prime_workspace.h"
+#include "runtime/cloned_kernel.h"
 #include "runtime/run_state.h"
 #include "runtime/team_barrier.h"
 #include "runtime/team_threads.h"
@@ -21,7 +22,7 @@ struct VectorView {
 // the window ends (the truncation order). Integer arithmetic gives the same residues
 // whichever instructions run it, so this is also built for AVX2, chosen at run time
 // where the processor has it.
-__attribute__((target_clones("avx2", "default"))) void computeRows(
+KELVORANT_CLONED_KERNEL void computeRows(
     const ExactPlanData& data, std::uint64_t p, const std::vector<ModularFactor>& factors,
     VectorView current, VectorView next, std::size_t rowBegin, std::size_t rowEnd) {
     const WindowLayout& from = *current.layout;

@@ -2,11 +2,7 @@
 
 #include <cmath>
 
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__AVX2__)
-#define KELVORANT_KERNEL __attribute__((target_clones("avx2", "default")))
-#else
-#define KELVORANT_KERNEL
-#endif
+#include "runtime/cloned_kernel.h"
 
 namespace {
 
@@ -19,7 +15,7 @@ inline std::int64_t termChange(bool kept, double before) {
     return static_cast<std::int64_t>(kept) - static_cast<std::int64_t>(before != 0.0);
 }
 
-KELVORANT_KERNEL std::int64_t multiplyAddCheckedLoop(double* __restrict sum,
+KELVORANT_CLONED_KERNEL std::int64_t multiplyAddCheckedLoop(double* __restrict sum,
                                                      const double* __restrict x, std::size_t n,
                                                      double c) {
     std::int64_t change = 0;
@@ -33,7 +29,7 @@ KELVORANT_KERNEL std::int64_t multiplyAddCheckedLoop(double* __restrict sum,
     return change;
 }
 
-KELVORANT_KERNEL std::int64_t multiplyAddCheckedStridedLoop(double* __restrict sum,
+KELVORANT_CLONED_KERNEL std::int64_t multiplyAddCheckedStridedLoop(double* __restrict sum,
                                                             std::size_t step,
                                                             const double* __restrict x,
                                                             std::size_t n, double c) {
@@ -48,21 +44,21 @@ KELVORANT_KERNEL std::int64_t multiplyAddCheckedStridedLoop(double* __restrict s
     return change;
 }
 
-KELVORANT_KERNEL void multiplyAddLoop(double* __restrict sum, const double* __restrict x,
+KELVORANT_CLONED_KERNEL void multiplyAddLoop(double* __restrict sum, const double* __restrict x,
                                       std::size_t n, double c) {
     for (std::size_t i = 0; i < n; ++i) {
         sum[i] = sum[i] + x[i] * c;
     }
 }
 
-KELVORANT_KERNEL void multiplyAddPairLoop(double* __restrict sum, const double* x, double c,
+KELVORANT_CLONED_KERNEL void multiplyAddPairLoop(double* __restrict sum, const double* x, double c,
                                           const double* y, double d, std::size_t n) {
     for (std::size_t i = 0; i < n; ++i) {
         sum[i] = sum[i] + (x[i] * c + y[i] * d);
     }
 }
 
-KELVORANT_KERNEL void addProductLoop(double* __restrict sum, double* __restrict product,
+KELVORANT_CLONED_KERNEL void addProductLoop(double* __restrict sum, double* __restrict product,
                                      std::size_t n) {
     for (std::size_t i = 0; i < n; ++i) {
         sum[i] = sum[i] + product[i];
@@ -70,7 +66,7 @@ KELVORANT_KERNEL void addProductLoop(double* __restrict sum, double* __restrict 
     }
 }
 
-KELVORANT_KERNEL void multiplyAccumulateLoop(double* __restrict product, std::size_t step,
+KELVORANT_CLONED_KERNEL void multiplyAccumulateLoop(double* __restrict product, std::size_t step,
                                              const double* __restrict x, std::size_t n, double c) {
     if (step == 1) {
         for (std::size_t i = 0; i < n; ++i) {
@@ -83,7 +79,7 @@ KELVORANT_KERNEL void multiplyAccumulateLoop(double* __restrict product, std::si
     }
 }
 
-KELVORANT_KERNEL std::int64_t addProductCheckedLoop(double* __restrict sum,
+KELVORANT_CLONED_KERNEL std::int64_t addProductCheckedLoop(double* __restrict sum,
                                                     double* __restrict product, std::size_t n,
                                                     std::int64_t* productTerms) {
     std::int64_t change = 0;
@@ -102,7 +98,7 @@ KELVORANT_KERNEL std::int64_t addProductCheckedLoop(double* __restrict sum,
     return change;
 }
 
-KELVORANT_KERNEL std::int64_t countNonzeroLoop(const double* values, std::size_t n) {
+KELVORANT_CLONED_KERNEL std::int64_t countNonzeroLoop(const double* values, std::size_t n) {
     std::int64_t count = 0;
     for (std::size_t i = 0; i < n; ++i) {
         count += static_cast<std::int64_t>(values[i] != 0.0);
@@ -110,7 +106,7 @@ KELVORANT_KERNEL std::int64_t countNonzeroLoop(const double* values, std::size_t
     return count;
 }
 
-KELVORANT_KERNEL bool noneNegativeLoop(const double* values, std::size_t n) {
+KELVORANT_CLONED_KERNEL bool noneNegativeLoop(const double* values, std::size_t n) {
     bool negative = false;
     for (std::size_t i = 0; i < n; ++i) {
         negative |= !(values[i] >= 0.0);
