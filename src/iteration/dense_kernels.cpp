@@ -16,8 +16,8 @@ inline std::int64_t termChange(bool kept, double before) {
 }
 
 KELVORANT_CLONED_KERNEL std::int64_t multiplyAddCheckedLoop(double* __restrict sum,
-                                                     const double* __restrict x, std::size_t n,
-                                                     double c) {
+                                                            const double* __restrict x,
+                                                            std::size_t n, double c) {
     std::int64_t change = 0;
     for (std::size_t i = 0; i < n; ++i) {
         double before = sum[i];
@@ -30,9 +30,9 @@ KELVORANT_CLONED_KERNEL std::int64_t multiplyAddCheckedLoop(double* __restrict s
 }
 
 KELVORANT_CLONED_KERNEL std::int64_t multiplyAddCheckedStridedLoop(double* __restrict sum,
-                                                            std::size_t step,
-                                                            const double* __restrict x,
-                                                            std::size_t n, double c) {
+                                                                   std::size_t step,
+                                                                   const double* __restrict x,
+                                                                   std::size_t n, double c) {
     std::int64_t change = 0;
     for (std::size_t i = 0; i < n; ++i) {
         double before = sum[i * step];
@@ -45,21 +45,21 @@ KELVORANT_CLONED_KERNEL std::int64_t multiplyAddCheckedStridedLoop(double* __res
 }
 
 KELVORANT_CLONED_KERNEL void multiplyAddLoop(double* __restrict sum, const double* __restrict x,
-                                      std::size_t n, double c) {
+                                             std::size_t n, double c) {
     for (std::size_t i = 0; i < n; ++i) {
         sum[i] = sum[i] + x[i] * c;
     }
 }
 
 KELVORANT_CLONED_KERNEL void multiplyAddPairLoop(double* __restrict sum, const double* x, double c,
-                                          const double* y, double d, std::size_t n) {
+                                                 const double* y, double d, std::size_t n) {
     for (std::size_t i = 0; i < n; ++i) {
         sum[i] = sum[i] + (x[i] * c + y[i] * d);
     }
 }
 
 KELVORANT_CLONED_KERNEL void addProductLoop(double* __restrict sum, double* __restrict product,
-                                     std::size_t n) {
+                                            std::size_t n) {
     for (std::size_t i = 0; i < n; ++i) {
         sum[i] = sum[i] + product[i];
         product[i] = 0.0;
@@ -67,7 +67,8 @@ KELVORANT_CLONED_KERNEL void addProductLoop(double* __restrict sum, double* __re
 }
 
 KELVORANT_CLONED_KERNEL void multiplyAccumulateLoop(double* __restrict product, std::size_t step,
-                                             const double* __restrict x, std::size_t n, double c) {
+                                                    const double* __restrict x, std::size_t n,
+                                                    double c) {
     if (step == 1) {
         for (std::size_t i = 0; i < n; ++i) {
             product[i] = x[i] * c + product[i];
@@ -80,8 +81,9 @@ KELVORANT_CLONED_KERNEL void multiplyAccumulateLoop(double* __restrict product, 
 }
 
 KELVORANT_CLONED_KERNEL std::int64_t addProductCheckedLoop(double* __restrict sum,
-                                                    double* __restrict product, std::size_t n,
-                                                    std::int64_t* productTerms) {
+                                                           double* __restrict product,
+                                                           std::size_t n,
+                                                           std::int64_t* productTerms) {
     std::int64_t change = 0;
     std::int64_t formed = 0;
     for (std::size_t i = 0; i < n; ++i) {
