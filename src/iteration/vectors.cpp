@@ -73,8 +73,8 @@ void releaseVector(VectorSlot* first) {
 
 // Moves the component of slot j to slot destination[j], for every j, in place. When
 // few components are not blank, as a slot is built (as when the run starts), only
-// those are moved, the others being all alike; otherwise cycle by cycle. Moving every slot through a
-// second array as large as the vector cost more than the moves themselves.
+// those are moved, the others being all alike; otherwise cycle by cycle. Moving every
+// slot through a second array as large as the vector cost more than the moves themselves.
 void moveSlots(VectorSlot* first, const std::vector<std::uint32_t>& destination) {
     std::size_t fewest = destination.size() / 16;
     std::vector<std::uint32_t> filled;  // the slots not blank, while they are few
@@ -104,8 +104,7 @@ void moveSlots(VectorSlot* first, const std::vector<std::uint32_t>& destination)
             std::swap(carried, first[slot].polynomial);
             moved[slot] = true;
         }
-        first[start].polynomial = carried;
-        moved[start] = true;
+        first[start].polynomial = carried;  // no later cycle starts at or reaches `start`
     }
 }
 
