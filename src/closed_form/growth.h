@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "closed_form/closed_form.h"
+#include "closed_form/closed_form_records.h"
 
 struct GrowthFigures {
     std::string growthRate;  // lambda to 30 significant digits; "0" for a polynomial

@@ -20,7 +20,7 @@
 #include <cstdint>
 #include <string>
 
-#include "closed_form/closed_form.h"
+#include "closed_form/closed_form_records.h"
 #include "exact/degree_series.h"
 
 struct IdentitySearch {

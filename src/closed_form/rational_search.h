@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "closed_form/closed_form.h"
+#include "closed_form/closed_form_records.h"
 
 // The exact check: Q(0) = 1, deg Q <= D, and the coefficients D+1..2D of Q·series
 // vanish. On success *numerator holds P, the coefficients 0..D of Q·series, without

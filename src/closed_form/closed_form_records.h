@@ -1,0 +1,46 @@
+// The closed form's records: the fraction P/Q with what proves it, and the plan the
+// preparation leaves for the computation. The steps (the searches, the proofs, the
+// growth) and the orchestrator above them (closed_form.h) all use these.
+#pragma once
+
+#include <gmpxx.h>
+
+#include <cstdint>
+#include <vector>
+
+// What the proof by the identity P = Q·e + A(t)·P rests on (identity_proof.h).
+struct IdentityFacts {
+    bool used = false;                  // false: the degree bound proves P/Q
+    std::int64_t projectionOrder = 0;   // x's projection was taken to t^projectionOrder
+    std::int64_t projectionPrimes = 0;  // modulo this many primes
+    std::int64_t vectorDegree = 0;      // deg Q of the vector x, before x1 is reduced
+    std::int64_t checkedOrder = 0;      // Q·x computed exactly to t^checkedOrder
+    std::int64_t zeroRunFrom = 0;       // and zero on t^zeroRunFrom..t^checkedOrder
+    std::int64_t largestExponent = 0;   // L of A(t)
+    std::int64_t primes = 0;            // of the exact check
+    double boundBits = 0.0;             // every |coefficient of Q·x| <= 2^boundBits
+    std::int64_t candidates = 0;        // denominators checked, the last one proven
+};
+
+struct RationalFunction {
+    std::vector<mpz_class> numerator;    // ascending powers of t, no trailing zero
+    std::vector<mpz_class> denominator;  // ascending powers of t, denominator[0] == 1
+    std::int64_t degreeBound = 0;        // D
+    std::int64_t coefficientsChecked = 0;
+    IdentityFacts identity;
+};
+
+// What prepareRationalRun learnt of the system, for findRationalFunction (the
+// matrix may be gone by then).
+struct ClosedFormPlan {
+    std::int64_t degreeBound = 0;  // D: over the rows, the sum of the largest exponents
+    double denominatorBits = 0.0;  // bound on the bits of Q's coefficients
+    bool byIdentity = false;       // proven by P = Q·e + A(t)·P (identity_proof.h)
+};
+
+// Up to this order the 2D+1 coefficients of the degree bound are the cheaper proof;
+// beyond it the closed form goes by the identity, its projection starting here.
+inline constexpr std::int64_t identityFirstOrder = 64;
+// The largest ring of the run degree by degree, in residues of each prime, that the
+// identity's path takes on (2^26: 2 GB for a bundle of four primes).
+inline constexpr double identityLargestRing = 67108864.0;
