@@ -35,8 +35,6 @@ bool findRationalFunction(const ClosedFormPlan& plan, const ExactSeries& series,
 // plan, the exact run of `exact` and findRationalFunction; by the identity, the runs
 // degree by degree on threadCount threads. Sets usedMemory. The observer, when set, is
 // told each phase and how far it is. Returns false with a message in *problem.
-using ClosedFormProgress =
-    std::function<void(const std::string& phase, std::int32_t done, std::int32_t total)>;
 bool computeClosedForm(const ClosedFormPlan& plan, const ExactPlan& exact,
                        RationalFunction& result, std::string* problem,
                        const ClosedFormProgress& progress = {});

@@ -6,6 +6,8 @@
 #include <gmpxx.h>
 
 #include <cstdint>
+#include <functional>
+#include <string>
 #include <vector>
 
 // What the proof by the identity P = Q·e + A(t)·P rests on (identity_proof.h).
@@ -44,3 +46,7 @@ inline constexpr std::int64_t identityFirstOrder = 64;
 // The largest ring of the run degree by degree, in residues of each prime, that the
 // identity's path takes on (2^26: 2 GB for a bundle of four primes).
 inline constexpr double identityLargestRing = 67108864.0;
+
+// Told each phase of the closed form's computation and how far it is.
+using ClosedFormProgress =
+    std::function<void(const std::string& phase, std::int32_t done, std::int32_t total)>;
