@@ -16,10 +16,12 @@
 #include <sstream>
 #include <stdexcept>
 #include <thread>
+#include <vector>
 
 #include "core_session.h"
 #include "runtime/processor_count.h"
 #include "runtime/run_state.h"
+#include "runtime/thread_start.h"
 #include "tiles/tiles.h"
 
 #ifndef KELVORANT_VERSION
@@ -75,7 +77,12 @@ bool signalRaised() {
 // (or, if it has not started, lets it never start) and throws that error.
 void runInterruptibly(std::function<void()> work) {
     auto job = std::make_shared<Job>();
-    std::thread worker([job, work = std::move(work)] { workOn(*job, work); });
+    auto onWorker = [job, work = std::move(work)] { workOn(*job, work); };
+    std::vector<std::jthread> worker;  // none when no thread can be started
+    if (!startThread(worker, onWorker)) {
+        py::gil_scoped_release released;
+        onWorker();  // on this thread, which then sees a signal only once it is over
+    }
     bool interrupted = false;
     {
         py::gil_scoped_release released;
@@ -96,10 +103,12 @@ void runInterruptibly(std::function<void()> work) {
             }
         }
     }
-    if (interrupted && !job->finished) {
-        worker.detach();
-    } else {
-        worker.join();
+    for (std::jthread& thread : worker) {
+        if (interrupted && !job->finished) {
+            thread.detach();
+        } else {
+            thread.join();
+        }
     }
     if (interrupted) {
         throw py::error_already_set();

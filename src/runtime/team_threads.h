@@ -4,9 +4,10 @@
 #pragma once
 
 #include <cstddef>
-#include <system_error>
 #include <thread>
 #include <vector>
+
+#include "runtime/thread_start.h"
 
 // Starts member(index) for index 1, 2, ... members - 1 on threads of their own (kept in
 // helpers), until one cannot be started (a limit on threads or on address space), and
@@ -19,9 +20,7 @@ std::size_t startTeamMembers(std::vector<std::jthread>& helpers, std::size_t mem
                              Member& member, Barriers&... barriers) {
     std::size_t running = members;
     for (std::size_t index = 1; index < members; ++index) {
-        try {
-            helpers.emplace_back(member, index);
-        } catch (const std::system_error&) {
+        if (!startThread(helpers, member, index)) {
             running = index;
             break;
         }
@@ -53,12 +52,11 @@ void forEachShareOf(std::size_t member, const std::size_t& running, std::size_t 
 template <typename Work>
 void runParts(std::size_t parts, Work work) {
     std::vector<std::size_t> left;
+    left.reserve(parts);  // before any thread runs: nothing throws once one does
     {
         std::vector<std::jthread> threads;
         for (std::size_t part = 1; part < parts; ++part) {
-            try {
-                threads.emplace_back(work, part);
-            } catch (const std::system_error&) {
+            if (!startThread(threads, work, part)) {
                 left.push_back(part);
             }
         }
@@ -76,10 +74,8 @@ void runParts(std::size_t parts, Work work) {
 // calling thread.
 template <typename Work, typename Beside>
 void runBeside(Work work, Beside beside) {
-    std::jthread thread;
-    try {
-        thread = std::jthread(work);
-    } catch (const std::system_error&) {
+    std::vector<std::jthread> thread;
+    if (!startThread(thread, work)) {
         work();
     }
     beside();
