@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -21,6 +22,14 @@ constexpr char outOfMemoryError[] =
 }  // namespace
 
 void outOfMemory() {
+    // Threads of a team may run out at once: the first tells it and aborts the
+    // process, the others wait for the abort, so that the stop is told once.
+    static std::atomic_flag stopping = ATOMIC_FLAG_INIT;
+    if (stopping.test_and_set()) {
+        for (;;) {
+            pause();
+        }
+    }
     std::fflush(stdout);
     writeToDescriptor(STDOUT_FILENO, outOfMemoryText);  // the heap is exhausted: no allocation
     if (scriptedRun) {

@@ -12,7 +12,8 @@ inline constexpr std::int64_t vectorSlotWeight = 8;
 
 // Writes "\nINSUFFICIENT MEMORY!!!\n" to the console (and to the results file when it
 // is open; in a scripted run also a line on the standard error) and aborts the
-// process. Never returns.
+// process. Never returns; a thread that calls it while another does waits for the
+// abort, so that the stop is told once.
 [[noreturn]] void outOfMemory();
 
 // Makes every failed allocation of the process take the outOfMemory stop.
