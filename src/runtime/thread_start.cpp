@@ -1,9 +1,47 @@
 #include "runtime/thread_start.h"
 
+#include <fcntl.h>
+#include <pthread.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <cstdlib>
 #include <limits>
 
 namespace {
+
+// The heap that the C library reserves for each thread's allocations on a 64-bit
+// system (an arena of 64 MB, most of it address space that is never touched).
+constexpr std::uint64_t threadHeapReserve = std::uint64_t{64} << 20;
+
+// The address space of the process now, in bytes (from /proc/self/statm, read without
+// allocating: the heap may be what is short); 0 when it cannot be read.
+std::uint64_t addressSpaceInUse() {
+    int file = ::open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
+    if (file < 0) {
+        return 0;
+    }
+    char text[64] = {};
+    ssize_t length = ::read(file, text, sizeof text - 1);
+    ::close(file);
+    if (length <= 0) {
+        return 0;
+    }
+    std::uint64_t pages = std::strtoull(text, nullptr, 10);
+    return pages * static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
+}
+
+// The stack of a new thread, by the process's default for threads.
+std::uint64_t threadStackSize() {
+    pthread_attr_t attributes;
+    std::size_t size = 0;
+    if (::pthread_getattr_default_np(&attributes) == 0) {
+        ::pthread_attr_getstacksize(&attributes, &size);
+        ::pthread_attr_destroy(&attributes);
+    }
+    return size > 0 ? size : std::uint64_t{8} << 20;
+}
 
 // Set only by the test hook; a run reads refusalsPlanned alone, once per thread start.
 std::atomic<bool> refusalsPlanned{false};
@@ -20,6 +58,15 @@ bool threadStartRefusedForTest() {
     std::int64_t start = startsSeen.fetch_add(1, std::memory_order_relaxed);
     return start >= firstRefused.load(std::memory_order_relaxed) &&
            start < lastRefused.load(std::memory_order_relaxed);
+}
+
+bool addressSpaceHoldsAnotherThread() {
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) {
+        return true;
+    }
+    std::uint64_t thread = threadStackSize() + threadHeapReserve;
+    return addressSpaceInUse() + 2 * thread <= limit.rlim_cur;
 }
 
 void refuseThreadStartsForTest(std::int64_t startsFirst, std::int64_t refusals) {

@@ -14,17 +14,28 @@
 // Whether the test hook below makes the thread start at hand fail; counts the start.
 bool threadStartRefusedForTest();
 
+// Whether the address space left under the process's limit on it (RLIMIT_AS) holds
+// another thread twice over: its stack and the heap the C library reserves for its
+// allocations, and as much again for the work. Always true without a limit. A thread
+// started into the last of the address space would leave none for the computation,
+// which would then stop for want of memory that fewer threads never run out of.
+bool addressSpaceHoldsAnotherThread();
+
 // Starts a copy of work, called with copies of the arguments, on a new thread appended
 // to threads and returns true; returns false, with threads as they were and nothing
-// started, when the thread cannot be started (std::system_error from the system, std::bad_alloc for the
-// thread's state or the vector's room). The caller then runs the work itself: which
-// thread runs a piece of work never changes a result.
+// started, when the thread cannot be started (std::system_error from the system,
+// std::bad_alloc for the thread's state or the vector's room) or would not fit in the
+// address space left (addressSpaceHoldsAnotherThread). The caller then runs the work
+// itself: which thread runs a piece of work never changes a result.
 template <typename Work, typename... Arguments>
 bool startThread(std::vector<std::jthread>& threads, const Work& work,
                  const Arguments&... arguments) {
     try {
         if (threadStartRefusedForTest()) {
             throw std::system_error(EAGAIN, std::generic_category(), "thread start refused");
+        }
+        if (!addressSpaceHoldsAnotherThread()) {
+            return false;
         }
         // The room is found before the thread starts, and moving the others after
         // cannot throw: once the thread runs, it is in threads.
