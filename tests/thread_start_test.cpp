@@ -5,11 +5,16 @@
 // Covered: the exact run by iteration (its prime workers, prime teams, progress runner,
 // CRT rebuild and, in its plan, the coefficient bound beside the windows), the run
 // degree by degree, the closed form by the identity, and the double iteration's team.
+// Then the real program in every mode with 64 threads under limits on its address
+// space: it prints what one thread prints, or takes the documented stop.
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <csignal>
 #include <cstdint>
+#include <filesystem>
 #include <map>
+#include <regex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -214,6 +219,113 @@ TEST_F(ThreadStartTest, TheDoubleIterationsTeamKeepsItsBits) {
     DoubleOutcome alone = doubleRun(strip, 1);
     ASSERT_FALSE(alone.components.empty());
     expectEveryRefusalKeeps(alone, [&]() { return doubleRun(strip, 6); });
+}
+
+// The elapsed time, the one line that may differ from run to run.
+std::string maskTime(const std::string& text) {
+    static const std::regex time(R"(Computation time \[seconds\]: \d+\.\d{3} )");
+    return std::regex_replace(text, time, "Computation time [seconds]: T ");
+}
+
+class ThreadStartEndToEnd : public ::testing::Test {
+  protected:
+    void SetUp() override {
+#ifdef KELVORANT_SANITIZED
+        GTEST_SKIP() << "the sanitizers reserve more address space than any limit leaves";
+#endif
+        folder = makeScratchFolder();
+        ASSERT_TRUE(writeDominoStrip(8, folder / "d8.gf"));
+        ASSERT_TRUE(writeDominoStrip(6, folder / "m6.gf", true));
+    }
+    void TearDown() override {
+        if (!folder.empty()) {
+            std::filesystem::remove_all(folder);
+        }
+    }
+
+    // What a run left: its streams and status, its report and its b-file (when asked).
+    struct Run {
+        ProcessResult process;
+        std::string report;
+        std::string bFile;
+    };
+
+    // kelvorant --threads THREADS ARGUMENTS... NAME, "B" among the arguments standing for
+    // the b-file NAME.b, under the given limit on the address space (0: none).
+    Run run(const std::string& threads, std::vector<std::string> arguments,
+            const std::string& name, std::size_t limit) {
+        std::filesystem::remove(folder / (name + ".se"));
+        std::filesystem::remove(folder / (name + ".b"));
+        for (std::string& argument : arguments) {
+            argument = argument == "B" ? name + ".b" : argument;
+        }
+        arguments.insert(arguments.begin(), {"--threads", threads});
+        arguments.push_back(name);
+        ProcessOptions options;
+        options.workingDirectory = folder;
+        options.addressSpaceLimit = limit;
+        Run result{runExecutable(kelvorantExecutable(), "", options, arguments), "", ""};
+        result.process.output = maskTime(result.process.output);
+        if (std::filesystem::exists(folder / (name + ".se"))) {
+            result.report = maskTime(readFile(folder / (name + ".se")));
+        }
+        if (std::filesystem::exists(folder / (name + ".b"))) {
+            result.bFile = readFile(folder / (name + ".b"));
+        }
+        return result;
+    }
+
+    std::filesystem::path folder;
+};
+
+// A run on 64 threads under a limit on its address space ends as the run on one
+// thread does, or takes the documented stop when memory runs out (SIGABRT after the
+// notice on both streams), or ends with status 1 and its reason: never with an
+// exception that nobody catches. At the smallest limit no second thread fits, and the
+// run ends as the one-thread run; at the others some threads fit and others not (each
+// takes its stack and a heap of its own: 64 of them would take more than 4 GB).
+TEST_F(ThreadStartEndToEnd, EveryModeUnderAnAddressSpaceLimitEndsAsOnOneThread) {
+    const std::vector<std::vector<std::string>> modes = {
+        {"d8.gf", "30"},
+        {"--exact", "--order", "40", "d8.gf", "auto"},
+        {"--exact", "--order", "40", "m6.gf", "auto"},
+        {"--exact", "--order", "60", "--bfile", "B", "d8.gf", "auto"},
+        {"--rational", "d8.gf", "auto"},
+        {"--rational", "m6.gf", "auto"},
+    };
+    constexpr std::size_t megabyte = std::size_t{1} << 20;
+    const std::size_t smallest = 40 * megabyte;
+    const std::size_t limits[] = {smallest, 300 * megabyte, 600 * megabyte, 1024 * megabyte};
+    for (const std::vector<std::string>& mode : modes) {
+        std::string what;
+        for (const std::string& argument : mode) {
+            what += argument + " ";
+        }
+        Run alone = run("1", mode, "alone", 0);
+        ASSERT_EQ(alone.process.exitStatus, 0) << what << alone.process.errors;
+        for (std::size_t limit : limits) {
+            SCOPED_TRACE(what + "under " + std::to_string(limit / megabyte) + " MB");
+            Run crowded = run("64", mode, "crowded", limit);
+            const ProcessResult& process = crowded.process;
+            EXPECT_EQ(process.errors.find("terminate called"), std::string::npos) << process.errors;
+            bool same = process.exitStatus == 0 && process.errors == alone.process.errors &&
+                        process.output == alone.process.output && crowded.report == alone.report &&
+                        crowded.bFile == alone.bFile;
+            bool memoryStop =
+                process.signal == SIGABRT &&
+                process.output.ends_with("\nINSUFFICIENT MEMORY!!!\n") &&
+                process.errors == "kelvorant: memory ran out; the run is aborted, with no report\n";
+            bool refused = process.exitStatus == 1 && !process.errors.empty();
+            if (limit == smallest) {
+                EXPECT_TRUE(same) << process.exitStatus << " " << process.signal << "\n"
+                                  << process.errors << process.output;
+            } else {
+                EXPECT_TRUE(same || memoryStop || refused)
+                    << process.exitStatus << " " << process.signal << "\n"
+                    << process.errors << process.output;
+            }
+        }
+    }
 }
 
 }  // namespace

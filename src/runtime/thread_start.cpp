@@ -43,6 +43,8 @@ std::uint64_t threadStackSize() {
     return size > 0 ? size : std::uint64_t{8} << 20;
 }
 
+std::atomic<std::uint64_t> threadsRunning{0};  // started by startThread, not ended
+
 // Set only by the test hook; a run reads refusalsPlanned alone, once per thread start.
 std::atomic<bool> refusalsPlanned{false};
 std::atomic<std::int64_t> startsSeen{0};
@@ -66,8 +68,13 @@ bool addressSpaceHoldsAnotherThread() {
         return true;
     }
     std::uint64_t thread = threadStackSize() + threadHeapReserve;
-    return addressSpaceInUse() + 2 * thread <= limit.rlim_cur;
+    std::uint64_t heaps = threadsRunning.load(std::memory_order_relaxed) * threadHeapReserve;
+    return addressSpaceInUse() + heaps + 2 * thread <= limit.rlim_cur;
 }
+
+void countThreadStarting() { threadsRunning.fetch_add(1, std::memory_order_relaxed); }
+
+void countThreadEnded() { threadsRunning.fetch_sub(1, std::memory_order_relaxed); }
 
 void refuseThreadStartsForTest(std::int64_t startsFirst, std::int64_t refusals) {
     refusalsPlanned.store(false, std::memory_order_release);

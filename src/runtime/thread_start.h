@@ -16,10 +16,18 @@ bool threadStartRefusedForTest();
 
 // Whether the address space left under the process's limit on it (RLIMIT_AS) holds
 // another thread twice over: its stack and the heap the C library reserves for its
-// allocations, and as much again for the work. Always true without a limit. A thread
-// started into the last of the address space would leave none for the computation,
-// which would then stop for want of memory that fewer threads never run out of.
+// allocations, and as much again for the work; the heaps of the threads started here
+// that still run are counted as taken, as they may not be reserved yet. Always true
+// without a limit. A thread started into the last of the address space would leave
+// none for the computation, which would then stop for want of memory that fewer
+// threads never run out of.
 bool addressSpaceHoldsAnotherThread();
+
+// The count of the threads started by startThread that still run (see
+// addressSpaceHoldsAnotherThread): one more before a start, one fewer when the start
+// failed or the thread's work is over.
+void countThreadStarting();
+void countThreadEnded();
 
 // Starts a copy of work, called with copies of the arguments, on a new thread appended
 // to threads and returns true; returns false, with threads as they were and nothing
@@ -30,22 +38,30 @@ bool addressSpaceHoldsAnotherThread();
 template <typename Work, typename... Arguments>
 bool startThread(std::vector<std::jthread>& threads, const Work& work,
                  const Arguments&... arguments) {
+    struct EndCounted {
+        ~EndCounted() { countThreadEnded(); }
+    };
+    if (!addressSpaceHoldsAnotherThread()) {
+        return false;
+    }
+    countThreadStarting();
     try {
         if (threadStartRefusedForTest()) {
             throw std::system_error(EAGAIN, std::generic_category(), "thread start refused");
         }
-        if (!addressSpaceHoldsAnotherThread()) {
-            return false;
-        }
         // The room is found before the thread starts, and moving the others after
         // cannot throw: once the thread runs, it is in threads.
-        threads.emplace_back(work, arguments...);
+        threads.emplace_back([work, arguments...]() mutable {
+            EndCounted counted;
+            work(arguments...);
+        });
         return true;
     } catch (const std::system_error&) {
-        return false;
+        countThreadEnded();  // refused by the system: not started
     } catch (const std::bad_alloc&) {
-        return false;
+        countThreadEnded();  // no room for its state: not started
     }
+    return false;
 }
 
 // Test hook, for tests only (a run never calls it): of the thread starts from now on,
