@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "runtime/processor_count.h"
 #include "runtime/standing_team.h"
 #include "runtime/team_barrier.h"
 #include "runtime/team_threads.h"
@@ -27,7 +28,8 @@ void meet(std::size_t members, std::size_t dropping, std::int32_t phases,
         ordered = ordered && seen.back() == expected;
         expected = members - dropping;
     };
-    TeamBarrier barrier(static_cast<std::ptrdiff_t>(members), completion);
+    TeamBarrier barrier(static_cast<std::ptrdiff_t>(members), static_cast<std::int32_t>(members),
+                        completion);
     auto member = [&](std::size_t index) {
         for (std::int32_t phase = 0; phase < phases; ++phase) {
             if (slowEvery > 0 && phase % slowEvery == 0 && index == members - 1) {
@@ -76,6 +78,28 @@ TEST(TeamBarrier, PausesInWatchingGrowWhileWatchesFailSoonAfterOneAnother) {
     for (const Case& c : cases) {
         EXPECT_EQ(nextPauseInWatching(c.lastPause, c.since), c.pause)
             << "after a pause of " << c.lastPause << ", " << c.since << " phases later";
+    }
+}
+
+// A team watches only when its members and the threads of its whole run fit on the
+// processors.
+TEST(TeamBarrier, MembersWatchOnlyWhenTheTeamAndItsRunFitOnTheProcessors) {
+    using namespace team_barrier_detail;
+    std::int32_t processors = allowedProcessorCount();
+    struct Case {
+        std::ptrdiff_t members;
+        std::int32_t runThreads;
+        bool watch;
+    };
+    const Case cases[] = {
+        {1, 1, true},
+        {processors, processors, true},
+        {1, processors + 1, false},  // other teams beside it take the processors
+        {processors + 1, processors + 1, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(fitsOnProcessors(c.members, c.runThreads), c.watch)
+            << c.members << " members of a run on " << c.runThreads << " threads";
     }
 }
 

@@ -179,8 +179,8 @@ std::int64_t coefficientBoundBits(const ExactPlanData& data, std::int32_t thread
         std::swap(current, next);
         ++k;
     };
-    TeamBarrier summed(static_cast<std::ptrdiff_t>(members), chooseScale);
-    TeamBarrier rescaled(static_cast<std::ptrdiff_t>(members), turnPage);
+    TeamBarrier summed(static_cast<std::ptrdiff_t>(members), threads, chooseScale);
+    TeamBarrier rescaled(static_cast<std::ptrdiff_t>(members), threads, turnPage);
     // Members started; the calling thread (member 0) also takes the shares of the
     // members that could not be started, and it alone reads this.
     std::size_t running = members;

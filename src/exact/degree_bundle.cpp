@@ -150,7 +150,7 @@ struct BundleRun {
 std::vector<DegreeSeries> solveDegreeBundleIn(const ExactPlanData& data,
                                               const std::vector<DegreeSeriesRequest>& requests,
                                               std::vector<std::uint64_t>& ring,
-                                              std::int32_t teamSize,
+                                              std::int32_t teamSize, std::int32_t runThreads,
                                               std::atomic<std::int64_t>* degreesDone) {
     const DegreeLayout& layout = *data.degreeLayout;
     BundleRun run{data, layout, requests, ring, {}, {}, {}, {}, {}, {}};
@@ -185,7 +185,7 @@ std::vector<DegreeSeries> solveDegreeBundleIn(const ExactPlanData& data,
     run.summaries.resize(members);
     run.pointLayers();
     walkDegrees(
-        last, members,
+        last, members, runThreads,
         [&run](std::int64_t degree, std::size_t member, std::size_t count) {
             run.share(degree, member, count);
         },

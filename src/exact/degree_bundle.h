@@ -13,9 +13,10 @@
 inline constexpr std::size_t bundleLanes = 4;
 
 // The requests (exactly bundleLanes, one lastDegree, all with weights or none) by
-// teamSize threads; adds bundleLanes to *degreesDone after each degree.
+// teamSize threads of a run on runThreads in all; adds bundleLanes to *degreesDone
+// after each degree.
 std::vector<DegreeSeries> solveDegreeBundleIn(const ExactPlanData& data,
                                               const std::vector<DegreeSeriesRequest>& requests,
                                               std::vector<std::uint64_t>& ring,
-                                              std::int32_t teamSize,
+                                              std::int32_t teamSize, std::int32_t runThreads,
                                               std::atomic<std::int64_t>* degreesDone);

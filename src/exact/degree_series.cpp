@@ -56,7 +56,8 @@ void runScheduled(const DegreeSystem& system, const std::vector<DegreeSeriesRequ
             requests.begin() + static_cast<std::ptrdiff_t>(item.first),
             requests.begin() + static_cast<std::ptrdiff_t>(item.first + item.count));
         std::vector<DegreeSeries> solved = solveDegreeBundleIn(
-            *system.data, bundle, workspace.residues[1], teamSize, &degreesDone);
+            *system.data, bundle, workspace.residues[1], teamSize, workspace.runThreads,
+            &degreesDone);
         for (std::size_t l = 0; l < item.count; ++l) {
             results[item.first + l] = std::move(solved[l]);
         }
@@ -202,7 +203,7 @@ double degreeSeriesBoundBits(const DegreeSystem& system, std::int64_t lastDegree
     // zero there is its value.
     run.prepare(0);
     walkDegrees(
-        last, members,
+        last, members, threads,
         [&run](std::int64_t degree, std::size_t member, std::size_t count) {
             run.share(degree, member, count);
         },

@@ -13,7 +13,8 @@
 #include "runtime/team_barrier.h"
 #include "runtime/team_threads.h"
 
-// Degrees 0..last on a team of `members` threads (the calling one among them): at
+// Degrees 0..last on a team of `members` threads (the calling one among them) of a
+// run on runThreads threads in all (for its barrier, team_barrier.h): at
 // each degree share(degree, member, members) on every member, then, once all are
 // done, finish(degree) on one of them while none works. A stop request ends the walk
 // after the degree at hand. A thread that cannot be started (a limit on threads or
@@ -21,7 +22,8 @@
 // its own: the shares stay those of `members`, and which thread computes a row
 // changes no bit of it.
 template <typename Share, typename Finish>
-void walkDegrees(std::int64_t last, std::size_t members, Share share, Finish finish) {
+void walkDegrees(std::int64_t last, std::size_t members, std::int32_t runThreads, Share share,
+                 Finish finish) {
     members = std::max<std::size_t>(members, 1);
     if (members == 1) {
         for (std::int64_t degree = 0;
@@ -39,7 +41,7 @@ void walkDegrees(std::int64_t last, std::size_t members, Share share, Finish fin
             degree = last + 1;  // every member sees it after this barrier
         }
     };
-    TeamBarrier solved(static_cast<std::ptrdiff_t>(members), degreeDone);
+    TeamBarrier solved(static_cast<std::ptrdiff_t>(members), runThreads, degreeDone);
     // Members started; the calling thread also takes the shares from here on.
     std::size_t running = members;
     auto member = [&](std::size_t index) {

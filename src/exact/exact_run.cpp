@@ -12,6 +12,7 @@ PrimeResidues runPrime(const ExactPlan& plan, std::size_t index, std::int32_t th
     // Kept from one call to the next on the same thread, as a runner that calls this
     // for prime after prime would want.
     thread_local PrimeWorkspace workspace;
+    workspace.runThreads = threads;
     std::atomic<std::int64_t> iterationsDone{0};
     return runPrimeIn(*plan.data, plan.primes.at(index), workspace, threads, &iterationsDone);
 }

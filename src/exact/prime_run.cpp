@@ -131,8 +131,8 @@ void runTeam(const ExactPlanData& data, std::uint64_t prime, PrimeWorkspace& wor
         }
     };
     auto members = static_cast<std::size_t>(teamSize);
-    TeamBarrier laidOut(teamSize, sizesSummed);
-    TeamBarrier computed(teamSize, pageTurned);
+    TeamBarrier laidOut(teamSize, workspace.runThreads, sizesSummed);
+    TeamBarrier computed(teamSize, workspace.runThreads, pageTurned);
     // Members started; the calling thread (member 0) also takes the shares of the
     // members that could not be started, and it alone reads this.
     std::size_t running = members;

@@ -22,6 +22,9 @@ struct PrimeWorkspace {
     // For the run degree by degree: residues[0] holds the ring of layers.
     std::vector<const std::uint64_t*> layerOfShift;  // the ring's layers, twice over
     std::vector<ModularFactor> generalFactors;       // of the layout's general terms
+    // The threads of the whole run that this workspace's thread is part of, its team
+    // among them: its teams' barriers watch only when they fit on the processors.
+    std::int32_t runThreads = 1;
 };
 
 // x1 modulo the prime after the plan's iterations, computed by teamSize threads

@@ -14,6 +14,9 @@ void runWholeThenShared(std::size_t count, std::size_t threads, const UnitOfWork
     threads = std::max<std::size_t>(threads, 1);
     std::size_t wholeRounds = count - count % threads;
     std::vector<PrimeWorkspace> workspaces(threads);
+    for (PrimeWorkspace& workspace : workspaces) {
+        workspace.runThreads = static_cast<std::int32_t>(threads);
+    }
     std::atomic<std::size_t> next{0};
     runParts(std::min(threads, wholeRounds), [&](std::size_t w) {
         for (std::size_t at = next++;

@@ -290,7 +290,7 @@ void runPartsInTwoSteps(StandingTeam& team, First& first, Between& between, Seco
             failure = std::current_exception();
         }
     };
-    TeamBarrier step(static_cast<std::ptrdiff_t>(team.running()), betweenOnce);
+    TeamBarrier step(static_cast<std::ptrdiff_t>(team.running()), team.runThreads(), betweenOnce);
     team.run([&](std::size_t member) {
         forEachShareOf(member, team.running(), parts, first);
         step.arrive_and_wait();

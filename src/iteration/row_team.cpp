@@ -170,7 +170,8 @@ void runIterations(std::span<std::int64_t> rowWork, std::span<const std::size_t>
     };
     // A member that could not be started leaves its pieces to the others, who claim
     // them once theirs are done; the barrier waits for the running members only.
-    TeamBarrier step(static_cast<std::ptrdiff_t>(team.running()), betweenIterations);
+    TeamBarrier step(static_cast<std::ptrdiff_t>(team.running()), team.runThreads(),
+                     betweenIterations);
     // Every thread, the calling one included, counts its Terms in an account of its
     // own: usedMemory lies beside run state that every thread reads.
     team.run([&](std::size_t index) {

@@ -4,12 +4,15 @@
 // eight on a virtual machine took about 0.5 ms, a quarter of a percent of the
 // 8-thread run of the width-15 domino strip for each team.
 //
-// A member that cannot be started (see startTeamMembers) is left out: running() tells
+// The team is the only one of its run: the run's threads are its members, which is
+// what its barriers need to know (team_barrier.h). A member that cannot be started
+// (see startTeamMembers) is left out: running() tells
 // how many members run, and a job that has a share for each member gives the shares
 // of the missing ones to member 0 (forEachShareOf).
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <thread>
 #include <vector>
@@ -23,8 +26,8 @@ public:
     explicit StandingTeam(std::size_t members)
         : members_(members < 1 ? 1 : members),
           running_(members_),
-          jobGiven_(static_cast<std::ptrdiff_t>(members_), NoCompletion{}),
-          jobDone_(static_cast<std::ptrdiff_t>(members_), NoCompletion{}) {
+          jobGiven_(static_cast<std::ptrdiff_t>(members_), runThreads(), NoCompletion{}),
+          jobDone_(static_cast<std::ptrdiff_t>(members_), runThreads(), NoCompletion{}) {
         auto member = [this](std::size_t index) { serve(index); };
         running_ = startTeamMembers(helpers_, members_, member, jobGiven_, jobDone_);
     }
@@ -40,6 +43,8 @@ public:
 
     std::size_t members() const { return members_; }
     std::size_t running() const { return running_; }
+    // The threads of the team's run, for the barriers of its jobs.
+    std::int32_t runThreads() const { return static_cast<std::int32_t>(members_); }
 
     // Runs job(member) on every running member, the calling thread as member 0, and
     // returns once all are done.

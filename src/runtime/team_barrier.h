@@ -26,7 +26,6 @@
 #include <utility>
 
 #include "runtime/processor_count.h"
-#include "runtime/run_state.h"
 
 namespace team_barrier_detail {
 
@@ -59,9 +58,11 @@ inline std::uint32_t nextPauseInWatching(std::uint32_t last, std::uint32_t since
     return std::min(2 * last, longestPauseInWatching);
 }
 
-inline bool fitsOnProcessors(std::ptrdiff_t members) {
+// Whether a team of `members` of a run on runThreads threads in all (other teams may
+// run beside it) may watch: both fit on the processors.
+inline bool fitsOnProcessors(std::ptrdiff_t members, std::int32_t runThreads) {
     std::int32_t processors = allowedProcessorCount();
-    return members <= processors && threadCount <= processors;
+    return members <= processors && runThreads <= processors;
 }
 
 }  // namespace team_barrier_detail
@@ -69,10 +70,12 @@ inline bool fitsOnProcessors(std::ptrdiff_t members) {
 template <typename Completion>
 class TeamBarrier {
 public:
-    TeamBarrier(std::ptrdiff_t members, Completion completion)
+    // For a team of `members` threads of a run on runThreads threads in all, the team
+    // among them.
+    TeamBarrier(std::ptrdiff_t members, std::int32_t runThreads, Completion completion)
         : remaining_(members),
           members_(members),
-          watch_(team_barrier_detail::fitsOnProcessors(members)),
+          watch_(team_barrier_detail::fitsOnProcessors(members, runThreads)),
           completion_(std::move(completion)) {}
 
     TeamBarrier(const TeamBarrier&) = delete;
