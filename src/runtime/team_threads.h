@@ -1,6 +1,7 @@
 // Starting threads for independent pieces of a computation. A thread that cannot be
 // started (a limit on threads or on address space) never ends the run: its piece is
-// computed on the calling thread instead, which changes no bit of any result.
+// computed on the calling thread instead, which changes no bit of any result. Each
+// thread is started by startThread (thread_start.h).
 #pragma once
 
 #include <cstddef>
