@@ -96,8 +96,7 @@ class ThreadStartTest : public ExactStateTest {
         EXPECT_TRUE(run() == alone) << "no start refused";
         std::int64_t starts = threadStartsSeenForTest();
         ASSERT_GT(starts, 0) << "no thread started";
-        std::vector<std::pair<std::int64_t, std::int64_t>> refusals = {{0, -1},
-                                                                       {starts / 2, -1}};
+        std::vector<std::pair<std::int64_t, std::int64_t>> refusals = {{0, -1}, {starts / 2, -1}};
         for (std::int64_t start = 0; start < starts; ++start) {
             refusals.emplace_back(start, 1);
         }
@@ -130,8 +129,8 @@ class ThreadStartTest : public ExactStateTest {
     }
 
     // The same for a model system.
-    ExactOutcome exactRunOf(const ModelSystem& system, std::int32_t iterations,
-                            std::int64_t order, std::int32_t threads) {
+    ExactOutcome exactRunOf(const ModelSystem& system, std::int32_t iterations, std::int64_t order,
+                            std::int32_t threads) {
         forgetSystem(0);
         loadSystem(system);
         return exactRun(iterations, order, threads);
@@ -150,7 +149,8 @@ class ThreadStartTest : public ExactStateTest {
         for (VectorSlot* slot = currentVector; slot != nullptr; slot = slot->next) {
             auto& component = outcome.components.emplace_back();
             for (const TermValue& term : componentTerms(slot->polynomial)) {
-                component.emplace_back(term.exponent, std::bit_cast<std::uint64_t>(term.coefficient));
+                component.emplace_back(term.exponent,
+                                       std::bit_cast<std::uint64_t>(term.coefficient));
             }
         }
         return outcome;
@@ -252,8 +252,8 @@ class ThreadStartEndToEnd : public ::testing::Test {
 
     // kelvorant --threads THREADS ARGUMENTS... NAME, "B" among the arguments standing for
     // the b-file NAME.b, under the given limit on the address space (0: none).
-    Run run(const std::string& threads, std::vector<std::string> arguments,
-            const std::string& name, std::size_t limit) {
+    Run run(const std::string& threads, std::vector<std::string> arguments, const std::string& name,
+            std::size_t limit) {
         std::filesystem::remove(folder / (name + ".se"));
         std::filesystem::remove(folder / (name + ".b"));
         for (std::string& argument : arguments) {

@@ -55,9 +55,9 @@ void runScheduled(const DegreeSystem& system, const std::vector<DegreeSeriesRequ
         std::vector<DegreeSeriesRequest> bundle(
             requests.begin() + static_cast<std::ptrdiff_t>(item.first),
             requests.begin() + static_cast<std::ptrdiff_t>(item.first + item.count));
-        std::vector<DegreeSeries> solved = solveDegreeBundleIn(
-            *system.data, bundle, workspace.residues[1], teamSize, workspace.runThreads,
-            &degreesDone);
+        std::vector<DegreeSeries> solved =
+            solveDegreeBundleIn(*system.data, bundle, workspace.residues[1], teamSize,
+                                workspace.runThreads, &degreesDone);
         for (std::size_t l = 0; l < item.count; ++l) {
             results[item.first + l] = std::move(solved[l]);
         }

@@ -6,9 +6,9 @@
 //
 // The team is the only one of its run: the run's threads are its members, which is
 // what its barriers need to know (team_barrier.h). A member that cannot be started
-// (see startTeamMembers) is left out: running() tells
-// how many members run, and a job that has a share for each member gives the shares
-// of the missing ones to member 0 (forEachShareOf).
+// (see startTeamMembers) is left out: running() tells how many members run, and a job
+// that has a share for each member gives the shares of the missing ones to member 0
+// (forEachShareOf).
 #pragma once
 
 #include <cstddef>

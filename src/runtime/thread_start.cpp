@@ -72,20 +72,28 @@ bool addressSpaceHoldsAnotherThread() {
     return addressSpaceInUse() + heaps + 2 * thread <= limit.rlim_cur;
 }
 
-void countThreadStarting() { threadsRunning.fetch_add(1, std::memory_order_relaxed); }
+void countThreadStarting() {
+    threadsRunning.fetch_add(1, std::memory_order_relaxed);
+}
 
-void countThreadEnded() { threadsRunning.fetch_sub(1, std::memory_order_relaxed); }
+void countThreadEnded() {
+    threadsRunning.fetch_sub(1, std::memory_order_relaxed);
+}
 
 void refuseThreadStartsForTest(std::int64_t startsFirst, std::int64_t refusals) {
     refusalsPlanned.store(false, std::memory_order_release);
     startsSeen.store(0, std::memory_order_relaxed);
     firstRefused.store(startsFirst, std::memory_order_relaxed);
-    lastRefused.store(refusals < 0 ? std::numeric_limits<std::int64_t>::max()
-                                   : startsFirst + refusals,
-                      std::memory_order_relaxed);
+    lastRefused.store(
+        refusals < 0 ? std::numeric_limits<std::int64_t>::max() : startsFirst + refusals,
+        std::memory_order_relaxed);
     refusalsPlanned.store(true, std::memory_order_release);
 }
 
-std::int64_t threadStartsSeenForTest() { return startsSeen.load(std::memory_order_relaxed); }
+std::int64_t threadStartsSeenForTest() {
+    return startsSeen.load(std::memory_order_relaxed);
+}
 
-void endThreadStartRefusalsForTest() { refusalsPlanned.store(false, std::memory_order_release); }
+void endThreadStartRefusalsForTest() {
+    refusalsPlanned.store(false, std::memory_order_release);
+}

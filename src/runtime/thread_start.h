@@ -66,13 +66,13 @@ bool startThread(std::vector<std::jthread>& threads, const Work& work,
 
 // Test hook, for tests only (a run never calls it): of the thread starts from now on,
 // the first `startsFirst` succeed as the system lets them, the next `refusals` fail as
-// if the system refused them, and those after succeed again. A negative `refusals`
-// refuses every start after the first `startsFirst`. The count is process-wide, over
-// all threads.
+// if the system refused them, and those after succeed again. No refusals only counts
+// the starts; a negative `refusals` refuses every start after the first `startsFirst`.
+// The count is process-wide, over all threads.
 void refuseThreadStartsForTest(std::int64_t startsFirst, std::int64_t refusals);
 
-// Test hook: the thread starts tried since refuseThreadStartsForTest was called,
-// those it refused among them.
+// Test hook: the thread starts tried since refuseThreadStartsForTest was called, the
+// refused ones among them.
 std::int64_t threadStartsSeenForTest();
 
 // Test hook: ends the refusals that refuseThreadStartsForTest planned.
