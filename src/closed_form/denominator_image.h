@@ -9,11 +9,7 @@
 #include <vector>
 
 #include "closed_form/linear_recurrence.h"
-
-using Residues = std::vector<std::uint64_t>;
-
-std::uint64_t residueOf(const mpz_class& value, std::uint64_t prime);
-Residues residuesOf(std::span<const mpz_class> values, std::uint64_t prime);
+#include "modular/signed_crt.h"
 
 // The denominator rebuilt so far: values in [0, modulus) congruent to the
 // recurrence of every prime combined, all of the same (length, degree).
@@ -25,8 +21,6 @@ struct DenominatorImage {
     std::vector<mpz_class> values;
 };
 
-// The value in (-modulus/2, modulus/2].
-mpz_class signedValue(const mpz_class& value, const mpz_class& modulus);
 std::vector<mpz_class> signedValues(const DenominatorImage& image);
 
 void startImage(DenominatorImage& image, const LinearRecurrence& recurrence, std::uint64_t prime);

@@ -12,7 +12,7 @@
 #include "closed_form/rational_search.h"
 #include "closed_form/word_prime.h"
 #include "exact/exact_run.h"
-#include "exact/primes.h"
+#include "modular/word_primes.h"
 #include "runtime/run_state.h"
 
 namespace {

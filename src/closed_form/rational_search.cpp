@@ -8,18 +8,6 @@
 #include "closed_form/linear_recurrence.h"
 #include "closed_form/word_prime.h"
 
-std::uint64_t residueOf(const mpz_class& value, std::uint64_t prime) {
-    return mpz_fdiv_ui(value.get_mpz_t(), prime);
-}
-
-Residues residuesOf(std::span<const mpz_class> values, std::uint64_t prime) {
-    Residues residues(values.size());
-    for (std::size_t i = 0; i < values.size(); ++i) {
-        residues[i] = residueOf(values[i], prime);
-    }
-    return residues;
-}
-
 namespace {
 
 void trimZeros(Residues& polynomial) {
@@ -56,12 +44,6 @@ std::int64_t gcdDegree(Residues a, Residues b, std::uint64_t prime) {
 
 // The denominator rebuilt so far: values in [0, modulus) congruent to the
 // recurrence of every prime combined, all of the same (length, degree).
-
-// The value in (-modulus/2, modulus/2].
-mpz_class signedValue(const mpz_class& value, const mpz_class& modulus) {
-    mpz_class twice = value * 2;
-    return twice > modulus ? mpz_class(value - modulus) : value;
-}
 
 std::vector<mpz_class> signedValues(const DenominatorImage& image) {
     std::vector<mpz_class> values;

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "modular/word_primes.h"
+
 __extension__ using WideWord = unsigned __int128;
 
 inline std::uint64_t mulMod(std::uint64_t a, std::uint64_t b, std::uint64_t prime) {
@@ -40,9 +42,6 @@ inline std::uint64_t mulFixed(std::uint64_t x, FixedFactor factor, std::uint64_t
     return remainder >= prime ? remainder - prime : remainder;
 }
 
-// Products of two residues stay below 2^120, so this many of them add up in a
-// WideWord without overflow.
-inline constexpr std::size_t productsPerWideSum = 255;
 
 // The index-th prime above 2^59, in ascending order (the list is the same on every
 // machine). Not thread-safe: the list grows on first use.
