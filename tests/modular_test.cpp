@@ -80,7 +80,13 @@ TEST(ModularResiduesTest, ShoupMultiplicationIsThePlainProduct) {
 }
 
 TEST(ModularResiduesTest, SignedCoefficientsAndGmpIntegersReduce) {
-    const std::int64_t coefficients[] = {0, 1, -1, 2, -2, 1000003, -1000003,
+    const std::int64_t coefficients[] = {0,
+                                         1,
+                                         -1,
+                                         2,
+                                         -2,
+                                         1000003,
+                                         -1000003,
                                          std::numeric_limits<std::int64_t>::max(),
                                          std::numeric_limits<std::int64_t>::min()};
     for (std::uint64_t p : testedPrimes()) {
@@ -127,7 +133,8 @@ TEST(ModularResiduesTest, ScaledAddsTakeEveryKindOfFactor) {
             for (std::size_t i = 0; i < source.size(); ++i) {
                 expected[i] = gmpResidue(wide(expected[i]) + wide(value) * wide(source[i]), p);
             }
-            addScaledResidues(target.data(), source.data(), source.size(), shoupFactor(value, p), p);
+            addScaledResidues(target.data(), source.data(), source.size(), shoupFactor(value, p),
+                              p);
             EXPECT_EQ(target, expected) << p << " " << value;
         }
     }
@@ -139,6 +146,26 @@ TEST(WordPrimesTest, TheSearchPrimesAscendAbove59Bits) {
         mpz_nextprime(expected.get_mpz_t(), expected.get_mpz_t());
         ASSERT_EQ(wide(searchPrime(index)), expected) << index;
         ASSERT_LT(searchPrime(index), std::uint64_t{1} << 60);
+    }
+    EXPECT_LT(searchPrime(0), searchPrime(1));
+}
+
+// The search primes' residues on many random pairs and at p - 1.
+TEST(WordPrimesTest, ShoupFactorsMultiplyLikeTheDivision) {
+    std::mt19937_64 random(3);
+    for (std::size_t index = 0; index < 4; ++index) {
+        const std::uint64_t p = searchPrime(index);
+        EXPECT_GT(p, std::uint64_t{1} << 59);
+        EXPECT_LT(p, std::uint64_t{1} << 60);
+        std::uniform_int_distribution<std::uint64_t> residue(0, p - 1);
+        for (int i = 0; i < 1000; ++i) {
+            std::uint64_t a = i < 2 ? p - 1 : residue(random);
+            std::uint64_t b = i == 0 ? p - 1 : residue(random);
+            EXPECT_EQ(shoupMultiply(shoupFactor(b, p), a, p), multiplyModulo(a, b, p));
+            if (b != 0) {
+                EXPECT_EQ(multiplyModulo(b, inverseModulo(b, p), p), 1u);
+            }
+        }
     }
     EXPECT_LT(searchPrime(0), searchPrime(1));
 }
@@ -182,8 +209,8 @@ TEST(SignedCrtTest, ValuesUpToTheBoundComeBack) {
         }
         for (const mpz_class& value : values) {
             mpz_class rebuilt = 17;
-            combineSigned(basis, [&](std::size_t k) { return gmpResidue(value, primes[k]); },
-                          rebuilt);
+            combineSigned(
+                basis, [&](std::size_t k) { return gmpResidue(value, primes[k]); }, rebuilt);
             ASSERT_EQ(rebuilt, value) << primes.size() << " primes";
             mpz_class stepwise = 0;
             mpz_class modulus = 1;
@@ -195,8 +222,8 @@ TEST(SignedCrtTest, ValuesUpToTheBoundComeBack) {
         }
         // Just past the bound, the value wraps to the other sign.
         mpz_class rebuilt;
-        combineSigned(basis, [&](std::size_t k) { return gmpResidue(half + 1, primes[k]); },
-                      rebuilt);
+        combineSigned(
+            basis, [&](std::size_t k) { return gmpResidue(half + 1, primes[k]); }, rebuilt);
         EXPECT_EQ(rebuilt, -half);
     }
 }

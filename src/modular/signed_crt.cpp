@@ -5,8 +5,8 @@ mpz_class signedValue(const mpz_class& value, const mpz_class& modulus) {
     return twice > modulus ? mpz_class(value - modulus) : value;
 }
 
-void combineStep(mpz_class& value, const mpz_class& modulus, std::uint64_t residue,
-                 std::uint64_t p, const ModularFactor& inverse) {
+void combineStep(mpz_class& value, const mpz_class& modulus, std::uint64_t residue, std::uint64_t p,
+                 const ModularFactor& inverse) {
     std::uint64_t step = shoupMultiply(inverse, subtractModulo(residue, residueOf(value, p), p), p);
     mpz_addmul_ui(value.get_mpz_t(), modulus.get_mpz_t(), step);
 }

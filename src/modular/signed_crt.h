@@ -19,8 +19,8 @@ mpz_class signedValue(const mpz_class& value, const mpz_class& modulus);
 // One step: value, in [0, modulus) and congruent to the residues of the primes before,
 // becomes the one in [0, modulus·p) that also has the residue modulo p. The inverse is
 // the factor of modulus^-1 modulo p. The caller then multiplies modulus by p.
-void combineStep(mpz_class& value, const mpz_class& modulus, std::uint64_t residue,
-                 std::uint64_t p, const ModularFactor& inverse);
+void combineStep(mpz_class& value, const mpz_class& modulus, std::uint64_t residue, std::uint64_t p,
+                 const ModularFactor& inverse);
 
 // The factor of modulus^-1 modulo p, for combineStep; p must not divide modulus.
 ModularFactor crtInverse(const mpz_class& modulus, std::uint64_t p);
