@@ -70,16 +70,15 @@ void findRoots(const fmpz_poly_factor_t factors, slong precision, Roots& roots) 
         if (degree < 1) {
             continue;
         }
-        acb_ptr found = _acb_vec_init(degree);
-        arb_fmpz_poly_complex_roots(found, factors->p + f, 0, precision);
+        ComplexBalls found(degree);
+        arb_fmpz_poly_complex_roots(found.value, factors->p + f, 0, precision);
         for (slong i = 0; i < degree; ++i) {
             auto ball = std::make_unique<ComplexBall>();
-            acb_set(ball->value, found + i);
+            acb_set(ball->value, found.value + i);
             roots.balls.push_back(std::move(ball));
             roots.factor.push_back(static_cast<std::size_t>(f));
             roots.multiplicity.push_back(factors->exp[f]);
         }
-        _acb_vec_clear(found, degree);
     }
 }
 
@@ -150,10 +149,12 @@ bool isRootOf(const fmpz_poly_t p, const fmpz_poly_t f, const acb_t u0, slong pr
     if (degree < 1) {
         return false;
     }
-    acb_ptr roots = _acb_vec_init(degree);
+    ComplexBalls rootsOfG(degree);
+    acb_ptr roots = rootsOfG.value;
     arb_fmpz_poly_complex_roots(roots, g.value, 0, precision);
     slong fDegree = fmpz_poly_degree(f);
-    acb_ptr all = _acb_vec_init(fDegree);
+    ComplexBalls rootsOfF(fDegree);
+    acb_ptr all = rootsOfF.value;
     arb_fmpz_poly_complex_roots(all, f, 0, precision);
     bool found = false;
     for (slong i = 0; i < degree && !found; ++i) {
@@ -168,26 +169,33 @@ bool isRootOf(const fmpz_poly_t p, const fmpz_poly_t f, const acb_t u0, slong pr
         }
         found = meets == 1 && meetsU0 && acb_overlaps(roots + i, u0);
     }
-    _acb_vec_clear(roots, degree);
-    _acb_vec_clear(all, fDegree);
     return found;
 }
 
+// The figures at one precision, and what kept them from being the answer: the nearest
+// roots not told apart, or the first figure short of printedDigits certain digits.
 struct Attempt {
-    bool accurate = false;
+    bool undecided = false;
+    std::string uncertain;  // "the growth rate", "the leading constant of n = 1 mod 2", ...
     GrowthFigures figures;
 };
 
-Attempt attemptAt(const RationalFunction& form, const fmpz_poly_t h, const fmpz_poly_factor_t factors,
-                  std::size_t s, slong precision, std::string* problem, bool& undecided) {
+// The name of the constant of the class r among `classes` in the report's words.
+std::string constantName(std::size_t r, std::size_t classes) {
+    return classes == 1 ? std::string("the leading constant")
+                        : "the leading constant of n = " + std::to_string(r) + " mod " +
+                              std::to_string(classes);
+}
+
+Attempt attemptAt(const RationalFunction& form, const fmpz_poly_t h,
+                  const fmpz_poly_factor_t factors, std::size_t s, slong precision) {
     Attempt attempt;
     Roots roots;
     findRoots(factors, precision, roots);
     std::size_t nearest = 0;
     bool pair = false;
-    undecided = nearestRoots(roots, precision, nearest, pair) == Circle::undecided;
-    if (undecided) {
-        *problem = "the roots of Q nearest to 0 could not be told apart in modulus";
+    attempt.undecided = nearestRoots(roots, precision, nearest, pair) == Circle::undecided;
+    if (attempt.undecided) {
         return attempt;
     }
     const acb_struct* root = roots.balls[nearest]->value;
@@ -198,7 +206,9 @@ Attempt attemptAt(const RationalFunction& form, const fmpz_poly_t h, const fmpz_
     acb_abs(modulus.value, root, precision);
     arb_root_ui(rootModulus.value, modulus.value, s, precision);  // |z0|
     arb_inv(lambda.value, rootModulus.value, precision);
-    attempt.accurate = arb_rel_accuracy_bits(lambda.value) >= neededBits;
+    if (arb_rel_accuracy_bits(lambda.value) < neededBits) {
+        attempt.uncertain = "the growth rate";
+    }
     figures.growthRate = ballText(lambda.value);
     if (figures.poleOrder > 1 || pair) {
         return attempt;
@@ -219,7 +229,9 @@ Attempt attemptAt(const RationalFunction& form, const fmpz_poly_t h, const fmpz_
         Ball power, constant;
         arb_pow_ui(power.value, rootModulus.value, r, precision);
         classConstant(constant.value, pr.value, h, u0, power.value, precision);
-        attempt.accurate = attempt.accurate && arb_rel_accuracy_bits(constant.value) >= neededBits;
+        if (attempt.uncertain.empty() && arb_rel_accuracy_bits(constant.value) < neededBits) {
+            attempt.uncertain = constantName(r, negative ? 2 * s : s);
+        }
         constants.push_back(ballText(constant.value));
         arb_neg(constant.value, constant.value);
         negated.push_back(ballText(constant.value));
@@ -229,6 +241,20 @@ Attempt attemptAt(const RationalFunction& form, const fmpz_poly_t h, const fmpz_
     }
     figures.leadingConstants = std::move(constants);
     return attempt;
+}
+
+// What the last attempt found, when no precision gave every figure certain.
+std::string failureText(const Attempt& attempt) {
+    if (attempt.undecided) {
+        return "the roots of Q nearest to 0 could not be told apart in modulus";
+    }
+    std::string reach = " could not be made certain to " + std::to_string(printedDigits) +
+                        " digits at up to " + std::to_string(largestPrecision) + " bits";
+    if (attempt.uncertain == "the growth rate") {
+        return attempt.uncertain + reach;
+    }
+    return "the growth rate is " + attempt.figures.growthRate + " with period " +
+           std::to_string(attempt.figures.period) + ", but " + attempt.uncertain + reach;
 }
 
 // Whether the simple root in root's interval is one of p.
@@ -318,21 +344,18 @@ bool growthOfClosedForm(const RationalFunction& closedForm, GrowthFigures& figur
         }
         figures = {};
     }
-    fmpz_poly_factor_t factors;
-    fmpz_poly_factor_init(factors);
-    fmpz_poly_factor_squarefree(factors, h.value);
-    bool found = false;
+    PolyFactors factors;
+    fmpz_poly_factor_squarefree(factors.value, h.value);
+    Attempt attempt;
     for (slong precision = 128; precision <= largestPrecision; precision *= 2) {
-        bool undecided = false;
-        Attempt attempt = attemptAt(closedForm, h.value, factors, s, precision, problem, undecided);
-        if (!undecided && attempt.accurate) {
+        attempt = attemptAt(closedForm, h.value, factors.value, s, precision);
+        if (!attempt.undecided && attempt.uncertain.empty()) {
             figures = std::move(attempt.figures);
-            found = true;
-            break;
+            return true;
         }
     }
-    fmpz_poly_factor_clear(factors);
-    return found;
+    *problem = failureText(attempt);
+    return false;
 }
 
 std::string growthText(const GrowthFigures& figures) {
