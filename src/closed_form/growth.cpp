@@ -137,6 +137,38 @@ void classConstant(arb_t constant, const fmpz_poly_t pr, const fmpz_poly_t h, co
     arb_mul(constant, constant, modulusPower, precision);
 }
 
+// The leading constants class by class: C_r, and for u0 < 0 the -C_r of the classes
+// r + s, as the sign turns with every step of s.
+struct ClassConstants {
+    std::vector<std::string> constants;
+    std::vector<std::string> negated;
+};
+
+void addZeroClass(ClassConstants& classes) {
+    classes.constants.emplace_back("0");
+    classes.negated.emplace_back("0");
+}
+
+// C_r of the class r added to the lists; whether it has the printed digits certain.
+bool addClass(ClassConstants& classes, const fmpz_poly_t pr, const fmpz_poly_t h,
+              const arb_t u0, const arb_t rootModulus, std::size_t r, slong precision) {
+    Ball power, constant;
+    arb_pow_ui(power.value, rootModulus, r, precision);
+    classConstant(constant.value, pr, h, u0, power.value, precision);
+    classes.constants.push_back(ballText(constant.value));
+    arb_neg(constant.value, constant.value);
+    classes.negated.push_back(ballText(constant.value));
+    return arb_rel_accuracy_bits(constant.value) >= neededBits;
+}
+
+std::vector<std::string> leadingConstants(ClassConstants classes, bool negative) {
+    if (negative) {
+        classes.constants.insert(classes.constants.end(), classes.negated.begin(),
+                                 classes.negated.end());
+    }
+    return std::move(classes.constants);
+}
+
 // Whether u0, a root of the squarefree factor f, is a root of p: of gcd(p, f), whose
 // roots are roots of f, isolated from each other.
 bool isRootOf(const fmpz_poly_t p, const fmpz_poly_t f, const acb_t u0, slong precision) {
@@ -216,30 +248,20 @@ Attempt attemptAt(const RationalFunction& form, const fmpz_poly_t h,
     const arb_struct* u0 = acb_realref(root);
     const fmpz_poly_struct* f = factors->p + roots.factor[nearest];
     bool negative = arb_is_negative(u0);
-    std::vector<std::string> constants;
-    std::vector<std::string> negated;  // with u0 < 0 the sign turns with every step of s
+    ClassConstants classes;
     for (std::size_t r = 0; r < s; ++r) {
         Poly pr;
         everySth(pr.value, form.numerator, r, s);
         if (isRootOf(pr.value, f, root, precision)) {
-            constants.emplace_back("0");
-            negated.emplace_back("0");
+            addZeroClass(classes);
             continue;
         }
-        Ball power, constant;
-        arb_pow_ui(power.value, rootModulus.value, r, precision);
-        classConstant(constant.value, pr.value, h, u0, power.value, precision);
-        if (attempt.uncertain.empty() && arb_rel_accuracy_bits(constant.value) < neededBits) {
+        bool certain = addClass(classes, pr.value, h, u0, rootModulus.value, r, precision);
+        if (!certain && attempt.uncertain.empty()) {
             attempt.uncertain = constantName(r, negative ? 2 * s : s);
         }
-        constants.push_back(ballText(constant.value));
-        arb_neg(constant.value, constant.value);
-        negated.push_back(ballText(constant.value));
     }
-    if (negative) {
-        constants.insert(constants.end(), negated.begin(), negated.end());
-    }
-    figures.leadingConstants = std::move(constants);
+    figures.leadingConstants = leadingConstants(std::move(classes), negative);
     return attempt;
 }
 
@@ -293,8 +315,7 @@ bool fastFigures(const RationalFunction& form, const fmpz_poly_t h, std::size_t 
     figures.growthRate = ballText(lambda.value);
     figures.period = static_cast<std::int64_t>(s);
     figures.poleOrder = 1;
-    std::vector<std::string> constants;
-    std::vector<std::string> negated;
+    ClassConstants classes;
     for (std::size_t r = 0; r < s; ++r) {
         Poly pr;
         everySth(pr.value, form.numerator, r, s);
@@ -303,24 +324,12 @@ bool fastFigures(const RationalFunction& form, const fmpz_poly_t h, std::size_t 
             return false;
         }
         if (zero == 1) {
-            constants.emplace_back("0");
-            negated.emplace_back("0");
-            continue;
-        }
-        Ball power, constant;
-        arb_pow_ui(power.value, rootModulus.value, r, precision);
-        classConstant(constant.value, pr.value, h, u0, power.value, precision);
-        if (arb_rel_accuracy_bits(constant.value) < neededBits) {
+            addZeroClass(classes);
+        } else if (!addClass(classes, pr.value, h, u0, rootModulus.value, r, precision)) {
             return false;
         }
-        constants.push_back(ballText(constant.value));
-        arb_neg(constant.value, constant.value);
-        negated.push_back(ballText(constant.value));
     }
-    if (arb_is_negative(u0)) {
-        constants.insert(constants.end(), negated.begin(), negated.end());
-    }
-    figures.leadingConstants = std::move(constants);
+    figures.leadingConstants = leadingConstants(std::move(classes), arb_is_negative(u0));
     return true;
 }
 
