@@ -208,6 +208,7 @@ bool isRootOf(const fmpz_poly_t p, const fmpz_poly_t f, const acb_t u0, slong pr
 // roots not told apart, or the first figure short of printedDigits certain digits.
 struct Attempt {
     bool undecided = false;
+    bool rateUncertain = false;
     std::string uncertain;  // "the growth rate", "the leading constant of n = 1 mod 2", ...
     GrowthFigures figures;
 };
@@ -238,7 +239,8 @@ Attempt attemptAt(const RationalFunction& form, const fmpz_poly_t h,
     acb_abs(modulus.value, root, precision);
     arb_root_ui(rootModulus.value, modulus.value, s, precision);  // |z0|
     arb_inv(lambda.value, rootModulus.value, precision);
-    if (arb_rel_accuracy_bits(lambda.value) < neededBits) {
+    attempt.rateUncertain = arb_rel_accuracy_bits(lambda.value) < neededBits;
+    if (attempt.rateUncertain) {
         attempt.uncertain = "the growth rate";
     }
     figures.growthRate = ballText(lambda.value);
@@ -272,7 +274,7 @@ std::string failureText(const Attempt& attempt) {
     }
     std::string reach = " could not be made certain to " + std::to_string(printedDigits) +
                         " digits at up to " + std::to_string(largestPrecision) + " bits";
-    if (attempt.uncertain == "the growth rate") {
+    if (attempt.rateUncertain) {
         return attempt.uncertain + reach;
     }
     return "the growth rate is " + attempt.figures.growthRate + " with period " +

@@ -10,7 +10,6 @@
 #include "closed_form/linear_recurrence.h"
 #include "closed_form/proof_steps.h"
 #include "closed_form/rational_search.h"
-#include "modular/residues.h"
 #include "modular/word_primes.h"
 #include "runtime/run_state.h"
 
