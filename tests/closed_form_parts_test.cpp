@@ -4,6 +4,7 @@
 
 #include <random>
 
+#include "closed_form/denominator_image.h"
 #include "closed_form/linear_recurrence.h"
 #include "closed_form/rational_search.h"
 #include "closed_form/rational_text.h"
@@ -152,6 +153,36 @@ TEST(RationalSearchTest, LowestTermsAreProvenOnlyWithoutACommonFactor) {
         EXPECT_EQ(provenCoprime(c.numerator, c.denominator), c.coprime)
             << polynomialText(c.numerator) << " / " << polynomialText(c.denominator);
     }
+}
+
+// The denominator's image prime by prime: the first recurrence starts it, a shorter one
+// (an unlucky prime) is left out, a longer one starts it anew, one of its shape is
+// compared and combined until the modulus passes the bits limit. Q = 1 - 3t - 5t^2.
+TEST(DenominatorImageTest, RecurrencesOfTheImagesShapeAreCombined) {
+    const std::vector<mpz_class> q = {1, -3, -5};
+    const std::uint64_t p0 = searchPrime(0);
+    const std::uint64_t p1 = searchPrime(1);
+    const std::uint64_t p2 = searchPrime(2);
+    DenominatorImage image;
+    EXPECT_FALSE(sharesImageShape(image, {{1, 7}, 1}, p0));  // starts it: (1, 1)
+    EXPECT_FALSE(sharesImageShape(image, {residuesOf(q, p0), 2}, p0));  // anew: (2, 2)
+    EXPECT_FALSE(sharesImageShape(image, {{1, 7}, 1}, p1));  // smaller: left out
+    EXPECT_EQ(image.modulus, mpz_class(static_cast<unsigned long>(p0)));
+    ASSERT_TRUE(sharesImageShape(image, {residuesOf(q, p1), 2}, p1));
+    // The values are kept in [0, modulus), p0 - 3 for -3; their signed values are Q's,
+    // which the next prime confirms, and combining keeps them.
+    EXPECT_EQ(image.values[1], mpz_class(static_cast<unsigned long>(p0 - 3)));
+    EXPECT_EQ(signedValues(image), q);
+    EXPECT_TRUE(sameResidues(signedValues(image), residuesOf(q, p1), p1));
+    const std::vector<mpz_class> other = {1, -3, -6};
+    EXPECT_FALSE(sameResidues(signedValues(image), residuesOf(other, p1), p1));
+    EXPECT_TRUE(growImage(image, residuesOf(q, p1), p1, 128));
+    EXPECT_EQ(signedValues(image), q);
+    // Past the bits limit the search stops there, and the image is left as it was.
+    const mpz_class both =
+        mpz_class(static_cast<unsigned long>(p0)) * static_cast<unsigned long>(p1);
+    EXPECT_FALSE(growImage(image, residuesOf(q, p2), p2, 100));
+    EXPECT_EQ(image.modulus, both);
 }
 
 TEST(RationalTextTest, FractionsInAscendingPowers) {
