@@ -117,6 +117,30 @@ TEST(ClosedFormGrowthTest, TheFiguresArePrintedToThirtyDigitsOrAsThePoleOrder) {
     EXPECT_EQ(growthText(figures), "Growth rate: 0 (x1 is a polynomial)\n");
 }
 
+// P = F(m-1) - F(m)·t, F the Fibonacci numbers, nearly vanishes at Q's root
+// u0 = (sqrt 5 - 1)/2: |P(u0)| = u0^m, about 2^-69424 for m = 100000, while P's
+// coefficients have 69424 bits, so no precision tried (up to 2^16 bits) makes the
+// leading constant certain. The growth rate is certain; the failure says what is not.
+TEST(ClosedFormGrowthTest, AConstantThatNoPrecisionMakesCertainIsSaid) {
+    mpz_class high;
+    mpz_class low;
+    mpz_fib2_ui(high.get_mpz_t(), low.get_mpz_t(), 100000);
+    RationalFunction form = fraction({low, -high}, {1, -1, -1});
+    GrowthFigures figures;
+    std::string problem;
+    EXPECT_FALSE(growthOfClosedForm(form, figures, &problem));
+    EXPECT_EQ(problem,
+              "the growth rate is 1.61803398874989484820458683437 with period 1, but the "
+              "leading constant could not be made certain to 30 digits at up to 65536 bits");
+    // The report says it too, never "not found: " with nothing after it.
+    form.degreeBound = 2;
+    form.coefficientsChecked = 5;
+    std::string report = rationalReportText(form);
+    EXPECT_NE(report.find("Growth rate: not found: the growth rate is 1.6180339887498948"),
+              std::string::npos)
+        << report.substr(report.size() - 300);
+}
+
 class DominoGrowthTest : public ProgramStateTest {};
 
 TEST_F(DominoGrowthTest, DominoStripsGrowAsKasteleynsProductFormulaSays) {

@@ -4,10 +4,12 @@
 
 #include <random>
 
+#include "closed_form/denominator_image.h"
 #include "closed_form/linear_recurrence.h"
 #include "closed_form/rational_search.h"
 #include "closed_form/rational_text.h"
-#include "closed_form/word_prime.h"
+#include "modular/residues.h"
+#include "modular/word_primes.h"
 
 namespace {
 
@@ -18,7 +20,7 @@ bool satisfies(const LinearRecurrence& recurrence, const Residues& sequence, std
     for (std::size_t n = recurrence.length; n < sequence.size(); ++n) {
         std::uint64_t sum = 0;
         for (std::size_t i = 0; i < recurrence.connection.size(); ++i) {
-            sum = addMod(sum, mulMod(recurrence.connection[i], sequence[n - i], p), p);
+            sum = addModulo(sum, multiplyModulo(recurrence.connection[i], sequence[n - i], p), p);
         }
         if (sum != 0) {
             return false;
@@ -29,7 +31,7 @@ bool satisfies(const LinearRecurrence& recurrence, const Residues& sequence, std
 
 TEST(LinearRecurrenceTest, SequencesOfAKnownRecurrenceGiveItBack) {
     std::mt19937_64 random(12);
-    const std::uint64_t p = closedFormPrime(0);
+    const std::uint64_t p = searchPrime(0);
     std::uniform_int_distribution<std::uint64_t> residue(0, p - 1);
     for (std::size_t length = 0; length <= 40; ++length) {
         Residues connection{1};
@@ -42,7 +44,8 @@ TEST(LinearRecurrenceTest, SequencesOfAKnownRecurrenceGiveItBack) {
             if (n >= length) {
                 value = 0;
                 for (std::size_t i = 1; i <= length; ++i) {
-                    value = subMod(value, mulMod(connection[i], sequence[n - i], p), p);
+                    value = subtractModulo(
+                        value, multiplyModulo(connection[i], sequence[n - i], p), p);
                 }
             }
             sequence.push_back(value);
@@ -59,7 +62,7 @@ TEST(LinearRecurrenceTest, SequencesOfAKnownRecurrenceGiveItBack) {
 }
 
 TEST(LinearRecurrenceTest, SmallCases) {
-    const std::uint64_t p = closedFormPrime(3);
+    const std::uint64_t p = searchPrime(3);
     struct Case {
         Residues sequence;
         Residues connection;
@@ -95,25 +98,6 @@ TEST(LinearRecurrenceTest, RandomSequencesAreSatisfiedByAtMostHalfTheirLength) {
     }
 }
 
-TEST(WordPrimeTest, FixedFactorsMultiplyLikeTheDivision) {
-    std::mt19937_64 random(3);
-    for (std::size_t index = 0; index < 4; ++index) {
-        const std::uint64_t p = closedFormPrime(index);
-        EXPECT_GT(p, std::uint64_t{1} << 59);
-        EXPECT_LT(p, std::uint64_t{1} << 60);
-        std::uniform_int_distribution<std::uint64_t> residue(0, p - 1);
-        for (int i = 0; i < 1000; ++i) {
-            std::uint64_t a = i < 2 ? p - 1 : residue(random);
-            std::uint64_t b = i == 0 ? p - 1 : residue(random);
-            EXPECT_EQ(mulFixed(a, fixedFactor(b, p), p), mulMod(a, b, p));
-            if (b != 0) {
-                EXPECT_EQ(mulMod(b, inverseMod(b, p), p), 1u);
-            }
-        }
-    }
-    EXPECT_LT(closedFormPrime(0), closedFormPrime(1));
-}
-
 using Polynomial = std::vector<mpz_class>;
 
 TEST(RationalSearchTest, TheExactCheckAcceptsOnlyAFractionOfTheSeries) {
@@ -134,7 +118,7 @@ TEST(RationalSearchTest, TheExactCheckAcceptsOnlyAFractionOfTheSeries) {
 // first (the primes after it restart the denominator) or later (it is skipped).
 TEST(RationalSearchTest, APrimeThatHidesTheDenominatorIsPassedOver) {
     for (std::size_t index = 0; index < 3; ++index) {
-        const mpz_class p(static_cast<unsigned long>(closedFormPrime(index)));
+        const mpz_class p(static_cast<unsigned long>(searchPrime(index)));
         const std::int64_t degreeBound = 3;
         Polynomial series{1};
         for (int n = 1; n <= 2 * degreeBound; ++n) {
@@ -169,6 +153,36 @@ TEST(RationalSearchTest, LowestTermsAreProvenOnlyWithoutACommonFactor) {
         EXPECT_EQ(provenCoprime(c.numerator, c.denominator), c.coprime)
             << polynomialText(c.numerator) << " / " << polynomialText(c.denominator);
     }
+}
+
+// The denominator's image prime by prime: the first recurrence starts it, a shorter one
+// (an unlucky prime) is left out, a longer one starts it anew, one of its shape is
+// compared and combined until the modulus passes the bits limit. Q = 1 - 3t - 5t^2.
+TEST(DenominatorImageTest, RecurrencesOfTheImagesShapeAreCombined) {
+    const std::vector<mpz_class> q = {1, -3, -5};
+    const std::uint64_t p0 = searchPrime(0);
+    const std::uint64_t p1 = searchPrime(1);
+    const std::uint64_t p2 = searchPrime(2);
+    DenominatorImage image;
+    EXPECT_FALSE(sharesImageShape(image, {{1, 7}, 1}, p0));  // starts it: (1, 1)
+    EXPECT_FALSE(sharesImageShape(image, {residuesOf(q, p0), 2}, p0));  // anew: (2, 2)
+    EXPECT_FALSE(sharesImageShape(image, {{1, 7}, 1}, p1));  // smaller: left out
+    EXPECT_EQ(image.modulus, mpz_class(static_cast<unsigned long>(p0)));
+    ASSERT_TRUE(sharesImageShape(image, {residuesOf(q, p1), 2}, p1));
+    // The values are kept in [0, modulus), p0 - 3 for -3; their signed values are Q's,
+    // which the next prime confirms, and combining keeps them.
+    EXPECT_EQ(image.values[1], mpz_class(static_cast<unsigned long>(p0 - 3)));
+    EXPECT_EQ(signedValues(image), q);
+    EXPECT_TRUE(sameResidues(signedValues(image), residuesOf(q, p1), p1));
+    const std::vector<mpz_class> other = {1, -3, -6};
+    EXPECT_FALSE(sameResidues(signedValues(image), residuesOf(other, p1), p1));
+    EXPECT_TRUE(growImage(image, residuesOf(q, p1), p1, 128));
+    EXPECT_EQ(signedValues(image), q);
+    // Past the bits limit the search stops there, and the image is left as it was.
+    const mpz_class both =
+        mpz_class(static_cast<unsigned long>(p0)) * static_cast<unsigned long>(p1);
+    EXPECT_FALSE(growImage(image, residuesOf(q, p2), p2, 100));
+    EXPECT_EQ(image.modulus, both);
 }
 
 TEST(RationalTextTest, FractionsInAscendingPowers) {

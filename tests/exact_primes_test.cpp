@@ -5,7 +5,7 @@
 
 #include <random>
 
-#include "exact/primes.h"
+#include "modular/word_primes.h"
 
 namespace {
 

@@ -3,28 +3,45 @@
 
 #include <acb.h>
 #include <arb.h>
+#include <arb_poly.h>
 #include <flint/fmpz_poly.h>
+#include <flint/fmpz_poly_factor.h>
 
-struct Poly {
-    fmpz_poly_t value;
-    Poly() { fmpz_poly_init(value); }
-    ~Poly() { fmpz_poly_clear(value); }
-    Poly(const Poly&) = delete;
-    Poly& operator=(const Poly&) = delete;
+// How each kind of value is initialised and cleared.
+inline void initialiseValue(fmpz_poly_struct* value) { fmpz_poly_init(value); }
+inline void clearValue(fmpz_poly_struct* value) { fmpz_poly_clear(value); }
+inline void initialiseValue(fmpz_poly_factor_struct* value) { fmpz_poly_factor_init(value); }
+inline void clearValue(fmpz_poly_factor_struct* value) { fmpz_poly_factor_clear(value); }
+inline void initialiseValue(arb_struct* value) { arb_init(value); }
+inline void clearValue(arb_struct* value) { arb_clear(value); }
+inline void initialiseValue(acb_struct* value) { acb_init(value); }
+inline void clearValue(acb_struct* value) { acb_clear(value); }
+inline void initialiseValue(arb_poly_struct* value) { arb_poly_init(value); }
+inline void clearValue(arb_poly_struct* value) { arb_poly_clear(value); }
+
+// One value, held as FLINT's own types hold it (an array of one), so that `value`
+// goes wherever an fmpz_poly_t, arb_t, ... goes.
+template <class Struct>
+struct FlintValue {
+    Struct value[1];
+    FlintValue() { initialiseValue(value); }
+    ~FlintValue() { clearValue(value); }
+    FlintValue(const FlintValue&) = delete;
+    FlintValue& operator=(const FlintValue&) = delete;
 };
 
-struct Ball {
-    arb_t value;
-    Ball() { arb_init(value); }
-    ~Ball() { arb_clear(value); }
-    Ball(const Ball&) = delete;
-    Ball& operator=(const Ball&) = delete;
-};
+using Poly = FlintValue<fmpz_poly_struct>;
+using PolyFactors = FlintValue<fmpz_poly_factor_struct>;  // factors with multiplicities
+using Ball = FlintValue<arb_struct>;
+using ComplexBall = FlintValue<acb_struct>;
+using BallPoly = FlintValue<arb_poly_struct>;
 
-struct ComplexBall {
-    acb_t value;
-    ComplexBall() { acb_init(value); }
-    ~ComplexBall() { acb_clear(value); }
-    ComplexBall(const ComplexBall&) = delete;
-    ComplexBall& operator=(const ComplexBall&) = delete;
+// `length` complex balls in one block, as Arb's root finders fill them.
+struct ComplexBalls {
+    acb_ptr value;
+    slong length;
+    explicit ComplexBalls(slong count) : value(_acb_vec_init(count)), length(count) {}
+    ~ComplexBalls() { _acb_vec_clear(value, length); }
+    ComplexBalls(const ComplexBalls&) = delete;
+    ComplexBalls& operator=(const ComplexBalls&) = delete;
 };

@@ -70,16 +70,15 @@ void findRoots(const fmpz_poly_factor_t factors, slong precision, Roots& roots) 
         if (degree < 1) {
             continue;
         }
-        acb_ptr found = _acb_vec_init(degree);
-        arb_fmpz_poly_complex_roots(found, factors->p + f, 0, precision);
+        ComplexBalls found(degree);
+        arb_fmpz_poly_complex_roots(found.value, factors->p + f, 0, precision);
         for (slong i = 0; i < degree; ++i) {
             auto ball = std::make_unique<ComplexBall>();
-            acb_set(ball->value, found + i);
+            acb_set(ball->value, found.value + i);
             roots.balls.push_back(std::move(ball));
             roots.factor.push_back(static_cast<std::size_t>(f));
             roots.multiplicity.push_back(factors->exp[f]);
         }
-        _acb_vec_clear(found, degree);
     }
 }
 
@@ -138,6 +137,38 @@ void classConstant(arb_t constant, const fmpz_poly_t pr, const fmpz_poly_t h, co
     arb_mul(constant, constant, modulusPower, precision);
 }
 
+// The leading constants class by class: C_r, and for u0 < 0 the -C_r of the classes
+// r + s, as the sign turns with every step of s.
+struct ClassConstants {
+    std::vector<std::string> constants;
+    std::vector<std::string> negated;
+};
+
+void addZeroClass(ClassConstants& classes) {
+    classes.constants.emplace_back("0");
+    classes.negated.emplace_back("0");
+}
+
+// C_r of the class r added to the lists; whether it has the printed digits certain.
+bool addClass(ClassConstants& classes, const fmpz_poly_t pr, const fmpz_poly_t h,
+              const arb_t u0, const arb_t rootModulus, std::size_t r, slong precision) {
+    Ball power, constant;
+    arb_pow_ui(power.value, rootModulus, r, precision);
+    classConstant(constant.value, pr, h, u0, power.value, precision);
+    classes.constants.push_back(ballText(constant.value));
+    arb_neg(constant.value, constant.value);
+    classes.negated.push_back(ballText(constant.value));
+    return arb_rel_accuracy_bits(constant.value) >= neededBits;
+}
+
+std::vector<std::string> leadingConstants(ClassConstants classes, bool negative) {
+    if (negative) {
+        classes.constants.insert(classes.constants.end(), classes.negated.begin(),
+                                 classes.negated.end());
+    }
+    return std::move(classes.constants);
+}
+
 // Whether u0, a root of the squarefree factor f, is a root of p: of gcd(p, f), whose
 // roots are roots of f, isolated from each other.
 bool isRootOf(const fmpz_poly_t p, const fmpz_poly_t f, const acb_t u0, slong precision) {
@@ -150,10 +181,12 @@ bool isRootOf(const fmpz_poly_t p, const fmpz_poly_t f, const acb_t u0, slong pr
     if (degree < 1) {
         return false;
     }
-    acb_ptr roots = _acb_vec_init(degree);
+    ComplexBalls rootsOfG(degree);
+    acb_ptr roots = rootsOfG.value;
     arb_fmpz_poly_complex_roots(roots, g.value, 0, precision);
     slong fDegree = fmpz_poly_degree(f);
-    acb_ptr all = _acb_vec_init(fDegree);
+    ComplexBalls rootsOfF(fDegree);
+    acb_ptr all = rootsOfF.value;
     arb_fmpz_poly_complex_roots(all, f, 0, precision);
     bool found = false;
     for (slong i = 0; i < degree && !found; ++i) {
@@ -168,26 +201,34 @@ bool isRootOf(const fmpz_poly_t p, const fmpz_poly_t f, const acb_t u0, slong pr
         }
         found = meets == 1 && meetsU0 && acb_overlaps(roots + i, u0);
     }
-    _acb_vec_clear(roots, degree);
-    _acb_vec_clear(all, fDegree);
     return found;
 }
 
+// The figures at one precision, and what kept them from being the answer: the nearest
+// roots not told apart, or the first figure short of printedDigits certain digits.
 struct Attempt {
-    bool accurate = false;
+    bool undecided = false;
+    bool rateUncertain = false;
+    std::string uncertain;  // "the growth rate", "the leading constant of n = 1 mod 2", ...
     GrowthFigures figures;
 };
 
-Attempt attemptAt(const RationalFunction& form, const fmpz_poly_t h, const fmpz_poly_factor_t factors,
-                  std::size_t s, slong precision, std::string* problem, bool& undecided) {
+// The name of the constant of the class r among `classes` in the report's words.
+std::string constantName(std::size_t r, std::size_t classes) {
+    return classes == 1 ? std::string("the leading constant")
+                        : "the leading constant of n = " + std::to_string(r) + " mod " +
+                              std::to_string(classes);
+}
+
+Attempt attemptAt(const RationalFunction& form, const fmpz_poly_t h,
+                  const fmpz_poly_factor_t factors, std::size_t s, slong precision) {
     Attempt attempt;
     Roots roots;
     findRoots(factors, precision, roots);
     std::size_t nearest = 0;
     bool pair = false;
-    undecided = nearestRoots(roots, precision, nearest, pair) == Circle::undecided;
-    if (undecided) {
-        *problem = "the roots of Q nearest to 0 could not be told apart in modulus";
+    attempt.undecided = nearestRoots(roots, precision, nearest, pair) == Circle::undecided;
+    if (attempt.undecided) {
         return attempt;
     }
     const acb_struct* root = roots.balls[nearest]->value;
@@ -198,7 +239,10 @@ Attempt attemptAt(const RationalFunction& form, const fmpz_poly_t h, const fmpz_
     acb_abs(modulus.value, root, precision);
     arb_root_ui(rootModulus.value, modulus.value, s, precision);  // |z0|
     arb_inv(lambda.value, rootModulus.value, precision);
-    attempt.accurate = arb_rel_accuracy_bits(lambda.value) >= neededBits;
+    attempt.rateUncertain = arb_rel_accuracy_bits(lambda.value) < neededBits;
+    if (attempt.rateUncertain) {
+        attempt.uncertain = "the growth rate";
+    }
     figures.growthRate = ballText(lambda.value);
     if (figures.poleOrder > 1 || pair) {
         return attempt;
@@ -206,29 +250,35 @@ Attempt attemptAt(const RationalFunction& form, const fmpz_poly_t h, const fmpz_
     const arb_struct* u0 = acb_realref(root);
     const fmpz_poly_struct* f = factors->p + roots.factor[nearest];
     bool negative = arb_is_negative(u0);
-    std::vector<std::string> constants;
-    std::vector<std::string> negated;  // with u0 < 0 the sign turns with every step of s
+    ClassConstants classes;
     for (std::size_t r = 0; r < s; ++r) {
         Poly pr;
         everySth(pr.value, form.numerator, r, s);
         if (isRootOf(pr.value, f, root, precision)) {
-            constants.emplace_back("0");
-            negated.emplace_back("0");
+            addZeroClass(classes);
             continue;
         }
-        Ball power, constant;
-        arb_pow_ui(power.value, rootModulus.value, r, precision);
-        classConstant(constant.value, pr.value, h, u0, power.value, precision);
-        attempt.accurate = attempt.accurate && arb_rel_accuracy_bits(constant.value) >= neededBits;
-        constants.push_back(ballText(constant.value));
-        arb_neg(constant.value, constant.value);
-        negated.push_back(ballText(constant.value));
+        bool certain = addClass(classes, pr.value, h, u0, rootModulus.value, r, precision);
+        if (!certain && attempt.uncertain.empty()) {
+            attempt.uncertain = constantName(r, negative ? 2 * s : s);
+        }
     }
-    if (negative) {
-        constants.insert(constants.end(), negated.begin(), negated.end());
-    }
-    figures.leadingConstants = std::move(constants);
+    figures.leadingConstants = leadingConstants(std::move(classes), negative);
     return attempt;
+}
+
+// What the last attempt found, when no precision gave every figure certain.
+std::string failureText(const Attempt& attempt) {
+    if (attempt.undecided) {
+        return "the roots of Q nearest to 0 could not be told apart in modulus";
+    }
+    std::string reach = " could not be made certain to " + std::to_string(printedDigits) +
+                        " digits at up to " + std::to_string(largestPrecision) + " bits";
+    if (attempt.rateUncertain) {
+        return attempt.uncertain + reach;
+    }
+    return "the growth rate is " + attempt.figures.growthRate + " with period " +
+           std::to_string(attempt.figures.period) + ", but " + attempt.uncertain + reach;
 }
 
 // Whether the simple root in root's interval is one of p.
@@ -267,8 +317,7 @@ bool fastFigures(const RationalFunction& form, const fmpz_poly_t h, std::size_t 
     figures.growthRate = ballText(lambda.value);
     figures.period = static_cast<std::int64_t>(s);
     figures.poleOrder = 1;
-    std::vector<std::string> constants;
-    std::vector<std::string> negated;
+    ClassConstants classes;
     for (std::size_t r = 0; r < s; ++r) {
         Poly pr;
         everySth(pr.value, form.numerator, r, s);
@@ -277,24 +326,12 @@ bool fastFigures(const RationalFunction& form, const fmpz_poly_t h, std::size_t 
             return false;
         }
         if (zero == 1) {
-            constants.emplace_back("0");
-            negated.emplace_back("0");
-            continue;
-        }
-        Ball power, constant;
-        arb_pow_ui(power.value, rootModulus.value, r, precision);
-        classConstant(constant.value, pr.value, h, u0, power.value, precision);
-        if (arb_rel_accuracy_bits(constant.value) < neededBits) {
+            addZeroClass(classes);
+        } else if (!addClass(classes, pr.value, h, u0, rootModulus.value, r, precision)) {
             return false;
         }
-        constants.push_back(ballText(constant.value));
-        arb_neg(constant.value, constant.value);
-        negated.push_back(ballText(constant.value));
     }
-    if (arb_is_negative(u0)) {
-        constants.insert(constants.end(), negated.begin(), negated.end());
-    }
-    figures.leadingConstants = std::move(constants);
+    figures.leadingConstants = leadingConstants(std::move(classes), arb_is_negative(u0));
     return true;
 }
 
@@ -318,21 +355,18 @@ bool growthOfClosedForm(const RationalFunction& closedForm, GrowthFigures& figur
         }
         figures = {};
     }
-    fmpz_poly_factor_t factors;
-    fmpz_poly_factor_init(factors);
-    fmpz_poly_factor_squarefree(factors, h.value);
-    bool found = false;
+    PolyFactors factors;
+    fmpz_poly_factor_squarefree(factors.value, h.value);
+    Attempt attempt;
     for (slong precision = 128; precision <= largestPrecision; precision *= 2) {
-        bool undecided = false;
-        Attempt attempt = attemptAt(closedForm, h.value, factors, s, precision, problem, undecided);
-        if (!undecided && attempt.accurate) {
+        attempt = attemptAt(closedForm, h.value, factors.value, s, precision);
+        if (!attempt.undecided && attempt.uncertain.empty()) {
             figures = std::move(attempt.figures);
-            found = true;
-            break;
+            return true;
         }
     }
-    fmpz_poly_factor_clear(factors);
-    return found;
+    *problem = failureText(attempt);
+    return false;
 }
 
 std::string growthText(const GrowthFigures& figures) {

@@ -25,8 +25,10 @@ struct GrowthFigures {
     std::vector<std::string> leadingConstants;
 };
 
-// The figures of the closed form; false with a message in *problem when the roots of
-// Q nearest to 0 cannot be told apart in modulus.
+// The figures of the closed form. False, with a message in *problem that is never
+// empty, when no precision tried (up to 2^16 bits) tells the roots of Q nearest to 0
+// apart in modulus or makes every figure certain to 30 digits; the message says which,
+// and the growth rate and period when those were found.
 bool growthOfClosedForm(const RationalFunction& closedForm, GrowthFigures& figures,
                         std::string* problem);
 

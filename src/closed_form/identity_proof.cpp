@@ -1,106 +1,21 @@
 #include "closed_form/identity_proof.h"
 
-#include <flint/fmpz_poly.h>
-
 #include <algorithm>
 #include <cmath>
 #include <utility>
 
+#include "closed_form/arb_handles.h"
+#include "closed_form/degree_bound_proof.h"
 #include "closed_form/denominator_image.h"
 #include "closed_form/linear_recurrence.h"
-#include "closed_form/rational_cost.h"
+#include "closed_form/proof_steps.h"
 #include "closed_form/rational_search.h"
-#include "closed_form/word_prime.h"
-#include "exact/exact_run.h"
-#include "exact/primes.h"
+#include "modular/word_primes.h"
 #include "runtime/run_state.h"
 
 namespace {
 
-using Polynomial = std::vector<mpz_class>;
-
 constexpr std::int64_t orderMargin = 16;
-
-// Steps a second of the shortest recurrence's search over one prime, about n²/4 of
-// them for n terms; the slowest seen, so that the estimate errs on the long side.
-constexpr double recurrenceStepsPerSecond = 5.0e8;
-// Layers a second that the proven bound's pass rescales, on one thread, at every
-// degree: it reads every layer of the ring (L + 1 of them), not only the terms'.
-constexpr double boundLayersPerSecond = 2.0e8;
-
-// What a step of the search is estimated to cost, so that none starts that would
-// pass the limit: the work of one prime's run degree by degree grows with the order
-// reached, at the rate measured once on the whole system.
-struct Reach {
-    double workPerDegree = 0.0;  // multiply-adds of one prime for each degree
-    double layers = 1.0;         // of the ring: the largest exponent of A(t) and one
-    std::int32_t threads = 1;
-};
-
-Reach reachOf(const DegreeSystem& system, std::int32_t threads) {
-    Reach reach;
-    reach.threads = std::max(threads, 1);
-    reach.layers = static_cast<double>(system.largestExponent + 1);
-    DegreeSolveShape shape;
-    if (system.order > 0 && degreeSolveShape(system.order, shape)) {
-        reach.workPerDegree = shape.multiplyAddsPerPrime / static_cast<double>(system.order);
-    }
-    return reach;
-}
-
-// Whether a step that runs `primes` primes to t^order, the shortest recurrence of
-// `recurrences` of them and, with `bound`, the proven bound's pass lies within the
-// limit; otherwise *problem says what the step needs and what it would cost, and the
-// search ends there.
-bool withinReach(const Reach& reach, std::int64_t order, double primes, double recurrences,
-                 bool bound, const std::string& step, std::string* problem) {
-    auto terms = static_cast<double>(order + 1);
-    RationalCost cost;
-    cost.multiplyAddsPerPrime = reach.workPerDegree * terms;
-    cost.primes = primes;
-    cost.seconds = cost.multiplyAddsPerPrime * primes /
-                       (machineRates.degreeMultiplyAdds * static_cast<double>(reach.threads)) +
-                   recurrences * terms * terms / 4.0 / recurrenceStepsPerSecond +
-                   (bound ? terms * reach.layers / boundLayersPerSecond : 0.0);
-    if (cost.seconds <= practicalSeconds) {
-        return true;
-    }
-    *problem = "the closed form of this system is out of reach: " + step + " t^0..t^" +
-               std::to_string(order) + ", " + costText(cost, reach.threads) +
-               " (the limit is one hour)";
-    return false;
-}
-
-// Deterministic weights of the projection, one per component and prime: the same
-// on every run and thread count.
-std::uint64_t mixed(std::uint64_t value) {
-    value += 0x9e3779b97f4a7c15ULL;
-    value = (value ^ (value >> 30)) * 0xbf58476d1ce4e5b9ULL;
-    value = (value ^ (value >> 27)) * 0x94d049bb133111ebULL;
-    return value ^ (value >> 31);
-}
-
-Residues projectionWeights(std::size_t components, std::uint64_t prime) {
-    Residues weights(components);
-    for (std::size_t i = 0; i < components; ++i) {
-        weights[i] = mixed(prime * 0x2545f4914f6cdd1dULL + i) % prime;
-    }
-    return weights;
-}
-
-std::string orderPhase(const char* what, std::int64_t order, std::size_t primes) {
-    return std::string("closed form: ") + what + " to t^" + std::to_string(order) + " modulo " +
-           std::to_string(primes) + (primes == 1 ? " prime" : " primes") + ", degree";
-}
-
-ExactProgressObserver phaseObserver(const ClosedFormProgress& observer, std::string phase) {
-    if (!observer) {
-        return {};
-    }
-    return [&observer, phase = std::move(phase)](std::int32_t done, std::int32_t total) {
-        observer(phase, done, total);
-    };
-}
 
 struct Candidate {
     Polynomial denominator;
@@ -124,8 +39,8 @@ bool findCandidate(const DegreeSystem& system, const IdentitySearch& search, con
                    std::int64_t order, Candidate& candidate, std::string* outOfReach,
                    const ClosedFormProgress& observer) {
     auto bitsLimit = static_cast<std::size_t>(std::ceil(search.denominatorBits)) + 128;
-    std::size_t primeLimit = bitsLimit / 61 + 64;
-    // Below 2^60, as Berlekamp-Massey's sums need (word_prime.h); found as the
+    std::size_t primeLimit = searchPrimeLimit(bitsLimit);
+    // The search primes (below 2^60, as Berlekamp-Massey's sums need), taken as the
     // batches need them, as the limit may run to millions.
     std::vector<std::uint64_t> primes;
     DenominatorImage image;
@@ -134,20 +49,17 @@ bool findCandidate(const DegreeSystem& system, const IdentitySearch& search, con
     while (next < primeLimit) {
         std::size_t end = std::min(primeLimit, next + batch);
         while (primes.size() < end) {
-            primes.push_back(closedFormPrime(primes.size()));
+            primes.push_back(searchPrime(primes.size()));
         }
         auto count = static_cast<double>(end - next);
-        if (!withinReach(reach, order, count, count, false, "the denominator's search needs the series of x",
-                         outOfReach)) {
+        if (!withinReach(reach, order, count, count, false,
+                         "the denominator's search needs the series of x", outOfReach)) {
             return false;
         }
-        std::vector<DegreeSeriesRequest> requests;
-        for (std::size_t at = next; at < end; ++at) {
-            requests.push_back({primes[at], order, {1}, projectionWeights(system.componentCount,
-                                                                          primes[at])});
-        }
         std::vector<DegreeSeries> series = solveDegreeSeries(
-            system, requests, search.threads,
+            system,
+            seriesRequests(system, std::span(primes).subspan(next, end - next), order, {1}, true),
+            search.threads,
             phaseObserver(observer, orderPhase("series of x", order, end)));
         for (std::size_t at = next; at < end; ++at) {
             std::uint64_t prime = primes[at];
@@ -158,14 +70,8 @@ bool findCandidate(const DegreeSystem& system, const IdentitySearch& search, con
                 candidate.length = recurrence.length;
                 return false;
             }
-            auto signature = std::pair(recurrence.length, recurrence.connection.size() - 1);
-            auto imageSignature = std::pair(image.length, image.degree);
-            if (!image.started || signature > imageSignature) {
-                startImage(image, recurrence, prime);
+            if (!sharesImageShape(image, recurrence, prime)) {
                 continue;
-            }
-            if (signature < imageSignature) {
-                continue;  // an unlucky prime
             }
             Polynomial values = signedValues(image);
             if (sameResidues(values, recurrence.connection, prime)) {
@@ -173,55 +79,14 @@ bool findCandidate(const DegreeSystem& system, const IdentitySearch& search, con
                              static_cast<std::int64_t>(at + 1)};
                 return true;
             }
-            if (mpz_sizeinbase(image.modulus.get_mpz_t(), 2) > bitsLimit) {
+            if (!growImage(image, recurrence.connection, prime, bitsLimit)) {
                 return false;
             }
-            combineImage(image, recurrence.connection, prime);
         }
         next = end;
         batch *= 2;
     }
     return false;
-}
-
-// The primes whose product exceeds 2^(bits + 1), largest first.
-std::vector<std::uint64_t> primesAbove(double bits) {
-    auto needed = static_cast<std::size_t>(std::ceil((bits + 2.0) / 61.0)) + 1;
-    std::vector<std::uint64_t> candidates = largestPrimesBelow62Bits(needed);
-    mpz_class product = 1;
-    mpz_class limit = 1;
-    mpz_mul_2exp(limit.get_mpz_t(), limit.get_mpz_t(),
-                 static_cast<mp_bitcnt_t>(std::ceil(bits)) + 1);
-    std::vector<std::uint64_t> primes;
-    for (std::uint64_t p : candidates) {
-        if (product > limit) {
-            break;
-        }
-        primes.push_back(p);
-        product *= static_cast<unsigned long>(p);
-    }
-    return primes;
-}
-
-// The signed integers of |value| < product/2 from their residues modulo the primes.
-Polynomial combineSigned(const std::vector<std::uint64_t>& primes,
-                         const std::vector<DegreeSeries>& series, std::size_t count) {
-    Polynomial values(count, 0);
-    mpz_class modulus = 1;
-    for (std::size_t k = 0; k < primes.size(); ++k) {
-        std::uint64_t p = primes[k];
-        FixedFactor inverse = fixedFactor(inverseMod(residueOf(modulus, p), p), p);
-        for (std::size_t i = 0; i < count; ++i) {
-            std::uint64_t step = mulFixed(
-                subMod(series[k].sequence[i], residueOf(values[i], p), p), inverse, p);
-            mpz_addmul_ui(values[i].get_mpz_t(), modulus.get_mpz_t(), step);
-        }
-        modulus *= static_cast<unsigned long>(p);
-    }
-    for (mpz_class& value : values) {
-        value = signedValue(value, modulus);
-    }
-    return values;
 }
 
 double log2Norm(const Polynomial& q) {
@@ -244,33 +109,29 @@ void reduceToLowestTerms(Polynomial& numerator, Polynomial& denominator) {
     if (provenCoprime(numerator, denominator)) {
         return;
     }
-    fmpz_poly_t p, q, g;
-    fmpz_poly_init(p);
-    fmpz_poly_init(q);
-    fmpz_poly_init(g);
+    Poly p;
+    Poly q;
+    Poly g;
     for (std::size_t i = 0; i < numerator.size(); ++i) {
-        fmpz_poly_set_coeff_mpz(p, static_cast<slong>(i), numerator[i].get_mpz_t());
+        fmpz_poly_set_coeff_mpz(p.value, static_cast<slong>(i), numerator[i].get_mpz_t());
     }
     for (std::size_t i = 0; i < denominator.size(); ++i) {
-        fmpz_poly_set_coeff_mpz(q, static_cast<slong>(i), denominator[i].get_mpz_t());
+        fmpz_poly_set_coeff_mpz(q.value, static_cast<slong>(i), denominator[i].get_mpz_t());
     }
-    fmpz_poly_gcd(g, p, q);
-    if (fmpz_sgn(fmpz_poly_get_coeff_ptr(g, 0)) < 0) {
-        fmpz_poly_neg(g, g);
+    fmpz_poly_gcd(g.value, p.value, q.value);
+    if (fmpz_sgn(fmpz_poly_get_coeff_ptr(g.value, 0)) < 0) {
+        fmpz_poly_neg(g.value, g.value);
     }
-    fmpz_poly_div(p, p, g);
-    fmpz_poly_div(q, q, g);
+    fmpz_poly_div(p.value, p.value, g.value);
+    fmpz_poly_div(q.value, q.value, g.value);
     auto read = [](const fmpz_poly_t from, Polynomial& to) {
         to.assign(static_cast<std::size_t>(fmpz_poly_length(from)), 0);
         for (std::size_t i = 0; i < to.size(); ++i) {
             fmpz_poly_get_coeff_mpz(to[i].get_mpz_t(), from, static_cast<slong>(i));
         }
     };
-    read(p, numerator);
-    read(q, denominator);
-    fmpz_poly_clear(p);
-    fmpz_poly_clear(q);
-    fmpz_poly_clear(g);
+    read(p.value, numerator);
+    read(q.value, denominator);
 }
 
 // Q·x to t^(M + L), modulo primes whose product exceeds twice a proven bound of its
@@ -294,11 +155,9 @@ bool checkIdentity(const DegreeSystem& system, const IdentitySearch& search, con
         return false;
     }
     double bits = degreeSeriesBoundBits(system, last, search.threads) + log2Norm(q);
-    std::vector<std::uint64_t> primes = primesAbove(bits);
-    std::vector<DegreeSeriesRequest> requests;
-    for (std::uint64_t p : primes) {
-        requests.push_back({p, last, residuesOf(q, p), {}});
-    }
+    std::vector<std::uint64_t> primes =
+        runPrimesAbove(static_cast<std::size_t>(std::ceil(bits)) + 1);
+    std::vector<DegreeSeriesRequest> requests = seriesRequests(system, primes, last, q, false);
     // One prime first: a wrong candidate fails on it, most likely.
     std::vector<DegreeSeries> series = solveDegreeSeries(
         system, {requests[0]}, search.threads,
@@ -317,7 +176,7 @@ bool checkIdentity(const DegreeSystem& system, const IdentitySearch& search, con
     }
     series.insert(series.end(), std::make_move_iterator(more.begin()),
                   std::make_move_iterator(more.end()));
-    Polynomial numerator = combineSigned(primes, series, static_cast<std::size_t>(m) + 1);
+    Polynomial numerator = combineSeries(primes, series, static_cast<std::size_t>(m) + 1);
     trim(numerator);
     Polynomial denominator = q;
     reduceToLowestTerms(numerator, denominator);
@@ -334,35 +193,6 @@ bool checkIdentity(const DegreeSystem& system, const IdentitySearch& search, con
     facts.primes = static_cast<std::int64_t>(primes.size());
     facts.boundBits = bits;
     return true;
-}
-
-// The 2D+1 exact coefficients of x1 and the degree bound's proof.
-bool proveByDegreeBound(const DegreeSystem& system, const IdentitySearch& search,
-                        const Reach& reach, RationalFunction& result, std::string* problem,
-                        const ClosedFormProgress& observer) {
-    std::int64_t order = 2 * search.degreeBound;
-    if (!withinReach(reach, order, 1.0, 0.0, true, "the degree bound D = " +
-                         std::to_string(search.degreeBound) + " needs the coefficients",
-                     problem)) {
-        return false;
-    }
-    double bits = degreeSeriesBoundBits(system, order, search.threads);
-    std::vector<std::uint64_t> primes = primesAbove(bits);
-    std::vector<DegreeSeriesRequest> requests;
-    for (std::uint64_t p : primes) {
-        requests.push_back({p, order, {1}, {}});
-    }
-    std::vector<DegreeSeries> series =
-        solveDegreeSeries(system, requests, search.threads,
-                          phaseObserver(observer, orderPhase("series of x1", order, primes.size())));
-    Polynomial coefficients =
-        combineSigned(primes, series, static_cast<std::size_t>(order) + 1);
-    IdentityFacts facts = result.identity;
-    result = {};
-    result.identity = facts;
-    result.identity.used = false;
-    return findFraction(coefficients, search.degreeBound, search.denominatorBits, &result,
-                        problem);
 }
 
 }  // namespace
@@ -413,5 +243,6 @@ bool findByIdentity(const DegreeSystem& system, const IdentitySearch& search,
         *problem = "the computation was stopped";
         return false;
     }
-    return proveByDegreeBound(system, search, reach, result, problem, observer);
+    return proveByDegreeBound(system, search.degreeBound, search.denominatorBits, search.threads,
+                              reach, result, problem, observer);
 }

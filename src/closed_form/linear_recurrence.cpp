@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-#include "closed_form/word_prime.h"
+#include "modular/residues.h"
+#include "modular/word_primes.h"
 
 namespace {
 
@@ -11,11 +12,11 @@ std::uint64_t discrepancy(const std::vector<std::uint64_t>& connection,
                           std::span<const std::uint64_t> sequence, std::size_t n,
                           std::uint64_t prime) {
     std::size_t count = std::min(connection.size(), n + 1);
-    WideWord sum = 0;
+    UnsignedWide sum = 0;
     for (std::size_t start = 0; start < count; start += productsPerWideSum) {
         std::size_t end = std::min(count, start + productsPerWideSum);
         for (std::size_t i = start; i < end; ++i) {
-            sum += static_cast<WideWord>(connection[i]) * sequence[n - i];
+            sum += static_cast<UnsignedWide>(connection[i]) * sequence[n - i];
         }
         sum %= prime;
     }
@@ -25,13 +26,13 @@ std::uint64_t discrepancy(const std::vector<std::uint64_t>& connection,
 // connection -= factor · t^shift · previous
 void subtractShifted(std::vector<std::uint64_t>& connection,
                      const std::vector<std::uint64_t>& previous, std::size_t shift,
-                     FixedFactor factor, std::uint64_t prime) {
+                     const ModularFactor& factor, std::uint64_t prime) {
     if (connection.size() < previous.size() + shift) {
         connection.resize(previous.size() + shift, 0);
     }
     for (std::size_t i = 0; i < previous.size(); ++i) {
         std::uint64_t& target = connection[i + shift];
-        target = subMod(target, mulFixed(previous[i], factor, prime), prime);
+        target = subtractModulo(target, shoupMultiply(factor, previous[i], prime), prime);
     }
 }
 
@@ -49,13 +50,13 @@ LinearRecurrence shortestRecurrence(std::span<const std::uint64_t> sequence, std
             ++shift;
             continue;
         }
-        FixedFactor factor = fixedFactor(mulMod(d, previousInverse, prime), prime);
+        ModularFactor factor = shoupFactor(multiplyModulo(d, previousInverse, prime), prime);
         if (2 * length <= n) {
             std::vector<std::uint64_t> before = connection;
             subtractShifted(connection, previous, shift, factor, prime);
             length = n + 1 - length;
             previous = std::move(before);
-            previousInverse = inverseMod(d, prime);
+            previousInverse = inverseModulo(d, prime);
             shift = 1;
         } else {
             subtractShifted(connection, previous, shift, factor, prime);

@@ -50,11 +50,14 @@ bool estimateNearestRoot(const fmpz_poly_t h, double& estimate) {
 
 bool pelletOneRoot(const fmpz_poly_t h, const arb_t radius, slong precision) {
     slong n = fmpz_poly_degree(h);
-    arb_poly_t g, even, odd, square;
-    arb_poly_init(g);
-    arb_poly_init(even);
-    arb_poly_init(odd);
-    arb_poly_init(square);
+    BallPoly gHolder;
+    BallPoly evenHolder;
+    BallPoly oddHolder;
+    BallPoly squareHolder;
+    arb_poly_struct* g = gHolder.value;
+    arb_poly_struct* even = evenHolder.value;
+    arb_poly_struct* odd = oddHolder.value;
+    arb_poly_struct* square = squareHolder.value;
     arb_poly_set_fmpz_poly(g, h, precision);
     Ball r, power, left, right, term;
     arb_set(r.value, radius);
@@ -97,10 +100,6 @@ bool pelletOneRoot(const fmpz_poly_t h, const arb_t radius, slong precision) {
             break;
         }
     }
-    arb_poly_clear(g);
-    arb_poly_clear(even);
-    arb_poly_clear(odd);
-    arb_poly_clear(square);
     return proven;
 }
 

@@ -6,19 +6,8 @@
 
 #include "closed_form/denominator_image.h"
 #include "closed_form/linear_recurrence.h"
-#include "closed_form/word_prime.h"
-
-std::uint64_t residueOf(const mpz_class& value, std::uint64_t prime) {
-    return mpz_fdiv_ui(value.get_mpz_t(), prime);
-}
-
-Residues residuesOf(std::span<const mpz_class> values, std::uint64_t prime) {
-    Residues residues(values.size());
-    for (std::size_t i = 0; i < values.size(); ++i) {
-        residues[i] = residueOf(values[i], prime);
-    }
-    return residues;
-}
+#include "modular/residues.h"
+#include "modular/word_primes.h"
 
 namespace {
 
@@ -30,12 +19,13 @@ void trimZeros(Residues& polynomial) {
 
 // a mod b over the prime's field; b has a nonzero leading coefficient.
 void reduceBy(Residues& a, const Residues& b, std::uint64_t prime) {
-    FixedFactor inverse = fixedFactor(inverseMod(b.back(), prime), prime);
+    ModularFactor inverse = shoupFactor(inverseModulo(b.back(), prime), prime);
     while (a.size() >= b.size()) {
-        FixedFactor factor = fixedFactor(mulFixed(a.back(), inverse, prime), prime);
+        ModularFactor factor = shoupFactor(shoupMultiply(inverse, a.back(), prime), prime);
         std::size_t shift = a.size() - b.size();
         for (std::size_t i = 0; i < b.size(); ++i) {
-            a[shift + i] = subMod(a[shift + i], mulFixed(b[i], factor, prime), prime);
+            a[shift + i] =
+                subtractModulo(a[shift + i], shoupMultiply(factor, b[i], prime), prime);
         }
         trimZeros(a);
     }
@@ -51,60 +41,6 @@ std::int64_t gcdDegree(Residues a, Residues b, std::uint64_t prime) {
     }
     return static_cast<std::int64_t>(a.size()) - 1;
 }
-
-}  // namespace
-
-// The denominator rebuilt so far: values in [0, modulus) congruent to the
-// recurrence of every prime combined, all of the same (length, degree).
-
-// The value in (-modulus/2, modulus/2].
-mpz_class signedValue(const mpz_class& value, const mpz_class& modulus) {
-    mpz_class twice = value * 2;
-    return twice > modulus ? mpz_class(value - modulus) : value;
-}
-
-std::vector<mpz_class> signedValues(const DenominatorImage& image) {
-    std::vector<mpz_class> values;
-    for (const mpz_class& value : image.values) {
-        values.push_back(signedValue(value, image.modulus));
-    }
-    return values;
-}
-
-void startImage(DenominatorImage& image, const LinearRecurrence& recurrence, std::uint64_t prime) {
-    image.started = true;
-    image.length = recurrence.length;
-    image.degree = recurrence.connection.size() - 1;
-    image.modulus = prime;
-    image.values.clear();
-    for (std::uint64_t residue : recurrence.connection) {
-        image.values.emplace_back(static_cast<unsigned long>(residue));
-    }
-}
-
-// Chinese remainder step: each value becomes the one in [0, modulus·prime) that
-// keeps its residues and takes the new one.
-void combineImage(DenominatorImage& image, const Residues& residues, std::uint64_t prime) {
-    FixedFactor inverse = fixedFactor(inverseMod(residueOf(image.modulus, prime), prime), prime);
-    for (std::size_t i = 0; i < residues.size(); ++i) {
-        std::uint64_t step =
-            mulFixed(subMod(residues[i], residueOf(image.values[i], prime), prime), inverse, prime);
-        mpz_addmul_ui(image.values[i].get_mpz_t(), image.modulus.get_mpz_t(), step);
-    }
-    image.modulus *= static_cast<unsigned long>(prime);
-}
-
-bool sameResidues(const std::vector<mpz_class>& values, const Residues& residues,
-                  std::uint64_t prime) {
-    for (std::size_t i = 0; i < residues.size(); ++i) {
-        if (residueOf(values[i], prime) != residues[i]) {
-            return false;
-        }
-    }
-    return true;
-}
-
-namespace {
 
 // sum over i of a[i]·b[n-i], over the nonzero a[i] listed.
 mpz_class productCoefficient(const std::vector<std::size_t>& nonzero,
@@ -157,7 +93,7 @@ bool provenCoprime(const std::vector<mpz_class>& numerator,
         return true;  // Q is a constant
     }
     for (std::size_t index = 0; index < 16; ++index) {
-        std::uint64_t prime = closedFormPrime(index);
+        std::uint64_t prime = searchPrime(index);
         bool keepsDegree = residueOf(denominator.back(), prime) != 0 ||
                            (!numerator.empty() && residueOf(numerator.back(), prime) != 0);
         if (keepsDegree &&
@@ -174,19 +110,13 @@ bool findFraction(const std::vector<mpz_class>& series, std::int64_t degreeBound
     // shortest recurrence has length at most D and the 2D coefficients t^1..t^2D fix it.
     std::span<const mpz_class> shifted = std::span(series).subspan(1);
     auto bitsLimit = static_cast<std::size_t>(std::ceil(denominatorBits)) + 128;
-    std::size_t primeLimit = bitsLimit / 59 + 64;
+    std::size_t primeLimit = searchPrimeLimit(bitsLimit);
     DenominatorImage image;
     for (std::size_t index = 0; index < primeLimit; ++index) {
-        std::uint64_t prime = closedFormPrime(index);
+        std::uint64_t prime = searchPrime(index);
         LinearRecurrence recurrence = shortestRecurrence(residuesOf(shifted, prime), prime);
-        auto signature = std::pair(recurrence.length, recurrence.connection.size() - 1);
-        auto imageSignature = std::pair(image.length, image.degree);
-        if (!image.started || signature > imageSignature) {
-            startImage(image, recurrence, prime);  // the primes before were unlucky
+        if (!sharesImageShape(image, recurrence, prime)) {
             continue;
-        }
-        if (signature < imageSignature) {
-            continue;  // an unlucky prime: P and Q have a common factor modulo it
         }
         std::vector<mpz_class> candidate = signedValues(image);
         std::vector<mpz_class> numerator;
@@ -199,10 +129,9 @@ bool findFraction(const std::vector<mpz_class>& series, std::int64_t degreeBound
             result->coefficientsChecked = static_cast<std::int64_t>(series.size());
             return true;
         }
-        if (mpz_sizeinbase(image.modulus.get_mpz_t(), 2) > bitsLimit) {
+        if (!growImage(image, recurrence.connection, prime, bitsLimit)) {
             break;
         }
-        combineImage(image, recurrence.connection, prime);
     }
     *problem = "no fraction P/Q with integer coefficients, Q(0) = 1 and degrees at most " +
                std::to_string(degreeBound) + " has the " + std::to_string(series.size()) +

@@ -1,4 +1,7 @@
-// The search for x1 = P/Q from its first 2D+1 exact coefficients, and its proof.
+// The search for x1 = P/Q in its first 2D+1 exact coefficients and the exact check
+// that proves it: the closed form of the small systems (2D <= identityFirstOrder),
+// whose coefficients come from the exact run, and of the degree bound's proof
+// (degree_bound_proof.h), where the identity's search reaches 2D.
 //
 // Q is found modulo word primes (the shortest linear recurrence of x1's coefficients
 // from t^1 on) and rebuilt with the signed Chinese remainder theorem until a further

@@ -32,7 +32,7 @@
 #include <vector>
 
 #include "exact/exact_plan_data.h"
-#include "exact/modular.h"
+#include "modular/residues.h"
 #include "runtime/team_barrier.h"
 #include "runtime/team_threads.h"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "exact/exact_plan_data.h"
-#include "exact/modular.h"
+#include "modular/residues.h"
 #include "exact/degree_team.h"
 #include "runtime/run_state.h"
 

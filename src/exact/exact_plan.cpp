@@ -15,9 +15,9 @@
 #include "exact/degree_series.h"
 #include "exact/degree_solve.h"
 #include "exact/exact_plan_data.h"
-#include "exact/modular.h"
-#include "exact/primes.h"
 #include "exact/sparse_run.h"
+#include "modular/residues.h"
+#include "modular/word_primes.h"
 #include "system/matrix.h"
 
 namespace {
@@ -255,27 +255,16 @@ bool simulateLists(ExactPlanData& data, std::string* problem) {
 
 bool choosePrimes(ExactPlan& plan, ExactPlanData& data, std::string* problem) {
     // The product must exceed 2B + 1, B < 2^boundBits: 2^(boundBits + 1) is enough.
-    std::size_t needed = static_cast<std::size_t>(data.boundBits + 1) / 61 + 1;
-    if (needed > maximumPrimes) {
+    auto exponent = static_cast<std::size_t>(data.boundBits + 1);
+    if (runPrimeCountFor(exponent) > maximumPrimes) {
         *problem = "the coefficients could have about " +
                    std::to_string(
                        static_cast<std::int64_t>(static_cast<double>(data.boundBits) * 0.30103)) +
                    " decimal digits, more than the exact mode handles";
         return false;
     }
-    std::vector<std::uint64_t> candidates = largestPrimesBelow62Bits(needed);
-    mpz_class product = 1;
-    mpz_class limit = 1;
-    mpz_mul_2exp(limit.get_mpz_t(), limit.get_mpz_t(),
-                 static_cast<mp_bitcnt_t>(data.boundBits + 1));
-    plan.primes.clear();
-    for (std::uint64_t p : candidates) {
-        if (product > limit) {
-            break;
-        }
-        plan.primes.push_back(p);
-        product *= mpz_class(static_cast<unsigned long>(p));
-    }
+    mpz_class product;
+    plan.primes = runPrimesAbove(exponent, &product);
     data.productLimbs = (mpz_sizeinbase(product.get_mpz_t(), 2) + 63) / 64;
     if (data.finalSlots * plan.primes.size() > maximumKeptResidues) {
         *problem = "x1 would keep " + std::to_string(data.finalSlots) + " residues for each of " +

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "exact/exact_plan_data.h"
-#include "exact/modular.h"
+#include "modular/residues.h"
 #include "exact/sparse_run.h"
 
 // The two solution vectors of one prime and what the multiply-adds need; reused from

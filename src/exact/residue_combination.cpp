@@ -1,8 +1,6 @@
-// The Chinese remainder theorem, signed: each coefficient c of x1 is rebuilt from its
-// residues r_k modulo p_0, ..., p_(P-1) incrementally (x <- x + M_k * ((r_k - x) / M_k
-// mod p_k), M_k the product of the primes before p_k), giving the x in [0, M) with
-// x = c modulo every prime; as |c| <= B and M > 2B + 1, c is x when x <= M / 2 and
-// x - M otherwise.
+// x1's coefficients rebuilt from their residues by the signed Chinese remainder theorem
+// (modular/signed_crt.h): as |c| <= B and the product of the primes exceeds 2B + 1,
+// each coefficient c is the signed value of its residues.
 #include <gmpxx.h>
 
 #include <algorithm>
@@ -10,43 +8,10 @@
 #include <utility>
 
 #include "exact/exact_plan_data.h"
-#include "exact/modular.h"
+#include "modular/signed_crt.h"
 #include "runtime/team_threads.h"
 
 namespace {
-
-// The inverse of a modulo the prime p, a not a multiple of p.
-std::uint64_t inverseModulo(std::uint64_t a, std::uint64_t p) {
-    std::uint64_t result = 1;
-    std::uint64_t base = a % p;
-    for (std::uint64_t exponent = p - 2; exponent != 0; exponent >>= 1) {
-        if ((exponent & 1) != 0) {
-            result = multiplyModulo(result, base, p);
-        }
-        base = multiplyModulo(base, base, p);
-    }
-    return result;
-}
-
-// The products of the primes before each one, their inverses modulo it, and the
-// whole product.
-struct CrtBasis {
-    std::vector<mpz_class> products;  // products[k] = p_0 * ... * p_(k-1)
-    std::vector<std::uint64_t> inverses;
-    mpz_class product = 1;
-    mpz_class half;
-};
-
-CrtBasis crtBasis(const std::vector<std::uint64_t>& primes) {
-    CrtBasis basis;
-    for (std::uint64_t p : primes) {
-        basis.products.push_back(basis.product);
-        basis.inverses.push_back(inverseModulo(mpz_fdiv_ui(basis.product.get_mpz_t(), p), p));
-        basis.product *= mpz_class(static_cast<unsigned long>(p));
-    }
-    basis.half = basis.product / 2;
-    return basis;
-}
 
 // The coefficients of the slots [from, to) of x1's window.
 void rebuildSlots(const ExactPlan& plan, const CrtBasis& basis,
@@ -58,17 +23,8 @@ void rebuildSlots(const ExactPlan& plan, const CrtBasis& basis,
     for (std::size_t slot = from; slot < to; ++slot) {
         mpz_class& value = values[slot];
         mpz_realloc2(value.get_mpz_t(), room);
-        value = static_cast<unsigned long>(residues[0].residues[slot]);
-        for (std::size_t k = 1; k < plan.primes.size(); ++k) {
-            std::uint64_t p = plan.primes[k];
-            std::uint64_t x = mpz_fdiv_ui(value.get_mpz_t(), p);
-            std::uint64_t step = multiplyModulo(subtractModulo(residues[k].residues[slot], x, p),
-                                                basis.inverses[k], p);
-            mpz_addmul_ui(value.get_mpz_t(), basis.products[k].get_mpz_t(), step);
-        }
-        if (value > basis.half) {
-            value -= basis.product;
-        }
+        combineSigned(
+            basis, [&](std::size_t k) { return residues[k].residues[slot]; }, value);
     }
 }
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "exact/exact_plan_data.h"
-#include "exact/modular.h"
+#include "modular/residues.h"
 
 // The most terms a vector, or the contributions to one component, may hold (16 bytes
 // each).

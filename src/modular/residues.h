@@ -1,11 +1,18 @@
-// Arithmetic modulo a prime p < 2^62, so that the sum of two residues fits 64 bits.
+// Arithmetic modulo a word prime p < 2^62: residues, Shoup's multiplication by a
+// precomputed factor, inverses and powers. Residues are always reduced: 0 <= r < p.
 #pragma once
+
+#include <gmpxx.h>
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
+#include <vector>
 
 __extension__ typedef unsigned __int128 UnsignedWide;
 __extension__ typedef __int128 SignedWide;
+
+using Residues = std::vector<std::uint64_t>;
 
 // Residues lie below 2^62, so a + b - p lies in (-2^63, 2^63): its top bit says whether
 // p is to be added back. Written without branches, these loops vectorize.
@@ -30,7 +37,24 @@ inline std::uint64_t residueOf(std::int64_t value, std::uint64_t p) {
                     : static_cast<std::uint64_t>(rest);
 }
 
-// A coefficient of the matrix reduced modulo one prime, ready for the multiply-adds.
+// The residue of a GMP integer of any sign.
+inline std::uint64_t residueOf(const mpz_class& value, std::uint64_t p) {
+    return mpz_fdiv_ui(value.get_mpz_t(), p);
+}
+
+// The residues of GMP integers, one for each.
+Residues residuesOf(std::span<const mpz_class> values, std::uint64_t p);
+
+// base^exponent modulo p (1 for the exponent 0, also when base is a multiple of p).
+std::uint64_t powerModulo(std::uint64_t base, std::uint64_t exponent, std::uint64_t p);
+
+// a^-1 modulo the prime p by Fermat's a^(p-2); a must not be a multiple of p.
+std::uint64_t inverseModulo(std::uint64_t a, std::uint64_t p);
+
+// A factor that multiplies many residues: with shoup = floor(value·2^64 / p)
+// precomputed, each product needs two word multiplications and no division. The kind
+// lets the loops of the exact run keep the common coefficients 1 and -1 free of any
+// multiplication.
 struct ModularFactor {
     enum Kind : std::uint32_t { one, minusOne, general };
     std::uint64_t value;  // the residue, below p
@@ -38,8 +62,8 @@ struct ModularFactor {
     Kind kind;
 };
 
-inline ModularFactor modularFactor(std::int64_t coefficient, std::uint64_t p) {
-    std::uint64_t value = residueOf(coefficient, p);
+// The factor of a residue below p.
+inline ModularFactor shoupFactor(std::uint64_t value, std::uint64_t p) {
     auto shoup = static_cast<std::uint64_t>((UnsignedWide{value} << 64) / p);
     ModularFactor::Kind kind = value == 1       ? ModularFactor::one
                                : value == p - 1 ? ModularFactor::minusOne
@@ -47,16 +71,20 @@ inline ModularFactor modularFactor(std::int64_t coefficient, std::uint64_t p) {
     return {value, shoup, kind};
 }
 
-// value * x mod p by Shoup's method: the quotient estimate is at most one short, so
-// the remainder lies in [0, 2p) before the last correction.
+// The factor of a signed coefficient, reduced modulo p.
+inline ModularFactor modularFactor(std::int64_t coefficient, std::uint64_t p) {
+    return shoupFactor(residueOf(coefficient, p), p);
+}
+
+// value * x mod p by Shoup's method, for any x below 2^64: the quotient estimate is at
+// most one short, so the remainder lies in [0, 2p) before the last correction.
 inline std::uint64_t shoupMultiply(const ModularFactor& factor, std::uint64_t x, std::uint64_t p) {
     auto quotient = static_cast<std::uint64_t>((UnsignedWide{factor.shoup} * x) >> 64);
     std::uint64_t rest = factor.value * x - quotient * p;
     return rest >= p ? rest - p : rest;
 }
 
-// target[i] = target[i] + factor * source[i] (mod p) for i in [0, count). The three
-// kinds keep the common coefficients 1 and -1 free of any multiplication.
+// target[i] = target[i] + factor * source[i] (mod p) for i in [0, count).
 inline void addScaledResidues(std::uint64_t* target, const std::uint64_t* source, std::size_t count,
                               const ModularFactor& factor, std::uint64_t p) {
     switch (factor.kind) {

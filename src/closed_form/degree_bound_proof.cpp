@@ -1,0 +1,31 @@
+#include "closed_form/degree_bound_proof.h"
+
+#include <cmath>
+
+#include "closed_form/rational_search.h"
+#include "modular/word_primes.h"
+
+bool proveByDegreeBound(const DegreeSystem& system, std::int64_t degreeBound,
+                        double denominatorBits, std::int32_t threads, const Reach& reach,
+                        RationalFunction& result, std::string* problem,
+                        const ClosedFormProgress& observer) {
+    std::int64_t order = 2 * degreeBound;
+    if (!withinReach(
+            reach, order, 1.0, 0.0, true,
+            "the degree bound D = " + std::to_string(degreeBound) + " needs the coefficients",
+            problem)) {
+        return false;
+    }
+    double bits = degreeSeriesBoundBits(system, order, threads);
+    std::vector<std::uint64_t> primes =
+        runPrimesAbove(static_cast<std::size_t>(std::ceil(bits)) + 1);
+    std::vector<DegreeSeries> series = solveDegreeSeries(
+        system, seriesRequests(system, primes, order, {1}, false), threads,
+        phaseObserver(observer, orderPhase("series of x1", order, primes.size())));
+    Polynomial coefficients = combineSeries(primes, series, static_cast<std::size_t>(order) + 1);
+    IdentityFacts facts = result.identity;
+    result = {};
+    result.identity = facts;
+    result.identity.used = false;
+    return findFraction(coefficients, degreeBound, denominatorBits, &result, problem);
+}

@@ -1,0 +1,103 @@
+#include "closed_form/proof_steps.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "closed_form/rational_cost.h"
+#include "modular/residues.h"
+#include "modular/signed_crt.h"
+
+namespace {
+
+// Steps a second of the shortest recurrence's search over one prime, about n²/4 of
+// them for n terms; the slowest seen, so that the estimate errs on the long side.
+constexpr double recurrenceStepsPerSecond = 5.0e8;
+// Layers a second that the proven bound's pass rescales, on one thread, at every
+// degree: it reads every layer of the ring (L + 1 of them), not only the terms'.
+constexpr double boundLayersPerSecond = 2.0e8;
+
+// Deterministic weights of the projection, one per component and prime: the same
+// on every run and thread count.
+std::uint64_t mixed(std::uint64_t value) {
+    value += 0x9e3779b97f4a7c15ULL;
+    value = (value ^ (value >> 30)) * 0xbf58476d1ce4e5b9ULL;
+    value = (value ^ (value >> 27)) * 0x94d049bb133111ebULL;
+    return value ^ (value >> 31);
+}
+
+Residues projectionWeights(std::size_t components, std::uint64_t prime) {
+    Residues weights(components);
+    for (std::size_t i = 0; i < components; ++i) {
+        weights[i] = mixed(prime * 0x2545f4914f6cdd1dULL + i) % prime;
+    }
+    return weights;
+}
+
+}  // namespace
+
+Reach reachOf(const DegreeSystem& system, std::int32_t threads) {
+    Reach reach;
+    reach.threads = std::max(threads, 1);
+    reach.layers = static_cast<double>(system.largestExponent + 1);
+    DegreeSolveShape shape;
+    if (system.order > 0 && degreeSolveShape(system.order, shape)) {
+        reach.workPerDegree = shape.multiplyAddsPerPrime / static_cast<double>(system.order);
+    }
+    return reach;
+}
+
+bool withinReach(const Reach& reach, std::int64_t order, double primes, double recurrences,
+                 bool bound, const std::string& step, std::string* problem) {
+    auto terms = static_cast<double>(order + 1);
+    RationalCost cost;
+    cost.multiplyAddsPerPrime = reach.workPerDegree * terms;
+    cost.primes = primes;
+    cost.seconds = cost.multiplyAddsPerPrime * primes /
+                       (machineRates.degreeMultiplyAdds * static_cast<double>(reach.threads)) +
+                   recurrences * terms * terms / 4.0 / recurrenceStepsPerSecond +
+                   (bound ? terms * reach.layers / boundLayersPerSecond : 0.0);
+    if (cost.seconds <= practicalSeconds) {
+        return true;
+    }
+    *problem = "the closed form of this system is out of reach: " + step + " t^0..t^" +
+               std::to_string(order) + ", " + costText(cost, reach.threads) +
+               " (the limit is one hour)";
+    return false;
+}
+
+std::string orderPhase(const char* what, std::int64_t order, std::size_t primes) {
+    return std::string("closed form: ") + what + " to t^" + std::to_string(order) + " modulo " +
+           std::to_string(primes) + (primes == 1 ? " prime" : " primes") + ", degree";
+}
+
+ExactProgressObserver phaseObserver(const ClosedFormProgress& observer, std::string phase) {
+    if (!observer) {
+        return {};
+    }
+    return [&observer, phase = std::move(phase)](std::int32_t done, std::int32_t total) {
+        observer(phase, done, total);
+    };
+}
+
+std::vector<DegreeSeriesRequest> seriesRequests(const DegreeSystem& system,
+                                                std::span<const std::uint64_t> primes,
+                                                std::int64_t order, const Polynomial& multiplier,
+                                                bool projected) {
+    std::vector<DegreeSeriesRequest> requests;
+    for (std::uint64_t p : primes) {
+        requests.push_back({p, order, residuesOf(multiplier, p),
+                            projected ? projectionWeights(system.componentCount, p) : Residues{}});
+    }
+    return requests;
+}
+
+Polynomial combineSeries(const std::vector<std::uint64_t>& primes,
+                         const std::vector<DegreeSeries>& series, std::size_t count) {
+    CrtBasis basis = crtBasis(primes);
+    Polynomial values(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        combineSigned(
+            basis, [&](std::size_t k) { return series[k].sequence[i]; }, values[i]);
+    }
+    return values;
+}
