@@ -28,37 +28,60 @@ struct MatrixRow {
     MatrixEntry* lastEntry;  // lets records that come in column order be appended at once
 };
 
-// Builds max(1, unknownCount) empty rows, sets rowList and adds matrixRowWeight
-// per row to usedMemory.
-void createRows();
-
-// The number of rows that createRows built.
-std::int32_t rowCount();
-
-// The row with the given 1-based number, reached without walking the chain.
-// Numbers of 1 or less give the first row, numbers past the end the last.
-MatrixRow* rowByNumber(std::int32_t number);
-
-// A new entry record, not yet filed, for the reader; the accounting of its weight
-// is the reader's.
-MatrixEntry* allocateEntry();
-
-// Files the entry into its row, in front of the first entry whose column is not
-// smaller. The matrix takes ownership. Returns the entry already in the row with the
-// same column, if any, so that the caller can reject the record.
-MatrixEntry* insertEntry(MatrixEntry* entry);
-
-// Gives back every record of the matrix and the Terms of its polynomials (with their
-// weight) and resets rowList: for a file that turns out to be malformed.
-void releaseMatrix();
-
-// The matrix's records, taken out of the run state by detachMatrix: its rows and the
-// storage of the rows and of their entries.
+// The records of one matrix: its rows and the storage of the rows and of their
+// entries. A system value (system_value.h) owns one; the run state's matrix (rowList)
+// is another, held by this file for the dialogue.
 struct MatrixRecords {
     MatrixRow* rows = nullptr;
     std::unique_ptr<MatrixRow[]> rowStorage;
     std::vector<std::unique_ptr<MatrixEntry[]>> entryChunks;
+    std::size_t unusedInLastEntryChunk = 0;
+    std::int32_t rowsBuilt = 0;
 };
+
+// Builds max(1, unknowns) empty rows into the records, replacing what they held,
+// and adds matrixRowWeight per row to *memory.
+void createRowsIn(MatrixRecords& records, std::int32_t unknowns, std::int64_t* memory);
+
+// The row of the records with the given 1-based number, reached without walking the
+// chain. Numbers of 1 or less give the first row, numbers past the end the last.
+MatrixRow* rowByNumberIn(MatrixRecords& records, std::int32_t number);
+
+// A new entry record of the records, not yet filed; the accounting of its weight is
+// the caller's.
+MatrixEntry* allocateEntryIn(MatrixRecords& records);
+
+// Files the entry into its row, in front of the first entry whose column is not
+// smaller. The records take ownership. Returns the entry already in the row with the
+// same column, if any, so that the caller can reject the record.
+MatrixEntry* insertEntryIn(MatrixRecords& records, MatrixEntry* entry);
+
+// Gives back the Terms of every polynomial of the records to the calling thread's
+// allocator without changing any account, and empties the records.
+void discardRecords(MatrixRecords& records);
+
+// The run state's matrix, for the dialogue and the scripted run: the functions below
+// work on it, and rowList is its first row.
+
+// Builds max(1, unknownCount) empty rows, sets rowList and adds matrixRowWeight
+// per row to usedMemory.
+void createRows();
+
+// The number of rows of the run state's matrix.
+std::int32_t rowCount();
+
+// rowByNumberIn, allocateEntryIn and insertEntryIn on the run state's matrix.
+MatrixRow* rowByNumber(std::int32_t number);
+MatrixEntry* allocateEntry();
+MatrixEntry* insertEntry(MatrixEntry* entry);
+
+// Makes the records the run state's matrix (rowList their first row). What it held
+// before is given back as discardRecords does, its weight left counted.
+void installMatrix(MatrixRecords records);
+
+// Gives back every record of the matrix and the Terms of its polynomials (with their
+// weight) and resets rowList: for a file that turns out to be malformed.
+void releaseMatrix();
 
 // Takes the records out of the run state (rowList null, rowCount() 0), so that
 // another thread can give them back (disposeRecords) while the run goes on.
