@@ -237,7 +237,7 @@ TEST_F(ExactRunTest, EqualsTheDoubleSeriesWhereEveryValueIsExactInADouble) {
         ASSERT_TRUE(runSystem(system, k));
         std::vector<ExactTerm> exact = exactSeries;
         createVectors();
-        iterate();
+        iterate(threadCount, truncationOrder);
         std::vector<TermValue> doubles = componentTerms(currentVector->polynomial);
         ASSERT_EQ(doubles.size(), exact.size()) << round;
         for (std::size_t i = 0; i < exact.size(); ++i) {
@@ -384,7 +384,8 @@ TEST_F(ExactRunTest, TheScheduleRunsEachUnitOnceAndGivesEveryThreadATeam) {
                                std::lock_guard<std::mutex> lock(guard);
                                ++runs[at];
                                teams[at] = team;
-                           });
+                           },
+                           nullptr);
         std::string what = std::to_string(c.units) + " on " + std::to_string(c.threads);
         EXPECT_EQ(runs, std::vector<int>(c.units, 1)) << what;
         EXPECT_EQ(teams, c.teams) << what;

@@ -13,7 +13,7 @@
 #include "closed_form/word_prime.h"
 #include "exact/exact_run.h"
 #include "exact/primes.h"
-#include "runtime/run_state.h"
+#include "runtime/stop_flag.h"
 
 namespace {
 
@@ -42,7 +42,7 @@ Reach reachOf(const DegreeSystem& system, std::int32_t threads) {
     reach.threads = std::max(threads, 1);
     reach.layers = static_cast<double>(system.largestExponent + 1);
     DegreeSolveShape shape;
-    if (system.order > 0 && degreeSolveShape(system.order, shape)) {
+    if (system.order > 0 && degreeSolveShape(system.view, system.order, shape)) {
         reach.workPerDegree = shape.multiplyAddsPerPrime / static_cast<double>(system.order);
     }
     return reach;
@@ -379,7 +379,7 @@ bool findByIdentity(const DegreeSystem& system, const IdentitySearch& search,
     Reach reach = reachOf(system, search.threads);
     std::string outOfReach;
     while (order < ceiling) {
-        if (stopRequested.load()) {
+        if (stopAsked(search.stop)) {
             *problem = "the computation was stopped";
             return false;
         }
@@ -409,7 +409,7 @@ bool findByIdentity(const DegreeSystem& system, const IdentitySearch& search,
         }
         order = next;
     }
-    if (stopRequested.load()) {
+    if (stopAsked(search.stop)) {
         *problem = "the computation was stopped";
         return false;
     }

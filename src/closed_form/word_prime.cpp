@@ -2,6 +2,7 @@
 
 #include <gmpxx.h>
 
+#include <mutex>
 #include <vector>
 
 std::uint64_t inverseMod(std::uint64_t a, std::uint64_t prime) {
@@ -18,8 +19,11 @@ std::uint64_t inverseMod(std::uint64_t a, std::uint64_t prime) {
 }
 
 std::uint64_t closedFormPrime(std::size_t index) {
+    // Shared by every computation of the process, which may run on several threads.
+    static std::mutex guard;
     static std::vector<std::uint64_t> primes;
     static mpz_class candidate = mpz_class(1) << 59;
+    std::lock_guard<std::mutex> hold(guard);
     while (primes.size() <= index) {
         mpz_nextprime(candidate.get_mpz_t(), candidate.get_mpz_t());
         primes.push_back(candidate.get_ui());

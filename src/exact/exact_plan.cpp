@@ -9,7 +9,6 @@
 #include <numeric>
 
 #include "runtime/accounting.h"
-#include "runtime/run_state.h"
 #include "runtime/team_threads.h"
 #include "exact/coefficient_bound.h"
 #include "exact/degree_series.h"
@@ -68,13 +67,14 @@ bool appendMergedTerms(std::vector<RawTerm>& terms, ExactPlanData& data, ExactEn
     return true;
 }
 
-bool copyMatrix(ExactPlanData& data, std::string* problem) {
+bool copyMatrix(ExactPlanData& data, const SystemView& system, std::string* problem) {
+    std::int32_t unknownCount = system.unknownCount;
     data.componentCount = static_cast<std::size_t>(unknownCount > 1 ? unknownCount : 1);
     std::int64_t rows = 0;
     std::int64_t records = 0;
     std::int64_t rawTerms = 0;
     std::vector<RawTerm> terms;
-    for (MatrixRow* row = rowList; row != nullptr; row = row->next, ++rows) {
+    for (const MatrixRow* row = system.rows; row != nullptr; row = row->next, ++rows) {
         data.rowStart.push_back(data.entries.size());
         for (MatrixEntry* entry = row->firstEntry; entry != nullptr; entry = entry->next) {
             ++records;
@@ -289,13 +289,16 @@ bool choosePrimes(ExactPlan& plan, ExactPlanData& data, std::string* problem) {
 
 namespace {
 
-bool planWith(ExactPlan& plan, std::string* problem, bool degreeSolveAllowed) {
+bool planWith(const SystemView& system, const ExactOptions& options, ExactPlan& plan,
+              std::string* problem, bool degreeSolveAllowed) {
     auto data = std::make_shared<ExactPlanData>();
-    data->iterationCount = iterationCount > 0 ? iterationCount : 0;
+    data->iterationCount = options.iterations > 0 ? options.iterations : 0;
     // No exponent of a run reaches 2^62, so a larger order cuts nothing.
-    data->truncationOrder =
-        truncationOrder >= 0 && truncationOrder < (std::int64_t{1} << 62) ? truncationOrder : -1;
-    if (!copyMatrix(*data, problem)) {
+    std::int64_t order = options.truncationOrder;
+    data->truncationOrder = order >= 0 && order < (std::int64_t{1} << 62) ? order : -1;
+    data->stop = options.stop;
+    std::int32_t threads = options.threads > 1 ? options.threads : 1;
+    if (!copyMatrix(*data, system, problem)) {
         return false;
     }
     setStride(*data);
@@ -308,7 +311,7 @@ bool planWith(ExactPlan& plan, std::string* problem, bool degreeSolveAllowed) {
     {
         // Two independent walks through the iterations, side by side. Exponents too
         // spread out for the windows are held as lists.
-        runBeside([&]() { boundBits = coefficientBoundBits(*data, threadCount); },
+        runBeside([&]() { boundBits = coefficientBoundBits(*data, threads); },
                   [&]() {
                       shaped = data->solveByDegree || simulateWindows(*data) ||
                                simulateLists(*data, problem);
@@ -327,17 +330,21 @@ bool planWith(ExactPlan& plan, std::string* problem, bool degreeSolveAllowed) {
 
 }  // namespace
 
-bool planExactRun(ExactPlan& plan, std::string* problem) { return planWith(plan, problem, true); }
-
-bool planExactIteration(ExactPlan& plan, std::string* problem) {
-    return planWith(plan, problem, false);
+bool planExactRun(const SystemView& system, const ExactOptions& options, ExactPlan& plan,
+                  std::string* problem) {
+    return planWith(system, options, plan, problem, true);
 }
 
-bool degreeSolveShape(std::int64_t order, DegreeSolveShape& shape) {
+bool planExactIteration(const SystemView& system, const ExactOptions& options, ExactPlan& plan,
+                        std::string* problem) {
+    return planWith(system, options, plan, problem, false);
+}
+
+bool degreeSolveShape(const SystemView& system, std::int64_t order, DegreeSolveShape& shape) {
     ExactPlanData data;
     data.truncationOrder = order;
     std::string problem;
-    if (order < 0 || !copyMatrix(data, &problem)) {
+    if (order < 0 || !copyMatrix(data, system, &problem)) {
         return false;
     }
     setStride(data);
@@ -347,11 +354,13 @@ bool degreeSolveShape(std::int64_t order, DegreeSolveShape& shape) {
     return true;
 }
 
-bool planDegreeSystem(std::int64_t order, DegreeSystem& system, std::string* problem) {
+bool planDegreeSystem(const SystemView& view, std::int64_t order, const std::atomic<bool>* stop,
+                      DegreeSystem& system, std::string* problem) {
     auto data = std::make_shared<ExactPlanData>();
     data->truncationOrder = order;
     data->iterationCount = 0;
-    if (!copyMatrix(*data, problem)) {
+    data->stop = stop;
+    if (!copyMatrix(*data, view, problem)) {
         return false;
     }
     setStride(*data);
@@ -360,6 +369,7 @@ bool planDegreeSystem(std::int64_t order, DegreeSystem& system, std::string* pro
         return false;
     }
     system.data = data;
+    system.view = view;
     system.order = order;
     system.largestExponent = static_cast<std::int64_t>(data->degreeLayers) - 1;
     system.stride = data->stride;

@@ -11,14 +11,10 @@
 #endif
 
 #include "runtime/accounting.h"
-#include "runtime/run_state.h"
 
 namespace {
 
 constexpr std::size_t entriesPerChunk = 4096;
-
-// The run state's matrix; rowList is its first row.
-MatrixRecords installed;
 
 }  // namespace
 
@@ -82,49 +78,6 @@ void discardRecords(MatrixRecords& records) {
         }
     }
     records = MatrixRecords{};
-}
-
-void createRows() {
-    createRowsIn(installed, unknownCount, &usedMemory);
-    rowList = installed.rows;
-}
-
-std::int32_t rowCount() {
-    return installed.rowsBuilt;
-}
-
-MatrixRow* rowByNumber(std::int32_t number) {
-    return rowByNumberIn(installed, number);
-}
-
-MatrixEntry* allocateEntry() {
-    return allocateEntryIn(installed);
-}
-
-MatrixEntry* insertEntry(MatrixEntry* entry) {
-    return insertEntryIn(installed, entry);
-}
-
-void installMatrix(MatrixRecords records) {
-    discardRecords(installed);
-    installed = std::move(records);
-    rowList = installed.rows;
-}
-
-void releaseMatrix() {
-    MatrixRecords records = detachMatrix();
-    for (MatrixRow* row = records.rows; row != nullptr; row = row->next) {
-        for (MatrixEntry* entry = row->firstEntry; entry != nullptr; entry = entry->next) {
-            releaseTerms(entry->polynomial);
-        }
-    }
-}
-
-MatrixRecords detachMatrix() {
-    MatrixRecords records = std::move(installed);
-    installed = MatrixRecords{};  // a moved-from record is valid but unspecified
-    rowList = nullptr;
-    return records;
 }
 
 TermChain disposeRecords(MatrixRecords records) {

@@ -29,8 +29,8 @@ struct MatrixRow {
 };
 
 // The records of one matrix: its rows and the storage of the rows and of their
-// entries. A system value (system_value.h) owns one; the run state's matrix (rowList)
-// is another, held by this file for the dialogue.
+// entries. A system value (system_value.h) owns one; the run state's matrix (rowList,
+// installed_system.h) is another.
 struct MatrixRecords {
     MatrixRow* rows = nullptr;
     std::unique_ptr<MatrixRow[]> rowStorage;
@@ -59,33 +59,6 @@ MatrixEntry* insertEntryIn(MatrixRecords& records, MatrixEntry* entry);
 // Gives back the Terms of every polynomial of the records to the calling thread's
 // allocator without changing any account, and empties the records.
 void discardRecords(MatrixRecords& records);
-
-// The run state's matrix, for the dialogue and the scripted run: the functions below
-// work on it, and rowList is its first row.
-
-// Builds max(1, unknownCount) empty rows, sets rowList and adds matrixRowWeight
-// per row to usedMemory.
-void createRows();
-
-// The number of rows of the run state's matrix.
-std::int32_t rowCount();
-
-// rowByNumberIn, allocateEntryIn and insertEntryIn on the run state's matrix.
-MatrixRow* rowByNumber(std::int32_t number);
-MatrixEntry* allocateEntry();
-MatrixEntry* insertEntry(MatrixEntry* entry);
-
-// Makes the records the run state's matrix (rowList their first row). What it held
-// before is given back as discardRecords does, its weight left counted.
-void installMatrix(MatrixRecords records);
-
-// Gives back every record of the matrix and the Terms of its polynomials (with their
-// weight) and resets rowList: for a file that turns out to be malformed.
-void releaseMatrix();
-
-// Takes the records out of the run state (rowList null, rowCount() 0), so that
-// another thread can give them back (disposeRecords) while the run goes on.
-MatrixRecords detachMatrix();
 
 // Gives back the records without changing usedMemory, for the records stay counted
 // as the program's design holds them to the end of the run, and returns the pages

@@ -9,7 +9,6 @@
 #include "runtime/console.h"
 #include "runtime/run_state.h"
 #include "system/matrix.h"
-#include "system/system_value.h"
 
 namespace {
 
@@ -262,14 +261,6 @@ bool readInto(GfScanner& scanner, LoadedSystem& system, std::int64_t* memory,
 }
 
 }  // namespace
-
-void forgetSystem(std::int64_t usedMemoryAfter) {
-    releaseMatrix();
-    seriesKind = 0;
-    wExponentFactor = 0;
-    unknownCount = 0;
-    usedMemory = usedMemoryAfter;
-}
 
 TermTextProblem parseTermText(std::string_view textFromParenthesis, std::int32_t& exponent,
                               double& coefficient) {

@@ -12,8 +12,7 @@
 #include <string_view>
 
 #include "poly/term.h"
-
-struct LoadedSystem;
+#include "system/installed_system.h"
 
 // Where and how a file breaks the format.
 struct SystemFileFault {
@@ -43,10 +42,6 @@ bool readSystemOrFault(std::istream& stream, SystemFileFault* fault);
 // readSystemOrFault that writes the fault to the console as one message naming the
 // file, the line and what is wrong.
 bool readSystem(std::istream& stream, std::string_view fileName);
-
-// Forgets the system: gives back the matrix and its Terms, zeroes seriesKind,
-// wExponentFactor and unknownCount, and sets usedMemory to the given figure.
-void forgetSystem(std::int64_t usedMemoryAfter);
 
 enum class TermTextProblem { none, missingComma, exponentOutOfRange, coefficientOutOfRange };
 

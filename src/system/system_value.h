@@ -1,6 +1,7 @@
 // A system x = e + A(t)·x as a value: the header of its ".gf" file with the matrix,
 // seen through SystemView and owned by LoadedSystem. The computations take a view;
-// the reader makes a LoadedSystem, which the dialogue installs into the run state.
+// the reader makes a LoadedSystem, which the dialogue installs into the run state
+// (installed_system.h).
 #pragma once
 
 #include <cstdint>
@@ -30,11 +31,3 @@ struct LoadedSystem {
     MatrixRecords records;
     std::int64_t bytes = 0;  // what the records weigh by the fixed weights of accounting.h
 };
-
-// The run state's system (seriesKind, wExponentFactor, unknownCount, rowList) as a
-// view, for the programs that installed it.
-SystemView installedSystem();
-
-// Makes the system the run state's: seriesKind, wExponentFactor, unknownCount and the
-// matrix (rowList). Its weight is not added anywhere: the reader counted it already.
-void installSystem(LoadedSystem system);
