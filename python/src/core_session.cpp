@@ -45,7 +45,9 @@ bool planCall(const SystemView& system, const std::string& fileName, RunOptions&
     ModeRefusal refusal;
     if (!checkRunOptions(system, options, &options.iterations, &refusal) ||
         !planRun(system, options, plan, &refusal)) {
-        return fail(fault, FaultKind::refused, fileName, refusal.line, refusal.problem);
+        return stopAsked(options.stop)
+                   ? stopped(fault)
+                   : fail(fault, FaultKind::refused, fileName, refusal.line, refusal.problem);
     }
     return true;
 }

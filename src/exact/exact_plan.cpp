@@ -9,6 +9,7 @@
 #include <numeric>
 
 #include "runtime/accounting.h"
+#include "runtime/stop_flag.h"
 #include "runtime/team_threads.h"
 #include "exact/coefficient_bound.h"
 #include "exact/degree_series.h"
@@ -68,8 +69,8 @@ bool appendMergedTerms(std::vector<RawTerm>& terms, ExactPlanData& data, ExactEn
 }
 
 bool copyMatrix(ExactPlanData& data, const SystemView& system, std::string* problem) {
-    std::int32_t unknownCount = system.unknownCount;
-    data.componentCount = static_cast<std::size_t>(unknownCount > 1 ? unknownCount : 1);
+    std::int32_t unknowns = system.unknownCount;
+    data.componentCount = static_cast<std::size_t>(unknowns > 1 ? unknowns : 1);
     std::int64_t rows = 0;
     std::int64_t records = 0;
     std::int64_t rawTerms = 0;
@@ -83,8 +84,8 @@ bool copyMatrix(ExactPlanData& data, const SystemView& system, std::string* prob
                 terms.push_back({term->exponent, term->coefficient});
             }
             rawTerms += static_cast<std::int64_t>(terms.size());
-            if (entry->column < 1 || entry->column > unknownCount) {
-                *problem = "a column of the matrix lies outside 1.." + std::to_string(unknownCount);
+            if (entry->column < 1 || entry->column > unknowns) {
+                *problem = "a column of the matrix lies outside 1.." + std::to_string(unknowns);
                 return false;
             }
             ExactEntry prepared{static_cast<std::uint32_t>(entry->column - 1), 0, 0, 0, 0, 0, 0};
@@ -202,7 +203,7 @@ bool simulateWindows(ExactPlanData& data) {
     WindowLayout next;
     layoutOfE(data, current);
     data.largestVector = current.total();
-    for (std::int32_t k = 0; k < data.iterationCount; ++k) {
+    for (std::int32_t k = 0; k < data.iterationCount && !stopAsked(data.stop); ++k) {
         layoutNext(data, current, next);
         if (next.total() > maximumVectorResidues) {
             return false;
@@ -233,7 +234,7 @@ bool simulateLists(ExactPlanData& data, std::string* problem) {
     std::vector<std::pair<std::int64_t, std::uint64_t>> scratch;
     sparseOfE(data, prime, current);
     data.largestVector = current.exponents.size();
-    for (std::int32_t k = 0; k < data.iterationCount; ++k) {
+    for (std::int32_t k = 0; k < data.iterationCount && !stopAsked(data.stop); ++k) {
         if (!sparseIteration(data, prime, factors, current, next, scratch, maximumSparseTerms)) {
             *problem =
                 "the exponents spread too far for the exact mode: a solution vector "
@@ -316,6 +317,10 @@ bool planWith(const SystemView& system, const ExactOptions& options, ExactPlan& 
                       shaped = data->solveByDegree || simulateWindows(*data) ||
                                simulateLists(*data, problem);
                   });
+    }
+    if (stopAsked(options.stop)) {
+        *problem = "the computation was stopped";  // what was planned is unfinished
+        return false;
     }
     if (!shaped) {
         return false;
