@@ -1,9 +1,6 @@
 #include "programs/run_modes.h"
 
-#include <utility>
-
 #include "runtime/run_state.h"
-#include "system/exponent_range.h"
 #include "system/installed_system.h"
 
 RunOptions runStateOptions() {
@@ -21,26 +18,7 @@ bool checkSystemForModes(ModeRefusal* refusal) {
 }
 
 bool checkSystemForBFile(ModeRefusal* refusal) {
-    ExponentRange range = matrixExponentRange(installedSystem());
-    if (!range.anyTerm) {
-        return true;  // x1 = 1 from the start
-    }
-    if (range.smallest <= 0) {
-        *refusal = {range.smallestLine,
-                    "--bfile needs every exponent of A(t) to be 1 or more, for its terms to "
-                    "be final, and this record has the exponent " +
-                        std::to_string(range.smallest)};
-        return false;
-    }
-    std::int64_t needed = truncationOrder / range.smallest;
-    if (iterationCount < needed) {
-        *refusal = {0, "--bfile needs the terms t^0 ... t^" + std::to_string(truncationOrder) +
-                           " final, which takes " + std::to_string(needed) + " iterations; " +
-                           std::to_string(iterationCount) +
-                           " were asked for (give auto instead)"};
-        return false;
-    }
-    return true;
+    return checkBFileRun(installedSystem(), runStateOptions(), refusal);
 }
 
 bool planModes(RunPlan& plan, ModeRefusal* refusal) {

@@ -14,8 +14,8 @@ RunOptions runStateOptions();
 // (without --rational) sets iterationCount.
 bool checkSystemForModes(ModeRefusal* refusal);
 
-// Once iterationCount is known, for --bfile: every term up to truncationOrder must be
-// final, which refuses an exponent of A(t) below 1 and fewer iterations than auto.
+// Once iterationCount is known, for --bfile: checkBFileRun on the run state's system,
+// truncationOrder and iterationCount.
 bool checkSystemForBFile(ModeRefusal* refusal);
 
 // Once iterationCount is known: planRun on the run state's system, then iterationCount

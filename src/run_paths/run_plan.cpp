@@ -61,6 +61,29 @@ bool checkRunOptions(const SystemView& system, const RunOptions& options,
     return true;
 }
 
+bool checkBFileRun(const SystemView& system, const RunOptions& options, ModeRefusal* refusal) {
+    ExponentRange range = matrixExponentRange(system);
+    if (!range.anyTerm) {
+        return true;  // x1 = 1 from the start
+    }
+    if (range.smallest <= 0) {
+        return refuse(refusal, range.smallestLine,
+                      "--bfile needs every exponent of A(t) to be 1 or more, for its terms to "
+                      "be final, and this record has the exponent " +
+                          std::to_string(range.smallest));
+    }
+    std::int64_t order = options.truncationOrder;
+    std::int64_t needed = order / range.smallest;
+    if (options.iterations < needed) {
+        return refuse(refusal, 0,
+                      "--bfile needs the terms t^0 ... t^" + std::to_string(order) +
+                          " final, which takes " + std::to_string(needed) + " iterations; " +
+                          std::to_string(options.iterations) +
+                          " were asked for (give auto instead)");
+    }
+    return true;
+}
+
 ClosedFormOptions closedFormOptions(const RunOptions& options) {
     return {options.autoIterations, options.iterations, options.threads, options.stop};
 }

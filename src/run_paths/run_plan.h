@@ -44,6 +44,11 @@ struct RunPlan {
 bool checkRunOptions(const SystemView& system, const RunOptions& options,
                      std::int32_t* iterations, ModeRefusal* refusal);
 
+// Once the count is known, for --bfile: every term up to the order must be final
+// after options.iterations, which refuses an exponent of A(t) below 1 and fewer
+// iterations than auto.
+bool checkBFileRun(const SystemView& system, const RunOptions& options, ModeRefusal* refusal);
+
 // Once the count is known (options.iterations): in rational mode the closed form's
 // preparation, then in exact mode the plan of the exact run unless the identity
 // proves the closed form. The refusal's problem starts with the option that refuses

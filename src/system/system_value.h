@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 
 #include "system/matrix.h"
 
@@ -21,8 +22,22 @@ struct SystemView {
 // the Terms back to the destroying thread's allocator without changing any account.
 struct LoadedSystem {
     LoadedSystem() = default;
-    LoadedSystem(LoadedSystem&&) = default;
-    LoadedSystem& operator=(LoadedSystem&&) = default;
+    LoadedSystem(LoadedSystem&& other) noexcept
+        : view(other.view), records(std::move(other.records)), bytes(other.bytes) {
+        other.view = {};
+        other.records = MatrixRecords{};
+    }
+    LoadedSystem& operator=(LoadedSystem&& other) noexcept {
+        if (this != &other) {
+            discardRecords(records);
+            view = other.view;
+            records = std::move(other.records);
+            bytes = other.bytes;
+            other.view = {};
+            other.records = MatrixRecords{};
+        }
+        return *this;
+    }
     LoadedSystem(const LoadedSystem&) = delete;
     LoadedSystem& operator=(const LoadedSystem&) = delete;
     ~LoadedSystem() { discardRecords(records); }
