@@ -89,17 +89,12 @@ TEST_F(RunPathsTest, CallsOnDifferentSystemsAtOnceGiveWhatEachGivesAlone) {
         std::int64_t order;  // -1: the closed form
     };
     const std::vector<std::vector<Call>> threads = {
-        {{dominoStripText(5), -1}, {dominoStripText(8), -1}, {dominoStripText(3), 200}},
-        {{dominoStripText(7), 300}, {dominoStripText(4, true), -1}, {dominoStripText(9), -1}},
-        {{dominoStripText(6, true), 150}, {"d 0 2\n1 1 (1,1)\n1 2 (2,-2)\n2 1 (1,1)\n", -1}},
+        {{dominoStripText(8), -1}, {dominoStripText(5), -1}, {dominoStripText(3), 200}},
+        {{dominoStripText(9), -1}, {dominoStripText(7), 300}, {dominoStripText(4, true), -1}},
+        {{"d 0 2\n1 1 (1,1)\n1 2 (2,-2)\n2 1 (1,1)\n", -1}, {dominoStripText(6, true), 150}},
     };
-    std::vector<std::vector<std::string>> alone(threads.size());
-    for (std::size_t t = 0; t < threads.size(); ++t) {
-        for (const Call& call : threads[t]) {
-            std::int64_t memory = 0;
-            alone[t].push_back(resultOf(systemOf(call.text, &memory, nullptr).view, call.order));
-        }
-    }
+    // Together first, so that what the process keeps from one call to the next (the
+    // word primes found so far) is first made by calls at once.
     std::vector<std::vector<std::string>> together(threads.size());
     std::vector<std::thread> workers;
     for (std::size_t t = 0; t < threads.size(); ++t) {
@@ -113,6 +108,13 @@ TEST_F(RunPathsTest, CallsOnDifferentSystemsAtOnceGiveWhatEachGivesAlone) {
     }
     for (std::thread& worker : workers) {
         worker.join();
+    }
+    std::vector<std::vector<std::string>> alone(threads.size());
+    for (std::size_t t = 0; t < threads.size(); ++t) {
+        for (const Call& call : threads[t]) {
+            std::int64_t memory = 0;
+            alone[t].push_back(resultOf(systemOf(call.text, &memory, nullptr).view, call.order));
+        }
     }
     EXPECT_EQ(together, alone);
     std::string all;
