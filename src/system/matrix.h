@@ -1,10 +1,10 @@
 // The sparse matrix A(t): one row per equation, each a chain of entries in
 // ascending column order, each entry holding its coefficient as a Polynomial.
 //
-// Invariants after reading: the chain from rowList holds max(1, unknownCount) rows
-// in order; within a row the columns ascend; each entry's `row` is the number of
-// the row that holds it. The reader also guarantees columns in 1..unknownCount and
-// no column twice in a row. The matrix is not changed after reading; the iteration
+// Invariants after reading: the chain from the first row (a SystemView's rows, or
+// rowList) holds max(1, n) rows in order, n the header's number of unknowns; within a
+// row the columns ascend; each entry's `row` is the number of the row that holds it.
+// The reader also guarantees columns in 1..n and no column twice in a row. The matrix is not changed after reading; the iteration
 // lays it out anew and then gives these records back (they stay counted).
 #pragma once
 

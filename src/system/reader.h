@@ -31,12 +31,12 @@ bool readSystemValue(std::istream& stream, LoadedSystem& system, std::int64_t* m
                      SystemFileFault* fault, std::string* notices = nullptr);
 
 // For the dialogue and the scripted run: readSystemValue counted in usedMemory, the
-// system then installed into the run state (installSystem): sets seriesKind, wExponentFactor and
-// unknownCount, builds the matrix and accounts for it. Returns true when the file
-// is a valid system. Otherwise it describes the fault in *fault, keeps nothing of
-// the file (usedMemory and the run state are as before) and returns false. The
-// notices of the format (a polynomial without terms, a large system) go to the
-// console either way.
+// system then installed into the run state (installSystem), which sets seriesKind,
+// wExponentFactor, unknownCount and rowList. Returns true when the file is a valid
+// system. Otherwise it describes the fault in *fault, keeps nothing of the file,
+// forgets the system installed before (forgetSystem) with usedMemory as it was before
+// the read, and returns false. The notices of the format (a polynomial without terms,
+// a large system) go to the console either way.
 bool readSystemOrFault(std::istream& stream, SystemFileFault* fault);
 
 // readSystemOrFault that writes the fault to the console as one message naming the
