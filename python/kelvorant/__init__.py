@@ -54,7 +54,7 @@ __all__ = [
 
 PathLike = Union[str, "os.PathLike[str]"]
 
-_LARGEST_ORDER = 2**63 - 1
+_LARGEST_ORDER = _core.largest_order
 
 
 def _whole_number(value: object, what: str) -> int:

@@ -5,6 +5,7 @@ from typing import List, Optional, Tuple, Union
 version: str
 largest_threads: int  # the most threads a call takes (as --threads)
 largest_width: int  # the widest strip of tile_system
+largest_order: int  # the largest order of series (as --order)
 
 def default_threads() -> int:
     """The threads a call takes by default: every processor this process may run

@@ -290,6 +290,7 @@ PYBIND11_MODULE(_core, module) {
     module.attr("version") = KELVORANT_VERSION;
     module.attr("largest_threads") = maximumThreads;
     module.attr("largest_width") = largestStripWidth;
+    module.attr("largest_order") = largestOrder;
     static const std::string defaultThreadsText =
         "The threads a call takes by default: every processor this process may run on, "
         "at most " +

@@ -39,7 +39,6 @@ const option longOptions[] = {
 };
 
 constexpr std::int64_t largestIterationCount = std::numeric_limits<std::int32_t>::max();
-constexpr std::int64_t largestOrder = std::numeric_limits<std::int64_t>::max();
 
 // A word of decimal digits only (no sign, no blank, leading zeros allowed) whose
 // value is at most `largest`.
