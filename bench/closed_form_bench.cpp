@@ -52,7 +52,9 @@ bool timePath(const char* name, const ClosedFormPlan& closedFormPlan, Timings& t
               ExactPlan& plan, PathResult& found) {
     std::string problem;
     auto start = Clock::now();
-    bool planned = planExactRun(plan, &problem);
+    bool planned = planExactRun(installedSystem(),
+                                {iterationCount, truncationOrder, threadCount, nullptr}, plan,
+                                &problem);
     timings.plan = secondsSince(start);
     if (planned) {
         // iterateExact in its two parts.
@@ -87,10 +89,17 @@ bool benchSystem(const char* name, bool all, bool estimateOnly, std::int32_t thr
     threadCount = threads;
     std::string problem;
     ClosedFormPlan closedFormPlan;
-    bool prepared = prepareRationalRun(closedFormPlan, &problem);
-    SystemBounds bounds = scanSystemBounds();
+    bool prepared =
+        prepareRationalRun(installedSystem(), {true, 0, threadCount, nullptr}, closedFormPlan,
+                           &problem);
     if (prepared) {
-        RationalCost estimate = estimateRationalCost(bounds, iterationCount, threadCount);
+        truncationOrder = closedFormPlan.truncationOrder;
+        iterationCount = closedFormPlan.iterations;
+    }
+    SystemBounds bounds = scanSystemBounds(installedSystem());
+    if (prepared) {
+        RationalCost estimate =
+            estimateRationalCost(installedSystem(), bounds, iterationCount, threadCount);
         problem = "accepted: " + costText(estimate, threadCount);
     }
     std::fprintf(stderr, "%s: %s\n", name, problem.c_str());
@@ -102,7 +111,8 @@ bool benchSystem(const char* name, bool all, bool estimateOnly, std::int32_t thr
         iterationCount = static_cast<std::int32_t>(truncationOrder / bounds.smallestExponent);
         closedFormPlan = {bounds.degreeBound, bounds.denominatorBits};
     }
-    RationalCost cost = estimateRationalCost(bounds, iterationCount, threadCount);
+    RationalCost cost =
+        estimateRationalCost(installedSystem(), bounds, iterationCount, threadCount);
     Timings timings;
     ExactPlan plan;
     PathResult found;

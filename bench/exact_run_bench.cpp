@@ -64,14 +64,15 @@ int main(int argc, char** argv) {
     if (argc > 5 && std::string(argv[5]) == "double") {
         createVectors();
         auto start = std::chrono::steady_clock::now();
-        iterate();
+        iterate(threadCount, truncationOrder);
         std::printf("double iterations %d seconds %.3f\n", iterationCount, secondsSince(start));
         return 0;
     }
     auto start = std::chrono::steady_clock::now();
     ExactPlan plan;
     std::string problem;
-    if (!planExactRun(plan, &problem)) {
+    if (!planExactRun(installedSystem(), {iterationCount, truncationOrder, threadCount, nullptr},
+                      plan, &problem)) {
         std::fprintf(stderr, "refused: %s\n", problem.c_str());
         return 1;
     }
@@ -84,7 +85,8 @@ int main(int argc, char** argv) {
         }
         return 0;
     }
-    ExactSeries exactSeries = iterateExact(plan);
+    ExactSeries exactSeries = iterateExact(plan, threadCount);
+    usedMemory = exactMemoryFigure(plan);
     double total = secondsSince(start);
     std::size_t digits = 0;
     for (const ExactTerm& term : exactSeries) {

@@ -8,6 +8,7 @@
 
 #include "closed_form/closed_form.h"
 #include "closed_form/growth.h"
+#include "run_paths/run_plan.h"
 #include "support/kasteleyn.h"
 #include "support/process.h"
 #include "support/program_state.h"
@@ -149,7 +150,7 @@ TEST_F(DominoGrowthTest, DominoStripsGrowAsKasteleynsProductFormulaSays) {
         ASSERT_TRUE(readSystemText(dominoStripText(width), "strip.gf"));
         RationalFunction form;
         std::string problem;
-        ASSERT_TRUE(closedFormOfSystem(3, form, &problem)) << problem;
+        ASSERT_TRUE(closedFormOfSystem(installedSystem(), 3, nullptr, form, &problem)) << problem;
         GrowthFigures figures;
         ASSERT_TRUE(growthOfClosedForm(form, figures, &problem)) << width << ": " << problem;
         long double expected = model::kasteleynGrowthRate(width);

@@ -13,6 +13,7 @@
 #include "closed_form/rational_text.h"
 #include "closed_form/system_bounds.h"
 #include "exact/degree_series.h"
+#include "run_paths/run_plan.h"
 #include "support/exact_model.h"
 #include "support/exact_series_model.h"
 #include "support/process.h"
@@ -40,7 +41,7 @@ class IdentityTest : public ProgramStateTest {
         load(system);
         RationalFunction result;
         std::string problem;
-        EXPECT_TRUE(closedFormOfSystem(threads, result, &problem)) << problem;
+        EXPECT_TRUE(closedFormOfSystem(installedSystem(), threads, nullptr, result, &problem)) << problem;
         return result;
     }
 
@@ -48,10 +49,10 @@ class IdentityTest : public ProgramStateTest {
     static RationalFunction byIdentity(const std::string& system, std::int64_t firstOrder,
                                        std::int32_t threads) {
         load(system);
-        SystemBounds bounds = scanSystemBounds();
+        SystemBounds bounds = scanSystemBounds(installedSystem());
         DegreeSystem laid;
         std::string problem;
-        EXPECT_TRUE(planDegreeSystem(2 * bounds.degreeBound, laid, &problem)) << problem;
+        EXPECT_TRUE(planDegreeSystem(installedSystem(), 2 * bounds.degreeBound, nullptr, laid, &problem)) << problem;
         RationalFunction result;
         IdentitySearch search{bounds.degreeBound, bounds.denominatorBits, firstOrder, threads};
         EXPECT_TRUE(findByIdentity(laid, search, result, &problem)) << problem;
@@ -197,7 +198,7 @@ TEST_F(IdentityTest, ASystemOutsideTheClosedFormIsRefusedWithTheCommandLinesText
     load("d 0 1\n1 1 (0,1)(1,1)\n");
     RationalFunction result;
     std::string problem;
-    EXPECT_FALSE(closedFormOfSystem(2, result, &problem));
+    EXPECT_FALSE(closedFormOfSystem(installedSystem(), 2, nullptr, result, &problem));
     EXPECT_EQ(problem,
               "the closed form needs every exponent of A(t) to be at least 1, and row 1, "
               "column 1 (line 2) has t^0");
@@ -228,7 +229,7 @@ TEST_F(IdentityTest, ProofsOutOfReachEndAtOnceWithTheirEstimate) {
         load(c.system);
         RationalFunction result;
         std::string problem;
-        EXPECT_FALSE(closedFormOfSystem(2, result, &problem)) << c.system;
+        EXPECT_FALSE(closedFormOfSystem(installedSystem(), 2, nullptr, result, &problem)) << c.system;
         EXPECT_EQ(problem.rfind(c.start, 0), 0u) << problem;
         EXPECT_NE(problem.find(c.need), std::string::npos) << problem;
     }

@@ -32,11 +32,23 @@ class ClosedFormTest : public ProgramStateTest {
         return readSystemText(text);
     }
 
+    // prepareRationalRun with the run state's options; the order and the count it
+    // chooses are copied into the run state, as the programs do.
+    static bool prepare(ClosedFormPlan& prepared, std::string* problem) {
+        if (!prepareRationalRun(installedSystem(), {autoIterations, iterationCount, threadCount},
+                                prepared, problem)) {
+            return false;
+        }
+        truncationOrder = prepared.truncationOrder;
+        iterationCount = prepared.iterations;
+        return true;
+    }
+
     // prepareRationalRun, the model's exact run and findRationalFunction.
     RationalFunction closedForm(const std::string& system) {
         EXPECT_TRUE(load(system)) << console.str();
         std::string problem;
-        EXPECT_TRUE(prepareRationalRun(plan, &problem)) << problem;
+        EXPECT_TRUE(prepare(plan, &problem)) << problem;
         ExactSeries series =
             model::sparseExactSeries(model::exactIteration(iterationCount, truncationOrder));
         RationalFunction result;
@@ -189,12 +201,12 @@ TEST_F(ClosedFormTest, TheCoefficientSizeEstimateBoundsTheCoefficients) {
         SetUp();
         ASSERT_TRUE(load(system));
         std::string problem;
-        ASSERT_TRUE(prepareRationalRun(plan, &problem)) << problem;
+        ASSERT_TRUE(prepare(plan, &problem)) << problem;
         std::size_t bits = 0;
         for (const mpz_class& c : model::exactIteration(iterationCount, truncationOrder)) {
             bits = std::max(bits, c == 0 ? 0 : mpz_sizeinbase(c.get_mpz_t(), 2));
         }
-        double estimate = coefficientBitsEstimate(truncationOrder, iterationCount);
+        double estimate = coefficientBitsEstimate(installedSystem(), truncationOrder, iterationCount);
         EXPECT_GE(estimate + 1e-6, static_cast<double>(bits)) << system;
         if (bits > 100) {
             EXPECT_LE(estimate, 1.1 * static_cast<double>(bits) + 10.0) << system;
@@ -211,7 +223,7 @@ TEST_F(ClosedFormTest, ACountOfIterationsIsUsedWhenItIsEnoughAndRefusedOtherwise
         autoIterations = false;
         iterationCount = count;
         std::string problem;
-        EXPECT_EQ(prepareRationalRun(plan, &problem), accepted) << count;
+        EXPECT_EQ(prepare(plan, &problem), accepted) << count;
         if (accepted) {
             EXPECT_EQ(iterationCount, count);
             EXPECT_EQ(truncationOrder, 6);
@@ -243,7 +255,7 @@ TEST_F(ClosedFormTest, SystemsOutsideTheClosedFormAreRefused) {
         SetUp();
         ASSERT_TRUE(load(c.system));
         std::string problem;
-        EXPECT_FALSE(prepareRationalRun(plan, &problem));
+        EXPECT_FALSE(prepare(plan, &problem));
         EXPECT_EQ(problem.substr(0, c.message.size()), c.message);
         EXPECT_EQ(truncationOrder, -1);
     }
@@ -255,12 +267,12 @@ TEST_F(ClosedFormTest, TheWidth16StripIsRefusedWithItsEstimateAndWidth13IsNot) {
     ASSERT_TRUE(load(dominoStripText(13)));
     threadCount = 15;
     std::string problem;
-    EXPECT_TRUE(prepareRationalRun(plan, &problem)) << problem;
+    EXPECT_TRUE(prepare(plan, &problem)) << problem;
     EXPECT_EQ(truncationOrder, 2 * 3432);
     SetUp();
     ASSERT_TRUE(load(dominoStripText(16)));
     threadCount = 15;
-    EXPECT_FALSE(prepareRationalRun(plan, &problem));
+    EXPECT_FALSE(prepare(plan, &problem));
     EXPECT_NE(problem.find("D = 12870"), std::string::npos) << problem;
     EXPECT_NE(problem.find("degree by degree over 265729 records"), std::string::npos) << problem;
     EXPECT_NE(problem.find("an estimated"), std::string::npos) << problem;
@@ -271,7 +283,7 @@ TEST_F(ClosedFormTest, TheWidth16StripIsRefusedWithItsEstimateAndWidth13IsNot) {
 TEST_F(ClosedFormTest, CoefficientsThatNoIntegerFractionFitsAreNotGivenOne) {
     ASSERT_TRUE(load("d 0 1\n1 1 (1,1)\n"));  // D = 1
     std::string problem;
-    ASSERT_TRUE(prepareRationalRun(plan, &problem));
+    ASSERT_TRUE(prepare(plan, &problem));
     // (1 + a·t)/(1 + b·t) = 1 + 2t + 3t^2 needs b = -3/2
     RationalFunction result;
     EXPECT_FALSE(findRationalFunction(plan, model::sparseExactSeries({1, 2, 3}), result, &problem));

@@ -23,7 +23,9 @@ class ExactDegreeTest : public ExactStateTest {
     ExactPlan iterationPlan() const {
         ExactPlan iteration;
         std::string problem;
-        EXPECT_TRUE(planExactIteration(iteration, &problem)) << problem;
+        EXPECT_TRUE(planExactIteration(installedSystem(),
+                                       {iterationCount, truncationOrder, threadCount, nullptr},
+                                       iteration, &problem)) << problem;
         EXPECT_FALSE(iteration.data->solveByDegree);
         EXPECT_EQ(iteration.primes, plan.primes);
         return iteration;
@@ -156,7 +158,7 @@ TEST_F(ExactDegreeTest, EveryPrimeAndTheSeriesEqualTheIterationsOnRandomSystems)
             expectSameResidues(runPrime(plan, index, team), runPrime(iteration, index, 1),
                                what + " prime " + std::to_string(index));
         }
-        exactSeries = iterateExact(iteration);
+        exactSeries = iterateExact(iteration, threadCount);
         ASSERT_EQ(degreeSeries.size(), exactSeries.size()) << what;
         for (std::size_t i = 0; i < exactSeries.size(); ++i) {
             EXPECT_EQ(degreeSeries[i].exponent, exactSeries[i].exponent) << what;
@@ -273,7 +275,7 @@ TEST_F(ExactDegreeTest, TheShapeCountsOneMultiplyAddPerTermAndDegreeOfItsRowsCla
         SetUp();
         loadSystem(c.system);
         DegreeSolveShape shape;
-        ASSERT_TRUE(degreeSolveShape(c.order, shape)) << c.name;
+        ASSERT_TRUE(degreeSolveShape(installedSystem(), c.order, shape)) << c.name;
         EXPECT_EQ(shape.multiplyAddsPerPrime, c.multiplyAdds) << c.name;
         EXPECT_EQ(shape.stride, c.stride) << c.name;
         EXPECT_EQ(shape.x1Slots, c.x1Slots) << c.name;
@@ -281,7 +283,7 @@ TEST_F(ExactDegreeTest, TheShapeCountsOneMultiplyAddPerTermAndDegreeOfItsRowsCla
     SetUp();
     loadSystem({{{1, {{1, 0.5}}}}});
     DegreeSolveShape shape;
-    EXPECT_FALSE(degreeSolveShape(10, shape));  // not a whole number
+    EXPECT_FALSE(degreeSolveShape(installedSystem(), 10, shape));  // not a whole number
 }
 
 TEST_F(ExactDegreeTest, TheMemoryFigureCountsTheRingInPlaceOfTheVectors) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <limits>
 #include <mutex>
 #include <random>
@@ -237,7 +238,7 @@ TEST_F(ExactRunTest, EqualsTheDoubleSeriesWhereEveryValueIsExactInADouble) {
         ASSERT_TRUE(runSystem(system, k));
         std::vector<ExactTerm> exact = exactSeries;
         createVectors();
-        iterate();
+        iterate(threadCount, truncationOrder);
         std::vector<TermValue> doubles = componentTerms(currentVector->polynomial);
         ASSERT_EQ(doubles.size(), exact.size()) << round;
         for (std::size_t i = 0; i < exact.size(); ++i) {
@@ -360,6 +361,66 @@ TEST_F(ExactRunTest, TheObserverSeesEveryIterationOfEveryPrime) {
 
 // Every unit runs once; whole units on one thread while a round of them is left, and
 // the last ones on teams that take every thread between them.
+// Each call carries its own stop request: a set one ends its plan or its run (by
+// iterations, lists of terms or degree by degree), and a plan or run beside it with
+// a request of its own that stays clear gives the whole series.
+TEST_F(ExactRunTest, AStopRequestEndsOnlyTheCallItBelongsTo) {
+    struct Case {
+        const char* name;
+        ModelSystem system;
+        std::int32_t iterations;
+        std::int64_t order;
+        bool sparse;
+        bool byDegree;
+    };
+    const std::vector<Case> cases = {
+        {"windows",
+         {{{1, {{1, 1.0}}}, {2, {{1, 3.0}}}}, {{1, {{1, -2.0}}}, {2, {{2, 5.0}}}}},
+         60,
+         -1,
+         false,
+         false},
+        {"lists", {{{1, {{1, 1.0}, {1 << 30, -1.0}}}, {2, {{0, 3.0}}}}, {{1, {{-5, 1.0}}}}},
+         3,
+         -1,
+         true,
+         false},
+        {"degree by degree",
+         {{{1, {{1, 1.0}}}, {2, {{2, 1.0}}}}, {{1, {{1, 1.0}}}}},
+         40,
+         40,
+         false,
+         true},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        loadSystem(c.system);
+        ExactOptions options{c.iterations, c.order, 2, nullptr};
+        std::atomic<bool> stop{true};
+        std::atomic<bool> clear{false};
+        ExactPlan stopped;
+        std::string problem;
+        options.stop = &stop;
+        EXPECT_FALSE(planExactRun(installedSystem(), options, stopped, &problem)) << c.name;
+        EXPECT_EQ(problem, "the computation was stopped") << c.name;
+        ExactPlan planned;
+        ExactPlan running;
+        ASSERT_TRUE(planExactRun(installedSystem(), options = {c.iterations, c.order, 2, &clear},
+                                 running, &problem))
+            << c.name;
+        EXPECT_EQ(running.data->sparse, c.sparse) << c.name;
+        EXPECT_EQ(running.data->solveByDegree, c.byDegree) << c.name;
+        std::atomic<bool> stopLater{false};
+        options.stop = &stopLater;
+        ASSERT_TRUE(planExactRun(installedSystem(), options, planned, &problem)) << c.name;
+        stopLater.store(true);
+        EXPECT_TRUE(iterateExact(planned, 2).empty()) << c.name;
+        exactSeries = iterateExact(running, 2);
+        EXPECT_EQ(exactSeriesAsMap(), model::iterateExactly(c.system, c.iterations, c.order)[0])
+            << c.name;
+    }
+}
+
 TEST_F(ExactRunTest, TheScheduleRunsEachUnitOnceAndGivesEveryThreadATeam) {
     struct Case {
         std::size_t units;
@@ -384,7 +445,8 @@ TEST_F(ExactRunTest, TheScheduleRunsEachUnitOnceAndGivesEveryThreadATeam) {
                                std::lock_guard<std::mutex> lock(guard);
                                ++runs[at];
                                teams[at] = team;
-                           });
+                           },
+                           nullptr);
         std::string what = std::to_string(c.units) + " on " + std::to_string(c.threads);
         EXPECT_EQ(runs, std::vector<int>(c.units, 1)) << what;
         EXPECT_EQ(teams, c.teams) << what;

@@ -46,7 +46,7 @@ TEST_F(ExactTextTest, WritesEachTermAsAnIntegerTimesPowers) {
         for (const auto& [exponent, digits] : c.terms) {
             exactSeries.push_back({exponent, mpz_class(digits)});
         }
-        EXPECT_EQ(exactSeriesText(exactSeries), c.text);
+        EXPECT_EQ(exactSeriesText(exactSeries, installedSystem()), c.text);
     }
 }
 
@@ -54,7 +54,7 @@ TEST_F(ExactTextTest, TheDominoStripOfWidthFourAfterNineIterations) {
     std::ifstream file(KELVORANT_EXAMPLES_DIR "/domino4.gf");
     ASSERT_TRUE(readSystem(file, "domino4.gf"));
     ASSERT_TRUE(runLoaded(9, -1, 1));
-    EXPECT_EQ(exactSeriesText(exactSeries),
+    EXPECT_EQ(exactSeriesText(exactSeries, installedSystem()),
               "1*t^0+1*t^1+5*t^2+11*t^3+36*t^4+95*t^5+281*t^6+781*t^7+2245*t^8+6336*t^9\n");
 }
 
@@ -67,7 +67,7 @@ TEST_F(ExactTextTest, TheReportOfTheSmallExampleInTAndW) {
     resultsFileName = (folder / "run1.se").string();
     startTicks = endTicks = 0;
     console.str("");
-    ASSERT_TRUE(writeResults(exactSeriesText(exactSeries)));
+    ASSERT_TRUE(writeResults(exactSeriesText(exactSeries, installedSystem())));
     const std::string series = "1*t^0*w^0+1*t^1*w^1+1*t^2*w^2+1*t^3*w^3+1*t^4*w^4\n";
     EXPECT_EQ(readFile(folder / "run1.se"),
               "\n\n\n\nThe series expansion of the generating function is:\n\n" + series +

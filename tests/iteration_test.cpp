@@ -27,7 +27,7 @@ class IterationTest : public ProgramStateTest {
         }
         iterationCount = iterations;
         createVectors();
-        iterate();
+        iterate(threadCount, truncationOrder);
         std::vector<Values> components;
         for (VectorSlot* slot = currentVector; slot != nullptr; slot = slot->next) {
             components.push_back(componentTerms(slot->polynomial));

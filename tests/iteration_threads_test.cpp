@@ -47,9 +47,9 @@ class IterationThreadsTest : public ProgramStateTest {
         truncationOrder = order;
         createVectors();
         if (unknownOrder != nullptr) {
-            iterate(*unknownOrder);
+            iterate(*unknownOrder, threadCount, truncationOrder);
         } else {
-            iterate();
+            iterate(threadCount, truncationOrder);
         }
         Outcome outcome{{}, usedMemory};
         for (VectorSlot* slot = currentVector; slot != nullptr; slot = slot->next) {

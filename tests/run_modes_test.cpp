@@ -50,7 +50,7 @@ TEST_F(RunModesTest, ExponentRangeOfHandMadeSystems) {
         SCOPED_TRACE(c.content);
         forgetSystem(0);
         read(c.content);
-        ExponentRange range = matrixExponentRange();
+        ExponentRange range = matrixExponentRange(installedSystem());
         EXPECT_EQ(range.anyTerm, c.expected.anyTerm);
         EXPECT_EQ(range.smallest, c.expected.smallest);
         EXPECT_EQ(range.smallestLine, c.expected.smallestLine);
@@ -89,7 +89,7 @@ TEST_F(RunModesTest, ExponentRangeOfRandomSystemsMatchesTheWrittenGroups) {
         }
         forgetSystem(0);
         read(text.str());
-        ExponentRange range = matrixExponentRange();
+        ExponentRange range = matrixExponentRange(installedSystem());
         ASSERT_EQ(range.anyTerm, any) << text.str();
         if (any) {
             EXPECT_EQ(range.smallest, smallest) << text.str();

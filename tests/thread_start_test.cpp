@@ -23,7 +23,9 @@
 #include "exact/exact_plan_data.h"
 #include "iteration/packed.h"
 #include "iteration/vectors.h"
+#include "run_paths/run_plan.h"
 #include "runtime/thread_start.h"
+#include "system/installed_system.h"
 #include "support/exact_state.h"
 #include "support/process.h"
 
@@ -144,7 +146,7 @@ class ThreadStartTest : public ExactStateTest {
         threadCount = threads;
         exactMode = false;
         createVectors();
-        iterate();
+        iterate(threads, -1);
         DoubleOutcome outcome{{}, usedMemory};
         for (VectorSlot* slot = currentVector; slot != nullptr; slot = slot->next) {
             auto& component = outcome.components.emplace_back();
@@ -162,7 +164,8 @@ class ThreadStartTest : public ExactStateTest {
         EXPECT_TRUE(readSystemText(text));
         RationalFunction form;
         std::string problem;
-        EXPECT_TRUE(closedFormOfSystem(threads, form, &problem)) << problem;
+        EXPECT_TRUE(closedFormOfSystem(installedSystem(), threads, nullptr, form, &problem))
+            << problem;
         EXPECT_TRUE(form.identity.used);
         return {form.numerator, form.denominator, form.coefficientsChecked,
                 form.identity.projectionOrder, form.identity.checkedOrder};

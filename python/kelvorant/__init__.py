@@ -18,8 +18,8 @@ tilings of size n. This package runs the same core as the ``kelvorant`` program:
 Every call computes with exact integers (Python ints of any size), on ``threads``
 threads (by default every processor the process may run on, as on the command
 line; the results never depend on it), without holding the GIL; Ctrl-C stops a
-long call with KeyboardInterrupt. Calls from several Python threads run one after
-the other and give the same results as separate processes.
+long call with KeyboardInterrupt. Calls from several Python threads run at once,
+each on its own system with its own results, the same as separate processes.
 """
 
 import os
@@ -54,7 +54,7 @@ __all__ = [
 
 PathLike = Union[str, "os.PathLike[str]"]
 
-_LARGEST_ORDER = 2**63 - 1
+_LARGEST_ORDER = _core.largest_order
 
 
 def _whole_number(value: object, what: str) -> int:
@@ -67,8 +67,10 @@ def _threads(threads: Optional[int]) -> Optional[int]:
     if threads is None:
         return None
     threads = _whole_number(threads, "threads")
-    if not 1 <= threads <= 1024:
-        raise ValueError(f"threads must be a whole number from 1 to 1024, not {threads}")
+    if not 1 <= threads <= _core.largest_threads:
+        raise ValueError(
+            f"threads must be a whole number from 1 to {_core.largest_threads}, not {threads}"
+        )
     return threads
 
 

@@ -3,10 +3,13 @@
 from typing import List, Optional, Tuple, Union
 
 version: str
+largest_threads: int  # the most threads a call takes (as --threads)
+largest_width: int  # the widest strip of tile_system
+largest_order: int  # the largest order of series (as --order)
 
 def default_threads() -> int:
     """The threads a call takes by default: every processor this process may run
-    on, at most 1024."""
+    on, at most largest_threads."""
 
 def inspect(text: bytes, file_name: str) -> Tuple[int, int, str]:
     """Reads the system text: (unknowns, records, the reader's notices). Raises

@@ -1,11 +1,11 @@
-// One call of the Python module against the core: the system is read afresh from
-// its text into the process-wide run state, the run is planned and computed, and
-// the system is forgotten again, so that every call starts from the same state as a
-// new process. The caller holds runStateLock() around each of these functions.
+// One call of the Python module against the core: the call reads its own system
+// value from the text, runs the command line's run path with its own options and
+// stop request, and touches no process-wide run state, so that calls on several
+// threads run at once, each with its own results.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -13,15 +13,12 @@
 #include "closed_form/growth.h"
 #include "exact/exact_run.h"
 
-// The one lock over the run state: every call below runs under it.
-std::mutex& runStateLock();
-
 enum class FaultKind {
     systemFile,    // the text is not a valid system file
     refused,       // the system cannot be run this way (the command line's refusal)
     noClosedForm,  // the closed form failed its check
     noGrowth,      // the growth figures cannot be decided
-    stopped        // stopRequested ended the computation
+    stopped        // the call's stop request ended the computation
 };
 
 // What went wrong, with the message the command line would give after "kelvorant: ".
@@ -34,21 +31,24 @@ struct CallFault {
 struct SystemShape {
     std::int32_t unknowns = 0;
     std::int64_t records = 0;
-    std::string notices;  // what the reader wrote to the console, e.g. "The polinomial is 0"
+    std::string notices;  // what the reader would write to the console, e.g. "The polinomial is 0"
 };
 
-// Reads the system and forgets it again.
+// Reads the system.
 bool inspectSystem(const std::string& text, const std::string& fileName, SystemShape& shape,
                    CallFault* fault);
 
 // The run of `kelvorant --exact --order ORDER --threads THREADS FILE auto`: x1's exact
-// terms of degree 0..order.
+// terms of degree 0..order. The run ends early, with a stopped fault, once *stop is set
+// (null: never).
 bool seriesOfText(const std::string& text, const std::string& fileName, std::int64_t order,
-                   std::int32_t threads, ExactSeries& series, CallFault* fault);
+                  std::int32_t threads, const std::atomic<bool>* stop, ExactSeries& series,
+                  CallFault* fault);
 
-// The run of `kelvorant --rational --threads THREADS FILE auto`.
+// The run of `kelvorant --rational --threads THREADS FILE auto`, stopped as above.
 bool closedFormOfText(const std::string& text, const std::string& fileName, std::int32_t threads,
-                       RationalFunction& closedForm, CallFault* fault);
+                      const std::atomic<bool>* stop, RationalFunction& closedForm,
+                      CallFault* fault);
 
 // The growth figures of a proven closed form P/Q (Q in lowest terms, Q[0] = 1); the
 // fault names the file the closed form came from.

@@ -1,7 +1,8 @@
 // kelvorant._core: the core's calls for the Python package. Each call runs on a
-// worker thread under the run state's lock while the calling thread, without the
-// GIL, waits for it and looks for signals every 50 ms: Ctrl-C raises
-// KeyboardInterrupt and asks the computation to stop at its next iteration.
+// worker thread of its own while the calling thread, without the GIL, waits for it
+// and looks for signals every 50 ms: Ctrl-C raises KeyboardInterrupt and sets the
+// call's own stop request, which the computation looks at in its loops. Calls share
+// no state, so several Python threads may run them at once.
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
@@ -19,8 +20,9 @@
 #include <vector>
 
 #include "core_session.h"
+#include "run_paths/limits.h"
 #include "runtime/processor_count.h"
-#include "runtime/run_state.h"
+#include "runtime/stop_flag.h"
 #include "runtime/thread_start.h"
 #include "tiles/tiles.h"
 
@@ -32,36 +34,38 @@ namespace py = pybind11;
 
 namespace {
 
-constexpr std::int32_t maximumThreads = 1024;  // as --threads
+constexpr std::int32_t maximumThreads = maximumThreadCount;  // as --threads
 constexpr auto signalPollInterval = std::chrono::milliseconds(50);
+
+// The work of one call, given the call's stop request.
+using CallWork = std::function<void(const std::atomic<bool>* stop)>;
 
 struct Job {
     std::mutex guard;
     std::condition_variable finishedSignal;
-    bool running = false;  // holds the run state's lock and computes
+    bool running = false;  // computes
     bool finished = false;
     bool cancelled = false;  // the caller has gone: do not start
+    std::atomic<bool> stop{false};  // this call's stop request, set on a signal
     std::exception_ptr failure;
 };
 
-void workOn(Job& job, const std::function<void()>& work) {
-    std::lock_guard<std::mutex> runState(runStateLock());
+void workOn(Job& job, const CallWork& work) {
     {
         std::lock_guard<std::mutex> lock(job.guard);
         if (job.cancelled) {
             job.finished = true;
+            job.finishedSignal.notify_all();
             return;
         }
         job.running = true;
-        stopRequested.store(false);
     }
     try {
-        work();
+        work(&job.stop);
     } catch (...) {
         job.failure = std::current_exception();
     }
     std::lock_guard<std::mutex> lock(job.guard);
-    stopRequested.store(false);
     job.running = false;
     job.finished = true;
     job.finishedSignal.notify_all();
@@ -75,7 +79,7 @@ bool signalRaised() {
 
 // Runs the work as described above. On a signal whose handler raises, stops the work
 // (or, if it has not started, lets it never start) and throws that error.
-void runInterruptibly(std::function<void()> work) {
+void runInterruptibly(CallWork work) {
     auto job = std::make_shared<Job>();
     auto onWorker = [job, work = std::move(work)] { workOn(*job, work); };
     std::vector<std::jthread> worker;  // none when no thread can be started
@@ -95,9 +99,9 @@ void runInterruptibly(std::function<void()> work) {
             if (interrupted) {
                 job->cancelled = true;
                 if (!job->running) {
-                    break;  // still waiting for the lock: it will not start
+                    break;  // not started yet: it will not start
                 }
-                stopRequested.store(true);
+                job->stop.store(true);
                 job->finishedSignal.wait(lock, [&job] { return job->finished; });
                 break;
             }
@@ -171,7 +175,9 @@ py::tuple inspect(const std::string& text, const std::string& fileName) {
     auto shape = std::make_shared<SystemShape>();
     auto fault = std::make_shared<CallFault>();
     auto valid = std::make_shared<bool>(false);
-    runInterruptibly([=] { *valid = inspectSystem(text, fileName, *shape, fault.get()); });
+    runInterruptibly([=](const std::atomic<bool>*) {
+        *valid = inspectSystem(text, fileName, *shape, fault.get());
+    });
     if (!*valid) {
         raise(*fault, fileName);
     }
@@ -187,8 +193,9 @@ py::list series(const std::string& text, const std::string& fileName, std::int64
     auto series = std::make_shared<ExactSeries>();
     auto fault = std::make_shared<CallFault>();
     auto valid = std::make_shared<bool>(false);
-    runInterruptibly([=] {
-        *valid = seriesOfText(text, fileName, order, threadCountOfCall, *series, fault.get());
+    runInterruptibly([=](const std::atomic<bool>* stop) {
+        *valid =
+            seriesOfText(text, fileName, order, threadCountOfCall, stop, *series, fault.get());
     });
     if (!*valid) {
         raise(*fault, fileName);
@@ -208,8 +215,9 @@ py::tuple rational(const std::string& text, const std::string& fileName,
     auto closedForm = std::make_shared<RationalFunction>();
     auto fault = std::make_shared<CallFault>();
     auto valid = std::make_shared<bool>(false);
-    runInterruptibly([=] {
-        *valid = closedFormOfText(text, fileName, threadCountOfCall, *closedForm, fault.get());
+    runInterruptibly([=](const std::atomic<bool>* stop) {
+        *valid =
+            closedFormOfText(text, fileName, threadCountOfCall, stop, *closedForm, fault.get());
     });
     if (!*valid) {
         raise(*fault, fileName);
@@ -233,7 +241,7 @@ py::tuple growth(const py::list& numerator, const py::list& denominator,
     auto figures = std::make_shared<GrowthFigures>();
     auto fault = std::make_shared<CallFault>();
     auto valid = std::make_shared<bool>(false);
-    runInterruptibly([=] {
+    runInterruptibly([=](const std::atomic<bool>*) {
         *valid = growthOfFraction(*closedForm, fileName, *figures, fault.get());
     });
     if (!*valid) {
@@ -249,20 +257,21 @@ struct TilesStopped {};
 // (true, the ".gf" text, 0) or (false, the problem, the tile file's line or 0).
 py::tuple tileSystemText(const std::string& tileText, std::int64_t width, bool turn, bool mirror,
                          bool cylinder) {
-    if (width < 1 || width > 64) {
-        throw py::value_error("width must be a whole number from 1 to 64, not " +
+    if (width < 1 || width > largestStripWidth) {
+        throw py::value_error("width must be a whole number from 1 to " +
+                              std::to_string(largestStripWidth) + ", not " +
                               std::to_string(width));
     }
     auto gf = std::make_shared<std::string>();
     auto problem = std::make_shared<std::string>();
     auto line = std::make_shared<std::int64_t>(0);
-    runInterruptibly([=] {
+    runInterruptibly([=](const std::atomic<bool>* stop) {
         tiles::TileFlags flags;
         flags.turn = turn;
         flags.mirror = mirror;
         flags.cylinder = cylinder;
-        flags.limits.progress = [](std::size_t, std::size_t) {
-            if (stopRequested.load(std::memory_order_relaxed)) {
+        flags.limits.progress = [stop](std::size_t, std::size_t) {
+            if (stopAsked(stop)) {
                 throw TilesStopped{};
             }
         };
@@ -288,10 +297,15 @@ py::tuple tileSystemText(const std::string& tileText, std::int64_t width, bool t
 PYBIND11_MODULE(_core, module) {
     module.doc() = "The kelvorant core: exact series and closed forms of .gf systems.";
     module.attr("version") = KELVORANT_VERSION;
-    module.def(
-        "default_threads", [] { return threadsOf(std::nullopt); },
+    module.attr("largest_threads") = maximumThreads;
+    module.attr("largest_width") = largestStripWidth;
+    module.attr("largest_order") = largestOrder;
+    static const std::string defaultThreadsText =
         "The threads a call takes by default: every processor this process may run on, "
-        "at most 1024.");
+        "at most " +
+        std::to_string(maximumThreads) + ".";
+    module.def(
+        "default_threads", [] { return threadsOf(std::nullopt); }, defaultThreadsText.c_str());
     module.def("inspect", &inspect, py::arg("text"), py::arg("file_name"),
                "Reads the system text: (unknowns, records, notices); raises SystemFileError.");
     module.def("series", &series, py::arg("text"), py::arg("file_name"), py::arg("order"),

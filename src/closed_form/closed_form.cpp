@@ -13,7 +13,6 @@
 #include "closed_form/system_bounds.h"
 #include "exact/degree_series.h"
 #include "exact/exact_run.h"
-#include "runtime/run_state.h"
 
 namespace {
 
@@ -23,8 +22,9 @@ std::string orderText(const SystemBounds& bounds) {
 
 }  // namespace
 
-bool prepareRationalRun(ClosedFormPlan& plan, std::string* problem) {
-    SystemBounds bounds = scanSystemBounds();
+bool prepareRationalRun(const SystemView& system, const ClosedFormOptions& options,
+                        ClosedFormPlan& plan, std::string* problem) {
+    SystemBounds bounds = scanSystemBounds(system);
     if (bounds.hasTerms && bounds.smallestExponent <= 0) {
         *problem = "the closed form needs every exponent of A(t) to be at least 1, and " +
                    bounds.smallestExponentPlace + " has t^" +
@@ -34,48 +34,55 @@ bool prepareRationalRun(ClosedFormPlan& plan, std::string* problem) {
     std::int64_t order = 2 * bounds.degreeBound;
     std::int64_t needed = bounds.hasTerms ? order / bounds.smallestExponent : 0;
     std::int64_t iterations = 0;
-    if (autoIterations || iterationCount >= needed) {
-        iterations = autoIterations ? needed : iterationCount;
+    if (options.autoIterations || options.iterations >= needed) {
+        iterations = options.autoIterations ? needed : options.iterations;
     } else {
         *problem = "the closed form needs the coefficients " + orderText(bounds) +
                    " of x1 final, which takes " + std::to_string(needed) + " iterations; " +
-                   std::to_string(iterationCount) + " were asked for (give auto instead)";
+                   std::to_string(options.iterations) + " were asked for (give auto instead)";
         return false;
     }
-    RationalCost cost = estimateRationalCost(bounds, iterations, threadCount);
+    std::int32_t threads = std::max(options.threads, std::int32_t{1});
+    RationalCost cost = estimateRationalCost(system, bounds, iterations, threads);
     if (cost.seconds > practicalSeconds || iterations > std::numeric_limits<std::int32_t>::max()) {
         *problem = "the closed form of this system is out of reach: the degree bound D = " +
                    std::to_string(bounds.degreeBound) + " needs the coefficients " +
                    orderText(bounds) + " of x1 exactly, degree by degree over " +
-                   std::to_string(bounds.recordCount) + " records, " + costText(cost, threadCount) +
+                   std::to_string(bounds.recordCount) + " records, " + costText(cost, threads) +
                    " (the limit is one hour)";
         return false;
     }
-    truncationOrder = order;
-    iterationCount = static_cast<std::int32_t>(iterations);
-    plan = {bounds.degreeBound, bounds.denominatorBits};
+    plan = {bounds.degreeBound, bounds.denominatorBits, false, order,
+            static_cast<std::int32_t>(iterations)};
     return true;
 }
 
-bool prepareClosedForm(ClosedFormPlan& plan, std::string* problem) {
-    SystemBounds bounds = scanSystemBounds();
+bool prepareClosedForm(const SystemView& system, const ClosedFormOptions& options,
+                       ClosedFormPlan& plan, std::string* problem) {
+    SystemBounds bounds = scanSystemBounds(system);
     // The run degree by degree keeps a ring of L + 1 layers of every unknown, L the
     // largest exponent of A(t); one past this size is left to the degree bound's
     // path and its estimate.
     double ring = (static_cast<double>(bounds.largestExponent) + 1.0) *
-                  static_cast<double>(std::max(unknownCount, 1));
+                  static_cast<double>(std::max(system.unknownCount, 1));
     if (!bounds.hasTerms || bounds.smallestExponent <= 0 ||
         2 * bounds.degreeBound <= identityFirstOrder || ring > identityLargestRing) {
-        return prepareRationalRun(plan, problem);
+        return prepareRationalRun(system, options, plan, problem);
     }
-    plan = {bounds.degreeBound, bounds.denominatorBits, true};
-    iterationCount = 0;  // nothing is iterated, whatever count was given
+    // Nothing is iterated, whatever count was given.
+    plan = {bounds.degreeBound, bounds.denominatorBits, true, -1, 0};
     return true;
 }
 
-bool computeClosedForm(const ClosedFormPlan& plan, const ExactPlan& exact,
+ExactOptions exactRunOptions(const ClosedFormPlan& plan, const ClosedFormOptions& options) {
+    return {plan.iterations, plan.truncationOrder, options.threads, options.stop};
+}
+
+bool computeClosedForm(const SystemView& view, const ClosedFormPlan& plan,
+                       const ExactPlan& exact, const ClosedFormOptions& options,
                        RationalFunction& result, std::string* problem,
                        const ClosedFormProgress& progress) {
+    std::int32_t threads = std::max(options.threads, std::int32_t{1});
     if (!plan.byIdentity) {
         ExactProgressObserver observer;
         if (progress) {
@@ -83,30 +90,19 @@ bool computeClosedForm(const ClosedFormPlan& plan, const ExactPlan& exact,
                 progress("closed form: series of x1, iteration", done, total);
             };
         }
-        return findRationalFunction(plan, iterateExact(exact, observer), result, problem);
+        bool found =
+            findRationalFunction(plan, iterateExact(exact, threads, observer), result, problem);
+        result.memoryFigure = exactMemoryFigure(exact);
+        return found;
     }
     DegreeSystem system;
-    if (!planDegreeSystem(2 * plan.degreeBound, system, problem)) {
+    if (!planDegreeSystem(view, 2 * plan.degreeBound, options.stop, system, problem)) {
         return false;
     }
-    usedMemory = system.memoryFigure;
-    IdentitySearch search{plan.degreeBound, plan.denominatorBits, identityFirstOrder,
-                          threadCount > 1 ? threadCount : 1};
-    return findByIdentity(system, search, result, problem, progress);
-}
-
-bool closedFormOfSystem(std::int32_t threads, RationalFunction& result, std::string* problem) {
-    threadCount = threads > 1 ? threads : 1;
-    autoIterations = true;
-    std::int64_t orderBefore = truncationOrder;
-    std::int32_t iterationsBefore = iterationCount;
-    ClosedFormPlan plan;
-    ExactPlan exact;
-    bool found = prepareClosedForm(plan, problem) &&
-                 (plan.byIdentity || planExactRun(exact, problem)) &&
-                 computeClosedForm(plan, exact, result, problem);
-    truncationOrder = orderBefore;
-    iterationCount = iterationsBefore;
+    IdentitySearch search{plan.degreeBound, plan.denominatorBits, identityFirstOrder, threads,
+                          options.stop};
+    bool found = findByIdentity(system, search, result, problem, progress);
+    result.memoryFigure = system.memoryFigure;
     return found;
 }
 

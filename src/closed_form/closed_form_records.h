@@ -30,6 +30,7 @@ struct RationalFunction {
     std::int64_t degreeBound = 0;        // D
     std::int64_t coefficientsChecked = 0;
     IdentityFacts identity;
+    std::int64_t memoryFigure = 0;  // of the computation that found it (computeClosedForm)
 };
 
 // What prepareRationalRun learnt of the system, for findRationalFunction (the
@@ -38,6 +39,10 @@ struct ClosedFormPlan {
     std::int64_t degreeBound = 0;  // D: over the rows, the sum of the largest exponents
     double denominatorBits = 0.0;  // bound on the bits of Q's coefficients
     bool byIdentity = false;       // proven by P = Q·e + A(t)·P (identity_proof.h)
+    // The exact run of the first 2D+1 coefficients: its order and its iterations
+    // (-1 and 0 by the identity, which iterates nothing). The report's count.
+    std::int64_t truncationOrder = -1;
+    std::int32_t iterations = 0;
 };
 
 // Up to this order the 2D+1 coefficients of the degree bound are the cheaper proof;

@@ -22,7 +22,7 @@ bool proveByDegreeBound(const DegreeSystem& system, std::int64_t degreeBound,
     std::vector<DegreeSeries> series = solveDegreeSeries(
         system, seriesRequests(system, primes, order, {1}, false), threads,
         phaseObserver(observer, orderPhase("series of x1", order, primes.size())));
-    Polynomial coefficients = combineSeries(primes, series, static_cast<std::size_t>(order) + 1);
+    IntegerPolynomial coefficients = combineSeries(primes, series, static_cast<std::size_t>(order) + 1);
     IdentityFacts facts = result.identity;
     result = {};
     result.identity = facts;

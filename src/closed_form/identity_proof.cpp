@@ -11,19 +11,19 @@
 #include "closed_form/proof_steps.h"
 #include "closed_form/rational_search.h"
 #include "modular/word_primes.h"
-#include "runtime/run_state.h"
+#include "runtime/stop_flag.h"
 
 namespace {
 
 constexpr std::int64_t orderMargin = 16;
 
 struct Candidate {
-    Polynomial denominator;
+    IntegerPolynomial denominator;
     std::size_t length = 0;  // of the projection's recurrence, also when none settles
     std::int64_t primes = 0;
 };
 
-bool isPolynomialInPower(const Polynomial& q, std::int64_t stride) {
+bool isPolynomialInPower(const IntegerPolynomial& q, std::int64_t stride) {
     for (std::size_t i = 0; i < q.size(); ++i) {
         if (q[i] != 0 && static_cast<std::int64_t>(i) % stride != 0) {
             return false;
@@ -73,7 +73,7 @@ bool findCandidate(const DegreeSystem& system, const IdentitySearch& search, con
             if (!sharesImageShape(image, recurrence, prime)) {
                 continue;
             }
-            Polynomial values = signedValues(image);
+            IntegerPolynomial values = signedValues(image);
             if (sameResidues(values, recurrence.connection, prime)) {
                 candidate = {std::move(values), recurrence.length,
                              static_cast<std::int64_t>(at + 1)};
@@ -89,7 +89,7 @@ bool findCandidate(const DegreeSystem& system, const IdentitySearch& search, con
     return false;
 }
 
-double log2Norm(const Polynomial& q) {
+double log2Norm(const IntegerPolynomial& q) {
     mpz_class sum = 0;
     for (const mpz_class& c : q) {
         sum += abs(c);
@@ -98,14 +98,14 @@ double log2Norm(const Polynomial& q) {
     return static_cast<double>(mpz_sizeinbase(sum.get_mpz_t(), 2));
 }
 
-void trim(Polynomial& p) {
+void trim(IntegerPolynomial& p) {
     while (!p.empty() && p.back() == 0) {
         p.pop_back();
     }
 }
 
 // P1/Q in lowest terms with Q(0) = 1: their gcd g has g(0) = ±1 as it divides Q(0) = 1.
-void reduceToLowestTerms(Polynomial& numerator, Polynomial& denominator) {
+void reduceToLowestTerms(IntegerPolynomial& numerator, IntegerPolynomial& denominator) {
     if (provenCoprime(numerator, denominator)) {
         return;
     }
@@ -124,7 +124,7 @@ void reduceToLowestTerms(Polynomial& numerator, Polynomial& denominator) {
     }
     fmpz_poly_div(p.value, p.value, g.value);
     fmpz_poly_div(q.value, q.value, g.value);
-    auto read = [](const fmpz_poly_t from, Polynomial& to) {
+    auto read = [](const fmpz_poly_t from, IntegerPolynomial& to) {
         to.assign(static_cast<std::size_t>(fmpz_poly_length(from)), 0);
         for (std::size_t i = 0; i < to.size(); ++i) {
             fmpz_poly_get_coeff_mpz(to[i].get_mpz_t(), from, static_cast<slong>(i));
@@ -140,7 +140,7 @@ void reduceToLowestTerms(Polynomial& numerator, Polynomial& denominator) {
 bool checkIdentity(const DegreeSystem& system, const IdentitySearch& search, const Reach& reach,
                    const Candidate& candidate, RationalFunction& result, std::string* outOfReach,
                    const ClosedFormProgress& observer) {
-    const Polynomial& q = candidate.denominator;
+    const IntegerPolynomial& q = candidate.denominator;
     auto degreeQ = static_cast<std::int64_t>(q.size()) - 1;
     std::int64_t m = std::max(degreeQ, static_cast<std::int64_t>(candidate.length));
     std::int64_t last = m + system.largestExponent;
@@ -176,9 +176,9 @@ bool checkIdentity(const DegreeSystem& system, const IdentitySearch& search, con
     }
     series.insert(series.end(), std::make_move_iterator(more.begin()),
                   std::make_move_iterator(more.end()));
-    Polynomial numerator = combineSeries(primes, series, static_cast<std::size_t>(m) + 1);
+    IntegerPolynomial numerator = combineSeries(primes, series, static_cast<std::size_t>(m) + 1);
     trim(numerator);
-    Polynomial denominator = q;
+    IntegerPolynomial denominator = q;
     reduceToLowestTerms(numerator, denominator);
     result.numerator = std::move(numerator);
     result.denominator = std::move(denominator);
@@ -209,7 +209,7 @@ bool findByIdentity(const DegreeSystem& system, const IdentitySearch& search,
     Reach reach = reachOf(system, search.threads);
     std::string outOfReach;
     while (order < ceiling) {
-        if (stopRequested.load()) {
+        if (stopAsked(search.stop)) {
             *problem = "the computation was stopped";
             return false;
         }
@@ -239,7 +239,7 @@ bool findByIdentity(const DegreeSystem& system, const IdentitySearch& search,
         }
         order = next;
     }
-    if (stopRequested.load()) {
+    if (stopAsked(search.stop)) {
         *problem = "the computation was stopped";
         return false;
     }

@@ -17,6 +17,7 @@
 // 2D+1 exact coefficients of x1 prove P/Q by the degree bound instead.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -28,6 +29,7 @@ struct IdentitySearch {
     double denominatorBits = 0.0;  // bound on the bits of Q's coefficients
     std::int64_t firstOrder = 64;  // the projection's orders are firstOrder·2^k + 16
     std::int32_t threads = 1;
+    const std::atomic<bool>* stop = nullptr;  // the caller's stop request; null: never
 };
 
 // x1 = P1/Q in lowest terms, into result, for the system laid out up to 2D. Returns

@@ -40,7 +40,7 @@ Reach reachOf(const DegreeSystem& system, std::int32_t threads) {
     reach.threads = std::max(threads, 1);
     reach.layers = static_cast<double>(system.largestExponent + 1);
     DegreeSolveShape shape;
-    if (system.order > 0 && degreeSolveShape(system.order, shape)) {
+    if (system.order > 0 && degreeSolveShape(system.view, system.order, shape)) {
         reach.workPerDegree = shape.multiplyAddsPerPrime / static_cast<double>(system.order);
     }
     return reach;
@@ -81,7 +81,7 @@ ExactProgressObserver phaseObserver(const ClosedFormProgress& observer, std::str
 
 std::vector<DegreeSeriesRequest> seriesRequests(const DegreeSystem& system,
                                                 std::span<const std::uint64_t> primes,
-                                                std::int64_t order, const Polynomial& multiplier,
+                                                std::int64_t order, const IntegerPolynomial& multiplier,
                                                 bool projected) {
     std::vector<DegreeSeriesRequest> requests;
     for (std::uint64_t p : primes) {
@@ -91,10 +91,10 @@ std::vector<DegreeSeriesRequest> seriesRequests(const DegreeSystem& system,
     return requests;
 }
 
-Polynomial combineSeries(const std::vector<std::uint64_t>& primes,
+IntegerPolynomial combineSeries(const std::vector<std::uint64_t>& primes,
                          const std::vector<DegreeSeries>& series, std::size_t count) {
     CrtBasis basis = crtBasis(primes);
-    Polynomial values(count);
+    IntegerPolynomial values(count);
     for (std::size_t i = 0; i < count; ++i) {
         combineSigned(
             basis, [&](std::size_t k) { return series[k].sequence[i]; }, values[i]);

@@ -14,7 +14,8 @@
 #include "closed_form/closed_form_records.h"
 #include "exact/degree_series.h"
 
-using Polynomial = std::vector<mpz_class>;
+// A polynomial in t with integer coefficients, ascending powers.
+using IntegerPolynomial = std::vector<mpz_class>;
 
 // What a step of a proof is estimated to cost, so that none starts that would pass
 // the limit: the work of one prime's run degree by degree grows with the order
@@ -47,11 +48,11 @@ ExactProgressObserver phaseObserver(const ClosedFormProgress& observer, std::str
 // one sequence when `projected`, x1's otherwise.
 std::vector<DegreeSeriesRequest> seriesRequests(const DegreeSystem& system,
                                                 std::span<const std::uint64_t> primes,
-                                                std::int64_t order, const Polynomial& multiplier,
+                                                std::int64_t order, const IntegerPolynomial& multiplier,
                                                 bool projected);
 
 // The first `count` terms of the sequences, as the signed integers of |value| < M/2, M
 // the product of the primes, from their residues modulo the primes (series[k] modulo
 // primes[k]).
-Polynomial combineSeries(const std::vector<std::uint64_t>& primes,
+IntegerPolynomial combineSeries(const std::vector<std::uint64_t>& primes,
                          const std::vector<DegreeSeries>& series, std::size_t count);

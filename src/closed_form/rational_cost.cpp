@@ -36,19 +36,19 @@ std::string durationText(double seconds) {
 
 }  // namespace
 
-RationalCost estimateRationalCost(const SystemBounds& bounds, std::int64_t iterations,
-                                  std::int32_t threads) {
+RationalCost estimateRationalCost(const SystemView& system, const SystemBounds& bounds,
+                                  std::int64_t iterations, std::int32_t threads) {
     const MachineRates& rates = machineRates;
     RationalCost cost;
     std::int64_t order = 2 * bounds.degreeBound;
     cost.coefficients = order + 1;
     cost.iterations = iterations;
     auto width = static_cast<double>(cost.coefficients);
-    cost.coefficientBits = coefficientBitsEstimate(order, iterations);
+    cost.coefficientBits = coefficientBitsEstimate(system, order, iterations);
     cost.primes = std::ceil((cost.coefficientBits + 2.0) / exactPrimeBits);
     DegreeSolveShape shape;
     auto slots = width;
-    if (degreeSolveShape(order, shape)) {
+    if (degreeSolveShape(system, order, shape)) {
         cost.multiplyAddsPerPrime = shape.multiplyAddsPerPrime;
         slots = static_cast<double>(shape.x1Slots);
     }

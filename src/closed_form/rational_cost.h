@@ -45,8 +45,9 @@ inline constexpr double exactPrimeBits = 62.0;
 // Work whose estimate exceeds this is refused.
 inline constexpr double practicalSeconds = 3600.0;
 
-RationalCost estimateRationalCost(const SystemBounds& bounds, std::int64_t iterations,
-                                  std::int32_t threads);
+// The estimate for the system, whose bounds are given, run on the given threads.
+RationalCost estimateRationalCost(const SystemView& system, const SystemBounds& bounds,
+                                  std::int64_t iterations, std::int32_t threads);
 
 // "about 1.4e+08 multiply-adds for each of about 581 primes: an estimated 35 seconds
 // on 15 threads"

@@ -6,7 +6,6 @@
 #include <utility>
 #include <vector>
 
-#include "runtime/run_state.h"
 #include "system/matrix.h"
 
 namespace {
@@ -28,14 +27,14 @@ void scanTerm(const MatrixEntry& entry, const Term& term, SystemBounds& bounds) 
 
 }  // namespace
 
-SystemBounds scanSystemBounds() {
+SystemBounds scanSystemBounds(const SystemView& system) {
     SystemBounds bounds;
-    for (MatrixRow* row = rowList; row != nullptr; row = row->next) {
+    for (const MatrixRow* row = system.rows; row != nullptr; row = row->next) {
         std::int32_t rowLargest = 0;
         double rowAbsolute = 0.0;
-        for (MatrixEntry* entry = row->firstEntry; entry != nullptr; entry = entry->next) {
+        for (const MatrixEntry* entry = row->firstEntry; entry != nullptr; entry = entry->next) {
             ++bounds.recordCount;
-            for (Term* term = entry->polynomial; term != nullptr; term = term->next) {
+            for (const Term* term = entry->polynomial; term != nullptr; term = term->next) {
                 scanTerm(*entry, *term, bounds);
                 rowLargest = std::max(rowLargest, term->exponent);
                 rowAbsolute += std::fabs(term->coefficient);
@@ -54,13 +53,13 @@ namespace {
 using AbsoluteRows = std::vector<std::vector<std::pair<std::size_t, double>>>;
 
 // The sparse matrix |A|(r), for the power steps.
-AbsoluteRows absoluteMatrixAt(double radius) {
+AbsoluteRows absoluteMatrixAt(const SystemView& system, double radius) {
     AbsoluteRows rows;
-    for (MatrixRow* row = rowList; row != nullptr; row = row->next) {
+    for (const MatrixRow* row = system.rows; row != nullptr; row = row->next) {
         auto& cells = rows.emplace_back();
-        for (MatrixEntry* entry = row->firstEntry; entry != nullptr; entry = entry->next) {
+        for (const MatrixEntry* entry = row->firstEntry; entry != nullptr; entry = entry->next) {
             double value = 0.0;
-            for (Term* term = entry->polynomial; term != nullptr; term = term->next) {
+            for (const Term* term = entry->polynomial; term != nullptr; term = term->next) {
                 value += std::fabs(term->coefficient) * std::pow(radius, term->exponent);
             }
             cells.emplace_back(static_cast<std::size_t>(entry->column - 1), value);
@@ -120,17 +119,18 @@ double log2CoefficientBound(const std::vector<std::pair<double, double>>& bounds
 
 }  // namespace
 
-double coefficientBitsEstimate(std::int64_t order, std::int64_t iterations) {
-    if (rowList == nullptr) {
+double coefficientBitsEstimate(const SystemView& view, std::int64_t order,
+                               std::int64_t iterations) {
+    if (view.rows == nullptr) {
         return 1.0;
     }
     // With a single exponent e, |A|(r) = r^e·|A|(1): one set of power steps serves
     // every radius.
-    SystemBounds system = scanSystemBounds();
+    SystemBounds system = scanSystemBounds(view);
     bool singleExponent = system.smallestExponent == system.largestExponent;
     std::vector<std::pair<double, double>> atOne;
     if (singleExponent) {
-        atOne = perronBounds(absoluteMatrixAt(1.0));
+        atOne = perronBounds(absoluteMatrixAt(view, 1.0));
     }
     double best = std::numeric_limits<double>::infinity();
     for (int quarterOctaves = 0; quarterOctaves <= 64; ++quarterOctaves) {
@@ -139,7 +139,7 @@ double coefficientBitsEstimate(std::int64_t order, std::int64_t iterations) {
         double bits = singleExponent
                           ? log2CoefficientBound(atOne, std::pow(radius, system.smallestExponent),
                                                  log2InverseRadius, order, iterations)
-                          : log2CoefficientBound(perronBounds(absoluteMatrixAt(radius)), 1.0,
+                          : log2CoefficientBound(perronBounds(absoluteMatrixAt(view, radius)), 1.0,
                                                  log2InverseRadius, order, iterations);
         best = std::min(best, bits);
     }

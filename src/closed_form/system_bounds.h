@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "system/system_value.h"
+
 struct SystemBounds {
     bool hasTerms = false;
     std::int32_t smallestExponent = 0;  // m, over every term of A(t); valid with hasTerms
@@ -19,11 +21,12 @@ struct SystemBounds {
     double denominatorBits = 0.0;
 };
 
-// Scans the matrix from rowList. Terms with a zero coefficient count like any other.
-SystemBounds scanSystemBounds();
+// Scans the system's matrix. Terms with a zero coefficient count like any other.
+SystemBounds scanSystemBounds(const SystemView& system);
 
 // An upper estimate of the bits of the largest |coefficient| of t^0..t^order in x1
 // after the given number of iterations (without the sign bit): for a radius r,
 // |c_n|·r^n <= sum over k of (|A|(r)^k e)_1, bounded with a Perron vector of |A|(r)
 // found by a few power steps, and the best of a range of radii.
-double coefficientBitsEstimate(std::int64_t order, std::int64_t iterations);
+double coefficientBitsEstimate(const SystemView& system, std::int64_t order,
+                               std::int64_t iterations);

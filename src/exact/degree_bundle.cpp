@@ -5,7 +5,6 @@
 #include "exact/exact_plan_data.h"
 #include "modular/residues.h"
 #include "exact/degree_team.h"
-#include "runtime/run_state.h"
 
 namespace {
 
@@ -185,7 +184,7 @@ std::vector<DegreeSeries> solveDegreeBundleIn(const ExactPlanData& data,
     run.summaries.resize(members);
     run.pointLayers();
     walkDegrees(
-        last, members, runThreads,
+        last, members, runThreads, data.stop,
         [&run](std::int64_t degree, std::size_t member, std::size_t count) {
             run.share(degree, member, count);
         },

@@ -10,7 +10,6 @@
 #include "exact/prime_workspace.h"
 #include "exact/work_schedule.h"
 #include "exact/degree_team.h"
-#include "runtime/run_state.h"
 
 namespace {
 
@@ -62,7 +61,7 @@ void runScheduled(const DegreeSystem& system, const std::vector<DegreeSeriesRequ
             results[item.first + l] = std::move(solved[l]);
         }
     };
-    runWholeThenShared(count, threads, run);
+    runWholeThenShared(count, threads, run, system.data->stop);
 }
 
 
@@ -203,7 +202,7 @@ double degreeSeriesBoundBits(const DegreeSystem& system, std::int64_t lastDegree
     // zero there is its value.
     run.prepare(0);
     walkDegrees(
-        last, members, threads,
+        last, members, threads, data.stop,
         [&run](std::int64_t degree, std::size_t member, std::size_t count) {
             run.share(degree, member, count);
         },

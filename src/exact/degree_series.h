@@ -3,6 +3,7 @@
 // proven bound on the size of x's coefficients.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -11,9 +12,10 @@
 #include "exact/degree_solve.h"
 #include "exact/exact_run.h"
 
-// The system in the run state laid out once for runs up to a largest degree.
+// A system laid out once for runs up to a largest degree.
 struct DegreeSystem {
     std::shared_ptr<const ExactPlanData> data;
+    SystemView view;                   // the system laid out, for estimates of its runs
     std::int64_t order = 0;            // no run goes past this degree
     std::int64_t largestExponent = 0;  // L, of A(t), at most the order
     std::int64_t stride = 1;           // x_i is nonzero only at degrees r_i + k·stride
@@ -23,10 +25,12 @@ struct DegreeSystem {
     std::int64_t memoryFigure = 0;
 };
 
-// Lays out the system of the run state (rowList) for runs up to the order. Returns
-// false, with a message in *problem, when a coefficient is not a 32-bit whole number
-// or an exponent of A(t) is below 1.
-bool planDegreeSystem(std::int64_t order, DegreeSystem& system, std::string* problem);
+// Lays out the system for runs up to the order, the runs ending early once the stop
+// request (null: never) is set. Returns false, with a message in *problem, when a
+// coefficient is not a 32-bit whole number or an exponent of A(t) is below 1. The
+// result's view is the given one: the system must outlive the result's use of it.
+bool planDegreeSystem(const SystemView& view, std::int64_t order, const std::atomic<bool>* stop,
+                      DegreeSystem& system, std::string* problem);
 
 // The requests' runs on the given number of threads: whole requests per thread while
 // there are at least as many as threads, the last ones sharing the threads. The

@@ -6,7 +6,6 @@
 
 #include "exact/degree_team.h"
 #include "runtime/cloned_kernel.h"
-#include "runtime/run_state.h"
 
 namespace {
 
@@ -254,6 +253,7 @@ void runDegrees(DegreeRun& run, std::int64_t last, std::int32_t teamSize, Finish
     run.pointLayers();
     walkDegrees(
         last, static_cast<std::size_t>(std::max(teamSize, 1)), run.workspace.runThreads,
+        run.data.stop,
         [&run](std::int64_t degree, std::size_t member, std::size_t members) {
             run.solveShare(degree, member, members);
         },

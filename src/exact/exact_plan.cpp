@@ -9,7 +9,7 @@
 #include <numeric>
 
 #include "runtime/accounting.h"
-#include "runtime/run_state.h"
+#include "runtime/stop_flag.h"
 #include "runtime/team_threads.h"
 #include "exact/coefficient_bound.h"
 #include "exact/degree_series.h"
@@ -68,13 +68,14 @@ bool appendMergedTerms(std::vector<RawTerm>& terms, ExactPlanData& data, ExactEn
     return true;
 }
 
-bool copyMatrix(ExactPlanData& data, std::string* problem) {
-    data.componentCount = static_cast<std::size_t>(unknownCount > 1 ? unknownCount : 1);
+bool copyMatrix(ExactPlanData& data, const SystemView& system, std::string* problem) {
+    std::int32_t unknowns = system.unknownCount;
+    data.componentCount = static_cast<std::size_t>(unknowns > 1 ? unknowns : 1);
     std::int64_t rows = 0;
     std::int64_t records = 0;
     std::int64_t rawTerms = 0;
     std::vector<RawTerm> terms;
-    for (MatrixRow* row = rowList; row != nullptr; row = row->next, ++rows) {
+    for (const MatrixRow* row = system.rows; row != nullptr; row = row->next, ++rows) {
         data.rowStart.push_back(data.entries.size());
         for (MatrixEntry* entry = row->firstEntry; entry != nullptr; entry = entry->next) {
             ++records;
@@ -83,8 +84,8 @@ bool copyMatrix(ExactPlanData& data, std::string* problem) {
                 terms.push_back({term->exponent, term->coefficient});
             }
             rawTerms += static_cast<std::int64_t>(terms.size());
-            if (entry->column < 1 || entry->column > unknownCount) {
-                *problem = "a column of the matrix lies outside 1.." + std::to_string(unknownCount);
+            if (entry->column < 1 || entry->column > unknowns) {
+                *problem = "a column of the matrix lies outside 1.." + std::to_string(unknowns);
                 return false;
             }
             ExactEntry prepared{static_cast<std::uint32_t>(entry->column - 1), 0, 0, 0, 0, 0, 0};
@@ -202,7 +203,7 @@ bool simulateWindows(ExactPlanData& data) {
     WindowLayout next;
     layoutOfE(data, current);
     data.largestVector = current.total();
-    for (std::int32_t k = 0; k < data.iterationCount; ++k) {
+    for (std::int32_t k = 0; k < data.iterationCount && !stopAsked(data.stop); ++k) {
         layoutNext(data, current, next);
         if (next.total() > maximumVectorResidues) {
             return false;
@@ -233,7 +234,7 @@ bool simulateLists(ExactPlanData& data, std::string* problem) {
     std::vector<std::pair<std::int64_t, std::uint64_t>> scratch;
     sparseOfE(data, prime, current);
     data.largestVector = current.exponents.size();
-    for (std::int32_t k = 0; k < data.iterationCount; ++k) {
+    for (std::int32_t k = 0; k < data.iterationCount && !stopAsked(data.stop); ++k) {
         if (!sparseIteration(data, prime, factors, current, next, scratch, maximumSparseTerms)) {
             *problem =
                 "the exponents spread too far for the exact mode: a solution vector "
@@ -278,13 +279,16 @@ bool choosePrimes(ExactPlan& plan, ExactPlanData& data, std::string* problem) {
 
 namespace {
 
-bool planWith(ExactPlan& plan, std::string* problem, bool degreeSolveAllowed) {
+bool planWith(const SystemView& system, const ExactOptions& options, ExactPlan& plan,
+              std::string* problem, bool degreeSolveAllowed) {
     auto data = std::make_shared<ExactPlanData>();
-    data->iterationCount = iterationCount > 0 ? iterationCount : 0;
+    data->iterationCount = options.iterations > 0 ? options.iterations : 0;
     // No exponent of a run reaches 2^62, so a larger order cuts nothing.
-    data->truncationOrder =
-        truncationOrder >= 0 && truncationOrder < (std::int64_t{1} << 62) ? truncationOrder : -1;
-    if (!copyMatrix(*data, problem)) {
+    std::int64_t order = options.truncationOrder;
+    data->truncationOrder = order >= 0 && order < (std::int64_t{1} << 62) ? order : -1;
+    data->stop = options.stop;
+    std::int32_t threads = options.threads > 1 ? options.threads : 1;
+    if (!copyMatrix(*data, system, problem)) {
         return false;
     }
     setStride(*data);
@@ -297,11 +301,15 @@ bool planWith(ExactPlan& plan, std::string* problem, bool degreeSolveAllowed) {
     {
         // Two independent walks through the iterations, side by side. Exponents too
         // spread out for the windows are held as lists.
-        runBeside([&]() { boundBits = coefficientBoundBits(*data, threadCount); },
+        runBeside([&]() { boundBits = coefficientBoundBits(*data, threads); },
                   [&]() {
                       shaped = data->solveByDegree || simulateWindows(*data) ||
                                simulateLists(*data, problem);
                   });
+    }
+    if (stopAsked(options.stop)) {
+        *problem = "the computation was stopped";  // what was planned is unfinished
+        return false;
     }
     if (!shaped) {
         return false;
@@ -316,17 +324,21 @@ bool planWith(ExactPlan& plan, std::string* problem, bool degreeSolveAllowed) {
 
 }  // namespace
 
-bool planExactRun(ExactPlan& plan, std::string* problem) { return planWith(plan, problem, true); }
-
-bool planExactIteration(ExactPlan& plan, std::string* problem) {
-    return planWith(plan, problem, false);
+bool planExactRun(const SystemView& system, const ExactOptions& options, ExactPlan& plan,
+                  std::string* problem) {
+    return planWith(system, options, plan, problem, true);
 }
 
-bool degreeSolveShape(std::int64_t order, DegreeSolveShape& shape) {
+bool planExactIteration(const SystemView& system, const ExactOptions& options, ExactPlan& plan,
+                        std::string* problem) {
+    return planWith(system, options, plan, problem, false);
+}
+
+bool degreeSolveShape(const SystemView& system, std::int64_t order, DegreeSolveShape& shape) {
     ExactPlanData data;
     data.truncationOrder = order;
     std::string problem;
-    if (order < 0 || !copyMatrix(data, &problem)) {
+    if (order < 0 || !copyMatrix(data, system, &problem)) {
         return false;
     }
     setStride(data);
@@ -336,11 +348,13 @@ bool degreeSolveShape(std::int64_t order, DegreeSolveShape& shape) {
     return true;
 }
 
-bool planDegreeSystem(std::int64_t order, DegreeSystem& system, std::string* problem) {
+bool planDegreeSystem(const SystemView& view, std::int64_t order, const std::atomic<bool>* stop,
+                      DegreeSystem& system, std::string* problem) {
     auto data = std::make_shared<ExactPlanData>();
     data->truncationOrder = order;
     data->iterationCount = 0;
-    if (!copyMatrix(*data, problem)) {
+    data->stop = stop;
+    if (!copyMatrix(*data, view, problem)) {
         return false;
     }
     setStride(*data);
@@ -349,6 +363,7 @@ bool planDegreeSystem(std::int64_t order, DegreeSystem& system, std::string* pro
         return false;
     }
     system.data = data;
+    system.view = view;
     system.order = order;
     system.largestExponent = static_cast<std::int64_t>(data->degreeLayers) - 1;
     system.stride = data->stride;

@@ -12,6 +12,7 @@
 // terms (sparse_run.h) in place of the windows.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -56,6 +57,9 @@ struct ExactPlanData {
     bool solveByDegree = false;
     std::size_t degreeLayers = 0;
     std::shared_ptr<const DegreeLayout> degreeLayout;  // the terms laid out for it
+    // The caller's stop request (null: never); the runs look at it once per iteration
+    // or per degree, and what they then return is meant to be thrown away.
+    const std::atomic<bool>* stop = nullptr;
 };
 
 // The windows of one solution vector: component i covers the slots low[i] + s for s

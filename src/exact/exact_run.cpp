@@ -2,7 +2,7 @@
 
 #include <atomic>
 
-#include "runtime/run_state.h"
+#include "runtime/stop_flag.h"
 #include "exact/exact_plan_data.h"
 #include "exact/prime_workspace.h"
 #include "exact/work_schedule.h"
@@ -50,7 +50,7 @@ void runScheduled(const ExactPlan& plan, const std::vector<std::size_t>& indices
         results[at] = runPrimeIn(*plan.data, plan.primes.at(indices[at]), workspace, teamSize,
                                  &iterationsDone);
     };
-    runWholeThenShared(primeCount, threadCount, run);
+    runWholeThenShared(primeCount, threadCount, run, plan.data->stop);
 }
 
 }  // namespace
@@ -66,17 +66,16 @@ std::vector<PrimeResidues> runPrimes(const ExactPlan& plan, const std::vector<st
     return results;
 }
 
-ExactSeries iterateExact(const ExactPlan& plan, const ExactProgressObserver& observer) {
+ExactSeries iterateExact(const ExactPlan& plan, std::int32_t threadsAsked,
+                         const ExactProgressObserver& observer) {
     std::vector<std::size_t> indices(plan.primes.size());
     for (std::size_t index = 0; index < indices.size(); ++index) {
         indices[index] = index;
     }
-    std::int32_t threads = threadCount > 1 ? threadCount : 1;
+    std::int32_t threads = threadsAsked > 1 ? threadsAsked : 1;
     std::vector<PrimeResidues> residues = runPrimes(plan, indices, threads, observer);
-    if (stopRequested.load()) {
+    if (stopAsked(plan.data->stop)) {
         return {};  // the residues are unfinished
     }
-    ExactSeries series = combineResidues(plan, residues, threads);
-    usedMemory = exactMemoryFigure(plan);
-    return series;
+    return combineResidues(plan, residues, threads);
 }

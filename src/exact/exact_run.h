@@ -9,11 +9,14 @@
 
 #include <gmpxx.h>
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "system/system_value.h"
 
 // One term of an exact series.
 struct ExactTerm {
@@ -32,27 +35,38 @@ struct ExactPlan {
     std::shared_ptr<const ExactPlanData> data;
 };
 
-// Plans the exact run of the system in the run state (rowList, iterationCount,
-// truncationOrder): the exact coefficients, the exponent windows, the bound and the
-// primes. Returns false, with a one-line description in *problem, when the run lies
-// outside what the exact mode supports (exponents spread too far even for lists of
-// terms, or more digits than it handles). Leaves the matrix as it is.
-bool planExactRun(ExactPlan& plan, std::string* problem);
+// What an exact run is asked for, beside the system.
+struct ExactOptions {
+    std::int32_t iterations = 0;         // below 0 counts as 0
+    std::int64_t truncationOrder = -1;   // terms of degree > it are dropped; -1: none
+    std::int32_t threads = 1;            // for the plan's walk and the run; below 1 counts as 1
+    const std::atomic<bool>* stop = nullptr;  // the caller's stop request; null: never
+};
+
+// Plans the exact run of the system with the options: the exact coefficients, the
+// exponent windows, the bound and the primes. Returns false, with a one-line
+// description in *problem, when the run lies outside what the exact mode supports
+// (exponents spread too far even for lists of terms, or more digits than it
+// handles). Reads the system only; the plan keeps no pointer into it, and keeps the
+// options' stop request for the runs.
+bool planExactRun(const SystemView& system, const ExactOptions& options, ExactPlan& plan,
+                  std::string* problem);
 
 // The same plan with the pass degree by degree ruled out: every prime iterates. For
 // comparing the two ways, which give the same residues.
-bool planExactIteration(ExactPlan& plan, std::string* problem);
+bool planExactIteration(const SystemView& system, const ExactOptions& options, ExactPlan& plan,
+                        std::string* problem);
 
 // For estimates made before a plan, from the matrix alone (no walk through the
-// iterations): one prime's run degree by degree (see degree_solve.h) of the system in
-// the run state cut at t^order, and the slots of x1 it keeps.
+// iterations): one prime's run degree by degree (see degree_solve.h) of the system
+// cut at t^order, and the slots of x1 it keeps.
 struct DegreeSolveShape {
     double multiplyAddsPerPrime = 0.0;
     std::int64_t stride = 1;
     std::int64_t x1Slots = 0;  // exponents of x1 in 0..order that its class allows
 };
 // False when planExactRun would refuse the matrix itself.
-bool degreeSolveShape(std::int64_t order, DegreeSolveShape& shape);
+bool degreeSolveShape(const SystemView& system, std::int64_t order, DegreeSolveShape& shape);
 
 // x1 modulo plan.primes[index]: residues[s] belongs to t^(lowExponent + s * stride),
 // or, with stride 0 (a run held as lists), to the plan's s-th exponent of x1. The
@@ -84,7 +98,9 @@ ExactSeries combineResidues(const ExactPlan& plan, const std::vector<PrimeResidu
 // every thread count and every number of MPI ranks.
 std::int64_t exactMemoryFigure(const ExactPlan& plan);
 
-// The whole exact run on threadCount threads: every prime, then combineResidues;
-// sets usedMemory to exactMemoryFigure and returns x1. The observer, when set, is
-// called on the calling thread with the progress.
-ExactSeries iterateExact(const ExactPlan& plan, const ExactProgressObserver& observer = {});
+// The whole exact run on the given number of threads: every prime, then
+// combineResidues; returns x1, or nothing when the plan's stop request ended it. Its
+// memory figure is exactMemoryFigure(plan). The observer, when set, is called on the
+// calling thread with the progress.
+ExactSeries iterateExact(const ExactPlan& plan, std::int32_t threads,
+                         const ExactProgressObserver& observer = {});

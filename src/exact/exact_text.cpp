@@ -1,12 +1,11 @@
 #include "exact/exact_text.h"
 
-#include "runtime/run_state.h"
 #include "exact/exact_run.h"
 
 namespace {
 
 // m = (w factor * n) / 4, truncated toward zero, without any wrap-around.
-std::string wExponentText(std::int64_t exponent) {
+std::string wExponentText(std::int32_t wExponentFactor, std::int64_t exponent) {
     mpz_class product =
         mpz_class(static_cast<long>(wExponentFactor)) * mpz_class(static_cast<long>(exponent));
     mpz_class quotient;
@@ -16,7 +15,7 @@ std::string wExponentText(std::int64_t exponent) {
 
 }  // namespace
 
-std::string exactSeriesText(const ExactSeries& series) {
+std::string exactSeriesText(const ExactSeries& series, const SystemView& system) {
     if (series.empty()) {
         return "0\n";
     }
@@ -27,8 +26,8 @@ std::string exactSeriesText(const ExactSeries& series) {
             text += '+';
         }
         text += term.coefficient.get_str() + "*t^" + std::to_string(term.exponent);
-        if (seriesKind == 't') {
-            text += "*w^" + wExponentText(term.exponent);
+        if (system.seriesKind == 't') {
+            text += "*w^" + wExponentText(system.wExponentFactor, term.exponent);
         }
     }
     return text + "\n";

@@ -6,7 +6,7 @@
 #include "exact/degree_solve.h"
 #include "exact/prime_workspace.h"
 #include "runtime/cloned_kernel.h"
-#include "runtime/run_state.h"
+#include "runtime/stop_flag.h"
 #include "runtime/team_barrier.h"
 #include "runtime/team_threads.h"
 
@@ -126,7 +126,7 @@ void runTeam(const ExactPlanData& data, std::uint64_t prime, PrimeWorkspace& wor
         current = 1 - current;
         ++done;
         iterationsDone->fetch_add(1, std::memory_order_relaxed);
-        if (stopRequested.load(std::memory_order_relaxed)) {
+        if (stopAsked(data.stop)) {
             done = data.iterationCount;  // every member sees it after this barrier
         }
     };
@@ -174,7 +174,7 @@ PrimeResidues runPrimeIn(const ExactPlanData& data, std::uint64_t prime, PrimeWo
         runTeam(data, prime, workspace, teamSize, iterationsDone, current);
     } else {
         for (std::int32_t done = 0;
-             done < data.iterationCount && !stopRequested.load(std::memory_order_relaxed); ++done) {
+             done < data.iterationCount && !stopAsked(data.stop); ++done) {
             layoutNext(data, workspace.layouts[current], workspace.layouts[1 - current]);
             computeRows(data, prime, workspace.factors,
                         {&workspace.layouts[current], workspace.residues[current].data()},

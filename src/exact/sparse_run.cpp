@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "runtime/run_state.h"
+#include "runtime/stop_flag.h"
 
 namespace {
 
@@ -87,7 +87,7 @@ PrimeResidues runSparsePrime(const ExactPlanData& data, std::uint64_t prime,
     int current = 0;
     sparseOfE(data, prime, workspace.vectors[0]);
     for (std::int32_t done = 0;
-         done < data.iterationCount && !stopRequested.load(std::memory_order_relaxed); ++done) {
+         done < data.iterationCount && !stopAsked(data.stop); ++done) {
         // The plan has run the same iterations within the same limit.
         sparseIteration(data, prime, workspace.factors, workspace.vectors[current],
                         workspace.vectors[1 - current], workspace.contributions,

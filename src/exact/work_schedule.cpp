@@ -7,10 +7,11 @@
 #include <mutex>
 #include <vector>
 
-#include "runtime/run_state.h"
+#include "runtime/stop_flag.h"
 #include "runtime/team_threads.h"
 
-void runWholeThenShared(std::size_t count, std::size_t threads, const UnitOfWork& run) {
+void runWholeThenShared(std::size_t count, std::size_t threads, const UnitOfWork& run,
+                        const std::atomic<bool>* stop) {
     threads = std::max<std::size_t>(threads, 1);
     std::size_t wholeRounds = count - count % threads;
     std::vector<PrimeWorkspace> workspaces(threads);
@@ -20,7 +21,7 @@ void runWholeThenShared(std::size_t count, std::size_t threads, const UnitOfWork
     std::atomic<std::size_t> next{0};
     runParts(std::min(threads, wholeRounds), [&](std::size_t w) {
         for (std::size_t at = next++;
-             at < wholeRounds && !stopRequested.load(std::memory_order_relaxed); at = next++) {
+             at < wholeRounds && !stopAsked(stop); at = next++) {
             run(at, workspaces[w], 1);
         }
     });

@@ -12,11 +12,12 @@
 // run(at, workspace, teamSize) for every unit 0..count-1: whole units on one thread
 // each while at least `threads` are left, each thread on a workspace of its own;
 // the last ones, fewer than the threads, share them, each on a team of threads / rest
-// or one more, so that every thread has a team. A stop request ends the whole rounds
-// before their next unit.
+// or one more, so that every thread has a team. A stop request (stopAsked) ends the
+// whole rounds before their next unit.
 using UnitOfWork = std::function<void(std::size_t at, PrimeWorkspace& workspace,
                                       std::int32_t teamSize)>;
-void runWholeThenShared(std::size_t count, std::size_t threads, const UnitOfWork& run);
+void runWholeThenShared(std::size_t count, std::size_t threads, const UnitOfWork& run,
+                        const std::atomic<bool>* stop);
 
 // Runs work() on a thread of its own (on the calling thread when none can be
 // started) while the calling thread, every 20 ms and once work is over, tells the

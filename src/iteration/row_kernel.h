@@ -27,7 +27,7 @@
 
 #include "iteration/packed.h"
 #include "iteration/unknown_order.h"
-#include "system/matrix.h"
+#include "system/installed_system.h"
 
 class StandingTeam;
 struct VectorSlot;

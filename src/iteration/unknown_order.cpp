@@ -6,7 +6,7 @@
 #include <limits>
 
 #include "runtime/run_state.h"
-#include "system/matrix.h"
+#include "system/installed_system.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "iteration/row_team.h"
 #include "iteration/write_prefetch.h"
 #include "poly/arithmetic.h"
-#include "system/matrix.h"
+#include "system/installed_system.h"
 
 namespace {
 
@@ -126,29 +126,30 @@ void createVectors() {
     announceComputation();
 }
 
-std::size_t iterationThreads() {
-    auto threads = static_cast<std::size_t>(std::max(threadCount, std::int32_t{1}));
+std::size_t iterationThreads(std::int32_t threadsAsked) {
+    auto threads = static_cast<std::size_t>(std::max(threadsAsked, std::int32_t{1}));
     return std::min(threads, static_cast<std::size_t>(rowCount()));
 }
 
-UnknownOrder chooseIterationOrder() {
-    return chooseUnknownOrder(iterationThreads());
+UnknownOrder chooseIterationOrder(std::int32_t threads) {
+    return chooseUnknownOrder(iterationThreads(threads));
 }
 
-void iterate(const IterationObserver& observer) {
-    iterate(chooseIterationOrder(), observer);
+void iterate(std::int32_t threads, std::int64_t order, const IterationObserver& observer) {
+    iterate(chooseIterationOrder(threads), threads, order, observer);
 }
 
-void iterate(const UnknownOrder& order, const IterationObserver& observer) {
+void iterate(const UnknownOrder& order, std::int32_t threadsAsked, std::int64_t degreeLimit,
+             const IterationObserver& observer) {
     // The starting sum of the first equation in every iteration; never released.
     Polynomial constantOne = newTerm(0, 1.0);
-    std::size_t threads = iterationThreads();
+    std::size_t threads = iterationThreads(threadsAsked);
     // One team lays out the matrix and runs the iterations, its member m the thread of
     // part m in both.
     StandingTeam team(threads);
     KernelMatrix matrix = buildKernelMatrix(order, team);
     MatrixRecords records = detachMatrix();
-    std::int64_t maxDegree = truncationOrder >= 0 ? truncationOrder : noDegreeLimit;
+    std::int64_t maxDegree = degreeLimit >= 0 ? degreeLimit : noDegreeLimit;
     moveSlots(currentVector, order.positionOf);
     moveSlots(nextVector, order.positionOf);
     // From the second iteration on, nextVector holds the vector read in the iteration

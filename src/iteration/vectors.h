@@ -27,22 +27,24 @@ void announceComputation();
 // currentVector and nextVector, accounts for them and announces the computation.
 void createVectors();
 
-// The number of threads the iteration of the matrix at rowList runs on: threadCount,
-// at most one a row.
-std::size_t iterationThreads();
+// The number of threads the iteration of the matrix at rowList runs on: the threads
+// asked for (at least 1), at most one a row.
+std::size_t iterationThreads(std::int32_t threads);
 
-// The order for the iteration on iterationThreads() threads (see unknown_order.h).
-UnknownOrder chooseIterationOrder();
+// The order for the iteration on iterationThreads(threads) threads (see unknown_order.h).
+UnknownOrder chooseIterationOrder(std::int32_t threads);
 
-// Runs iterationCount iterations; afterwards currentVector holds the result. The rows
-// of each iteration are computed on iterationThreads() threads (see row_team.h), with
-// the degree limit truncationOrder when it is >= 0, the vectors held in the given
-// order while they run (chooseIterationOrder() when none is given) and in the file's
+// Runs iterationCount iterations of the dialogue's system; afterwards currentVector
+// holds the result. The rows of each iteration are computed on
+// iterationThreads(threads) threads (see row_team.h), with the degree limit when it
+// is >= 0 (-1: none), the vectors held in the given order
+// while they run (chooseIterationOrder(threads) when none is given) and in the file's
 // order before and after. The observer, when set, is told after each iteration, on one
 // of the threads while no row is computed, how many are done.
 using IterationObserver = std::function<void(std::int32_t done, std::int32_t total)>;
-void iterate(const UnknownOrder& order, const IterationObserver& observer = {});
-void iterate(const IterationObserver& observer = {});
+void iterate(const UnknownOrder& order, std::int32_t threads, std::int64_t degreeLimit,
+             const IterationObserver& observer = {});
+void iterate(std::int32_t threads, std::int64_t degreeLimit, const IterationObserver& observer = {});
 
 // The number of slots of each vector.
 std::size_t vectorSlotCount();

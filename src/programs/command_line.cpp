@@ -39,7 +39,6 @@ const option longOptions[] = {
 };
 
 constexpr std::int64_t largestIterationCount = std::numeric_limits<std::int32_t>::max();
-constexpr std::int64_t largestOrder = std::numeric_limits<std::int64_t>::max();
 
 // A word of decimal digits only (no sign, no blank, leading zeros allowed) whose
 // value is at most `largest`.
@@ -220,7 +219,7 @@ void applyOptions(const CommandLine& commandLine) {
 }
 
 std::string usageText() {
-    return "Usage: kelvorant [OPTIONS]\n"
+    return std::string("Usage: kelvorant [OPTIONS]\n"
            "       kelvorant [OPTIONS] FILE.gf ITERATIONS RESULTS\n"
            "\n"
            "Expands the generating function of a strip-tiling problem, given as the linear\n"
@@ -236,7 +235,9 @@ std::string usageText() {
            "  RESULTS       the report is appended to RESULTS.se\n"
            "\n"
            "Options:\n"
-           "  --threads N   compute on N threads, 1 to 1024 (default: every processor\n"
+           "  --threads N   compute on N threads, 1 to ") +
+           std::to_string(maximumThreadCount) +
+           " (default: every processor\n"
            "                this process may run on); the results do not depend on it\n"
            "  --exact       exact integer coefficients in place of doubles\n"
            "  --order N     keep only the terms of degree N or less, N from 0 to\n"

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <string>
 
+#include "run_paths/limits.h"
+
 enum class CommandAction { dialogue, scriptedRun, showHelp, showVersion, usageError };
 
 struct CommandLine {
@@ -27,9 +29,6 @@ struct CommandLine {
     bool autoIterations = false;
     std::string bFileName;  // --bfile FILE; empty: not given
 };
-
-// The most threads that --threads accepts and that the default takes.
-inline constexpr std::int32_t maximumThreadCount = 1024;
 
 // The exit status of a usage error (EX_USAGE of sysexits.h); nothing was read or
 // created.

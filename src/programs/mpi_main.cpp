@@ -28,6 +28,7 @@
 #include "mpi_runner/job_checks.h"
 #include "mpi_runner/prime_shares.h"
 #include "report/report.h"
+#include "system/installed_system.h"
 
 namespace {
 
@@ -68,7 +69,8 @@ std::string mpiUsageText() {
 }
 
 // FNV-1a over what the ranks must agree on.
-std::uint64_t planDigest(const ExactPlan& plan) {
+std::uint64_t planDigest(const RunPlan& run) {
+    const ExactPlan& plan = run.exact;
     std::uint64_t hash = 14695981039346656037ull;
     auto mix = [&hash](std::uint64_t value) {
         for (int byte = 0; byte < 8; ++byte) {
@@ -79,8 +81,8 @@ std::uint64_t planDigest(const ExactPlan& plan) {
     for (std::uint64_t prime : plan.primes) {
         mix(prime);
     }
-    mix(static_cast<std::uint64_t>(iterationCount));
-    mix(static_cast<std::uint64_t>(truncationOrder));
+    mix(static_cast<std::uint64_t>(run.iterations));
+    mix(static_cast<std::uint64_t>(rationalMode ? run.closedForm.truncationOrder : truncationOrder));
     mix(static_cast<std::uint64_t>(plan.data ? exactMemoryFigure(plan) : 0));
     return hash;
 }
@@ -124,7 +126,9 @@ int computeClosedFormOnRankZero(const RunPlan& plan) {
     startTicks = readTicks();
     RationalFunction result;
     std::string problem;
-    if (!computeClosedForm(plan.closedForm, plan.exact, result, &problem)) {
+    bool found = runClosedForm(installedSystem(), plan, runStateOptions(), result, &problem);
+    usedMemory = result.memoryFigure;
+    if (!found) {
         rankZeroError("--rational: no closed form was found: " + problem);
         return noClosedFormStatus;
     }
@@ -154,7 +158,7 @@ int compute(const RunPlan& plan) {
     ExactSeries exactSeries = combineResidues(plan.exact, residues, threadCount);
     usedMemory = exactMemoryFigure(plan.exact);
     std::string problem;
-    std::string series = exactSeriesText(exactSeries);
+    std::string series = exactSeriesText(exactSeries, installedSystem());
     if (rationalMode) {
         RationalFunction result;
         if (!findRationalFunction(plan.closedForm, exactSeries, result, &problem)) {
@@ -207,7 +211,7 @@ int runJob(int argc, char** argv) {
     if (!allRanksSucceeded(prepared, messages, MPI_COMM_WORLD)) {
         return refusedStatus;
     }
-    if (!ranksAgreeOnPlan(planDigest(plan.exact), MPI_COMM_WORLD)) {
+    if (!ranksAgreeOnPlan(planDigest(plan), MPI_COMM_WORLD)) {
         rankZeroError(commandLine.systemFileName +
                       ": the ranks planned different runs (is the file the same on every "
                       "machine?)");

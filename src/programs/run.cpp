@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "closed_form/closed_form.h"
+#include "system/installed_system.h"
 #include "exact/exact_text.h"
 #include "iteration/vectors.h"
 #include "programs/dialogue.h"
@@ -54,7 +55,7 @@ ComputationOutcome runComputation(const RunPlan& plan, std::string* problem,
     if (exactMode) {
         announceComputation();
     } else {
-        order = chooseIterationOrder();
+        order = chooseIterationOrder(threadCount);
         createVectors();
     }
     ProgressLine progress = startProgress(STDERR_FILENO);
@@ -65,14 +66,16 @@ ComputationOutcome runComputation(const RunPlan& plan, std::string* problem,
     std::string series;
     startTicks = readTicks();
     if (rationalMode) {
-        closedFormFound = computeClosedForm(plan.closedForm, plan.exact, closedForm, problem,
-                                            closedFormObserverOf(progress));
+        closedFormFound = runClosedForm(installedSystem(), plan, runStateOptions(), closedForm,
+                                        problem, closedFormObserverOf(progress));
+        usedMemory = closedForm.memoryFigure;
         // The growth figures are part of the computation.
         series = closedFormFound ? rationalReportText(closedForm) : "";
     } else if (exactMode) {
-        exactSeries = iterateExact(plan.exact, observer);
+        exactSeries = iterateExact(plan.exact, threadCount, observer);
+        usedMemory = exactMemoryFigure(plan.exact);
     } else {
-        iterate(order, observer);
+        iterate(order, threadCount, truncationOrder, observer);
     }
     endTicks = readTicks();
     clearProgress(progress);
@@ -80,7 +83,7 @@ ComputationOutcome runComputation(const RunPlan& plan, std::string* problem,
         return ComputationOutcome::noClosedForm;
     }
     if (!rationalMode) {
-        series = exactMode ? exactSeriesText(exactSeries) : seriesText(currentVector->polynomial);
+        series = exactMode ? exactSeriesText(exactSeries, installedSystem()) : seriesText(currentVector->polynomial);
     }
     if (exactSeriesOut != nullptr) {
         *exactSeriesOut = std::move(exactSeries);

@@ -18,4 +18,3 @@ std::int64_t truncationOrder = -1;
 bool rationalMode = false;
 bool autoIterations = false;
 bool scriptedRun = false;
-std::atomic<bool> stopRequested{false};

@@ -1,6 +1,5 @@
 #include "system/exponent_range.h"
 
-#include "runtime/run_state.h"
 #include "system/matrix.h"
 
 namespace {
@@ -18,9 +17,9 @@ void includeTerm(ExponentRange& range, std::int32_t exponent, std::int64_t line)
 
 }  // namespace
 
-ExponentRange matrixExponentRange() {
+ExponentRange matrixExponentRange(const SystemView& system) {
     ExponentRange range;
-    for (const MatrixRow* row = rowList; row != nullptr; row = row->next) {
+    for (const MatrixRow* row = system.rows; row != nullptr; row = row->next) {
         for (const MatrixEntry* entry = row->firstEntry; entry != nullptr; entry = entry->next) {
             for (const Term* term = entry->polynomial; term != nullptr; term = term->next) {
                 includeTerm(range, term->exponent, entry->sourceLine);

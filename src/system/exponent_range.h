@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "system/system_value.h"
+
 // Over every Term of the matrix, zero coefficients included (a stored term takes
 // part in the arithmetic like any other).
 struct ExponentRange {
@@ -13,5 +15,5 @@ struct ExponentRange {
     std::int32_t largest = 0;       // the largest exponent of any Term
 };
 
-// Scans the matrix in the run state (rowList) as the reader left it.
-ExponentRange matrixExponentRange();
+// Scans the system's matrix.
+ExponentRange matrixExponentRange(const SystemView& system);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #ifdef __GLIBC__
@@ -10,50 +11,42 @@
 #endif
 
 #include "runtime/accounting.h"
-#include "runtime/run_state.h"
 
 namespace {
 
-std::unique_ptr<MatrixRow[]> rowStorage;
-std::int32_t rowsBuilt = 0;
-
 constexpr std::size_t entriesPerChunk = 4096;
-std::vector<std::unique_ptr<MatrixEntry[]>> entryChunks;
-std::size_t unusedInLastEntryChunk = 0;
 
 }  // namespace
 
-void createRows() {
-    rowsBuilt = std::max(std::int32_t{1}, unknownCount);
-    rowStorage = std::make_unique<MatrixRow[]>(static_cast<std::size_t>(rowsBuilt));
-    for (std::int32_t index = 0; index + 1 < rowsBuilt; ++index) {
-        rowStorage[static_cast<std::size_t>(index)].next =
-            &rowStorage[static_cast<std::size_t>(index) + 1];
+void createRowsIn(MatrixRecords& records, std::int32_t unknowns, std::int64_t* memory) {
+    records = MatrixRecords{};
+    records.rowsBuilt = std::max(std::int32_t{1}, unknowns);
+    auto rows = static_cast<std::size_t>(records.rowsBuilt);
+    records.rowStorage = std::make_unique<MatrixRow[]>(rows);
+    for (std::size_t index = 0; index + 1 < rows; ++index) {
+        records.rowStorage[index].next = &records.rowStorage[index + 1];
     }
-    usedMemory += matrixRowWeight * rowsBuilt;
-    rowList = &rowStorage[0];
+    *memory += matrixRowWeight * records.rowsBuilt;
+    records.rows = &records.rowStorage[0];
 }
 
-std::int32_t rowCount() {
-    return rowsBuilt;
+MatrixRow* rowByNumberIn(MatrixRecords& records, std::int32_t number) {
+    assert(records.rowsBuilt > 0);
+    std::int32_t index = std::clamp(number, std::int32_t{1}, records.rowsBuilt) - 1;
+    return &records.rowStorage[static_cast<std::size_t>(index)];
 }
 
-MatrixRow* rowByNumber(std::int32_t number) {
-    assert(rowsBuilt > 0);
-    std::int32_t index = std::clamp(number, std::int32_t{1}, rowsBuilt) - 1;
-    return &rowStorage[static_cast<std::size_t>(index)];
-}
-
-MatrixEntry* allocateEntry() {
-    if (unusedInLastEntryChunk == 0) {
-        entryChunks.push_back(std::make_unique_for_overwrite<MatrixEntry[]>(entriesPerChunk));
-        unusedInLastEntryChunk = entriesPerChunk;
+MatrixEntry* allocateEntryIn(MatrixRecords& records) {
+    if (records.unusedInLastEntryChunk == 0) {
+        records.entryChunks.push_back(
+            std::make_unique_for_overwrite<MatrixEntry[]>(entriesPerChunk));
+        records.unusedInLastEntryChunk = entriesPerChunk;
     }
-    return &entryChunks.back()[entriesPerChunk - unusedInLastEntryChunk--];
+    return &records.entryChunks.back()[entriesPerChunk - records.unusedInLastEntryChunk--];
 }
 
-MatrixEntry* insertEntry(MatrixEntry* entry) {
-    MatrixRow* row = rowByNumber(entry->row);
+MatrixEntry* insertEntryIn(MatrixRecords& records, MatrixEntry* entry) {
+    MatrixRow* row = rowByNumberIn(records, entry->row);
     if (row->lastEntry != nullptr && row->lastEntry->column < entry->column) {
         entry->next = nullptr;
         row->lastEntry->next = entry;
@@ -74,22 +67,17 @@ MatrixEntry* insertEntry(MatrixEntry* entry) {
     return current != nullptr && current->column == entry->column ? current : nullptr;
 }
 
-void releaseMatrix() {
-    MatrixRecords records = detachMatrix();
+void discardRecords(MatrixRecords& records) {
+    if (records.rowStorage == nullptr) {  // moved from: the rows are another's
+        records = MatrixRecords{};
+        return;
+    }
     for (MatrixRow* row = records.rows; row != nullptr; row = row->next) {
         for (MatrixEntry* entry = row->firstEntry; entry != nullptr; entry = entry->next) {
-            releaseTerms(entry->polynomial);
+            discardTerms(entry->polynomial);
         }
     }
-}
-
-MatrixRecords detachMatrix() {
-    MatrixRecords records{rowList, std::move(rowStorage), std::move(entryChunks)};
-    entryChunks.clear();  // a moved-from vector is valid but unspecified
-    unusedInLastEntryChunk = 0;
-    rowsBuilt = 0;
-    rowList = nullptr;
-    return records;
+    records = MatrixRecords{};
 }
 
 TermChain disposeRecords(MatrixRecords records) {

@@ -70,6 +70,15 @@ std::string shortened(std::string_view text) {
     return text.size() <= shown ? std::string(text) : std::string(text.substr(0, shown)) + "...";
 }
 
+// A notice of the format, to the console or to the caller's text.
+void notice(std::string* notices, std::string_view text) {
+    if (notices == nullptr) {
+        consoleWrite(text);
+    } else {
+        notices->append(text);
+    }
+}
+
 enum class FieldStatus { ok, endOfFile, notInteger, outOfRange };
 
 // Walks the stream character by character, counting lines.
@@ -133,14 +142,15 @@ std::string integerProblem(FieldStatus status, const char* field) {
     return std::string("the ") + field + " is not an integer";
 }
 
-bool readHeader(GfScanner& scanner, ReadFailure& failure) {
+bool readHeader(GfScanner& scanner, SystemView& header, ReadFailure& failure) {
     if (!scanner.atEnd()) {
-        seriesKind = scanner.take();
+        header.seriesKind = scanner.take();
     }
     struct {
         std::int32_t* target;
         const char* name;
-    } const fields[] = {{&wExponentFactor, "w factor"}, {&unknownCount, "number of unknowns"}};
+    } const fields[] = {{&header.wExponentFactor, "w factor"},
+                        {&header.unknownCount, "number of unknowns"}};
     for (const auto& field : fields) {
         FieldStatus status = scanner.readInteger(*field.target);
         if (status == FieldStatus::endOfFile) {
@@ -154,18 +164,27 @@ bool readHeader(GfScanner& scanner, ReadFailure& failure) {
     return true;
 }
 
-bool checkIndex(std::int32_t value, const char* name, std::int64_t line, ReadFailure& failure) {
-    if (value >= 1 && value <= unknownCount) {
+bool checkIndex(std::int32_t value, std::int32_t unknowns, const char* name, std::int64_t line,
+                ReadFailure& failure) {
+    if (value >= 1 && value <= unknowns) {
         return true;
     }
     failure = {line, std::string("the ") + name + " " + std::to_string(value) +
-                         " lies outside 1.." + std::to_string(unknownCount)};
+                         " lies outside 1.." + std::to_string(unknowns)};
     return false;
 }
 
 // Reads one record into entry. False at the end of the file (nothing read) or on a
 // malformed record (failure set).
-bool readRecord(GfScanner& scanner, MatrixEntry& entry, std::string& token, ReadFailure& failure) {
+// What reading one file needs beside the scanner.
+struct RecordReading {
+    std::int32_t unknowns;
+    std::string* notices;  // null: the console
+    std::string token;
+};
+
+bool readRecord(GfScanner& scanner, MatrixEntry& entry, RecordReading& reading,
+                ReadFailure& failure) {
     scanner.skipBlanks();
     entry.sourceLine = scanner.line;
     FieldStatus status = scanner.readInteger(entry.row);
@@ -176,7 +195,7 @@ bool readRecord(GfScanner& scanner, MatrixEntry& entry, std::string& token, Read
         failure = {scanner.line, integerProblem(status, "row number")};
         return false;
     }
-    if (!checkIndex(entry.row, "row", entry.sourceLine, failure)) {
+    if (!checkIndex(entry.row, reading.unknowns, "row", entry.sourceLine, failure)) {
         return false;
     }
     status = scanner.readInteger(entry.column);
@@ -189,15 +208,15 @@ bool readRecord(GfScanner& scanner, MatrixEntry& entry, std::string& token, Read
         failure = {line, integerProblem(status, "column number")};
         return false;
     }
-    if (!checkIndex(entry.column, "column", line, failure)) {
+    if (!checkIndex(entry.column, reading.unknowns, "column", line, failure)) {
         return false;
     }
-    if (!scanner.readToken(token)) {
+    if (!scanner.readToken(reading.token)) {
         failure = {entry.sourceLine, "the file ends inside a record, before its polynomial"};
         return false;
     }
     std::string problem;
-    entry.polynomial = parsePolynomial(token, &problem);
+    entry.polynomial = parsePolynomial(reading.token, &problem, reading.notices);
     if (!problem.empty()) {
         failure = {scanner.line, problem};
         return false;
@@ -205,16 +224,16 @@ bool readRecord(GfScanner& scanner, MatrixEntry& entry, std::string& token, Read
     return true;
 }
 
-bool readRecords(GfScanner& scanner, ReadFailure& failure) {
-    std::string token;
+bool readRecords(GfScanner& scanner, MatrixRecords& records, RecordReading& reading,
+                 std::int64_t* memory, ReadFailure& failure) {
     while (true) {
-        MatrixEntry* entry = allocateEntry();
-        usedMemory += matrixEntryWeight;
+        MatrixEntry* entry = allocateEntryIn(records);
+        *memory += matrixEntryWeight;
         failure.problem.clear();
-        if (!readRecord(scanner, *entry, token, failure)) {
+        if (!readRecord(scanner, *entry, reading, failure)) {
             return failure.problem.empty();  // the last record stays allocated, unfilled
         }
-        if (MatrixEntry* twin = insertEntry(entry)) {
+        if (MatrixEntry* twin = insertEntryIn(records, entry)) {
             failure = {entry->sourceLine, "column " + std::to_string(entry->column) +
                                               " appears twice in row " +
                                               std::to_string(entry->row) + ", on lines " +
@@ -225,15 +244,23 @@ bool readRecords(GfScanner& scanner, ReadFailure& failure) {
     }
 }
 
-}  // namespace
-
-void forgetSystem(std::int64_t usedMemoryAfter) {
-    releaseMatrix();
-    seriesKind = 0;
-    wExponentFactor = 0;
-    unknownCount = 0;
-    usedMemory = usedMemoryAfter;
+// Reads the header and the records into the system; false with the failure set.
+bool readInto(GfScanner& scanner, LoadedSystem& system, std::int64_t* memory,
+              std::string* notices, ReadFailure& failure) {
+    if (!readHeader(scanner, system.view, failure)) {
+        return false;
+    }
+    if (system.view.unknownCount > largeSystemThreshold) {
+        notice(notices,
+               "\n\n********************** READING OF MATRIX IN PROGRESS!!! "
+               "**********************\n\n");
+    }
+    createRowsIn(system.records, system.view.unknownCount, memory);
+    RecordReading reading{system.view.unknownCount, notices, {}};
+    return readRecords(scanner, system.records, reading, memory, failure);
 }
+
+}  // namespace
 
 TermTextProblem parseTermText(std::string_view textFromParenthesis, std::int32_t& exponent,
                               double& coefficient) {
@@ -253,7 +280,7 @@ TermTextProblem parseTermText(std::string_view textFromParenthesis, std::int32_t
     return TermTextProblem::none;
 }
 
-Polynomial parsePolynomial(std::string_view token, std::string* problem) {
+Polynomial parsePolynomial(std::string_view token, std::string* problem, std::string* notices) {
     std::vector<TermValue> terms;
     // Many groups may share one comma ("((((1,2"): the coefficient after it is read once,
     // so that a token costs time linear in its length.
@@ -283,39 +310,51 @@ Polynomial parsePolynomial(std::string_view token, std::string* problem) {
         terms.push_back({exponent, coefficientAfterLastComma});
     }
     if (terms.empty()) {
-        consoleWrite("The polinomial is 0\n");
+        notice(notices, "The polinomial is 0\n");
         return nullptr;
     }
     return buildPolynomial(terms);
 }
 
-bool readSystemOrFault(std::istream& stream, SystemFileFault* fault) {
-    std::int64_t memoryBefore = usedMemory;
+bool readSystemValue(std::istream& stream, LoadedSystem& system, std::int64_t* memory,
+                     SystemFileFault* fault, std::string* notices) {
+    std::int64_t memoryBefore = *memory;
     GfScanner scanner{stream.rdbuf()};
     ReadFailure failure{};
+    system = LoadedSystem{};
+    // The Terms of the polynomials count in the caller's counter, as the records do.
+    std::int64_t* accountBefore = &memoryAccount();
+    setThreadMemoryAccount(memory);
     bool valid = false;
     try {
-        valid = readHeader(scanner, failure);
-        if (valid) {
-            if (unknownCount > largeSystemThreshold) {
-                consoleWrite(
-                    "\n\n********************** READING OF MATRIX IN PROGRESS!!! "
-                    "**********************\n\n");
-            }
-            createRows();
-            valid = readRecords(scanner, failure);
-        }
+        valid = readInto(scanner, system, memory, notices, failure);
     } catch (const std::ios_base::failure&) {
         // A name that opens but cannot be read, such as a folder: the file stream
         // throws from its first read.
         failure = {scanner.line, "the file cannot be read"};
         valid = false;
     }
+    setThreadMemoryAccount(accountBefore == &usedMemory ? nullptr : accountBefore);
     if (valid) {
+        system.view.rows = system.records.rows;
+        system.bytes = *memory - memoryBefore;
+        return true;
+    }
+    discardRecords(system.records);
+    system = LoadedSystem{};
+    *memory = memoryBefore;
+    *fault = {failure.line, std::move(failure.problem)};
+    return false;
+}
+
+bool readSystemOrFault(std::istream& stream, SystemFileFault* fault) {
+    std::int64_t memoryBefore = usedMemory;
+    LoadedSystem system;
+    if (readSystemValue(stream, system, &usedMemory, fault)) {
+        installSystem(std::move(system));
         return true;
     }
     forgetSystem(memoryBefore);
-    *fault = {failure.line, std::move(failure.problem)};
     return false;
 }
 

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "poly/term.h"
+#include "system/installed_system.h"
 
 // Where and how a file breaks the format.
 struct SystemFileFault {
@@ -19,21 +20,28 @@ struct SystemFileFault {
     std::string problem;  // e.g. "the column 3 lies outside 1..2"
 };
 
-// Reads the whole system from the stream: sets seriesKind, wExponentFactor and
-// unknownCount, builds the matrix and accounts for it. Returns true when the file
-// is a valid system. Otherwise it describes the fault in *fault, keeps nothing of
-// the file (usedMemory and the run state are as before) and returns false. The
-// notices of the format (a polynomial without terms, a large system) go to the
-// console either way.
+// Reads the whole system from the stream into *system, counting the weight of its
+// records and Terms (by accounting.h) into *memory, which the caller owns: several
+// threads may read at once, each into its own system and counter. The notices of the
+// format (a polynomial without terms, a large system) are appended to *notices, or
+// written to the console when it is null. Returns true when the file is a valid
+// system; otherwise describes the fault in *fault, leaves *system empty and *memory
+// as before, and returns false. Touches no run state.
+bool readSystemValue(std::istream& stream, LoadedSystem& system, std::int64_t* memory,
+                     SystemFileFault* fault, std::string* notices = nullptr);
+
+// For the dialogue and the scripted run: readSystemValue counted in usedMemory, the
+// system then installed into the run state (installSystem), which sets seriesKind,
+// wExponentFactor, unknownCount and rowList. Returns true when the file is a valid
+// system. Otherwise it describes the fault in *fault, keeps nothing of the file,
+// forgets the system installed before (forgetSystem) with usedMemory as it was before
+// the read, and returns false. The notices of the format (a polynomial without terms,
+// a large system) go to the console either way.
 bool readSystemOrFault(std::istream& stream, SystemFileFault* fault);
 
 // readSystemOrFault that writes the fault to the console as one message naming the
 // file, the line and what is wrong.
 bool readSystem(std::istream& stream, std::string_view fileName);
-
-// Forgets the system: gives back the matrix and its Terms, zeroes seriesKind,
-// wExponentFactor and unknownCount, and sets usedMemory to the given figure.
-void forgetSystem(std::int64_t usedMemoryAfter);
 
 enum class TermTextProblem { none, missingComma, exponentOutOfRange, coefficientOutOfRange };
 
@@ -44,6 +52,8 @@ TermTextProblem parseTermText(std::string_view textFromParenthesis, std::int32_t
                               double& coefficient);
 
 // The polynomial of a token: one Term per '(' (see parseTermText), placed as
-// insertTerm places it. Writes "The polinomial is 0\n" when the token has no group.
-// On a malformed group, returns null, keeps no Term and describes it in *problem.
-Polynomial parsePolynomial(std::string_view token, std::string* problem);
+// insertTerm places it. Writes "The polinomial is 0\n" when the token has no group,
+// to *notices or, when that is null, to the console. On a malformed group, returns
+// null, keeps no Term and describes it in *problem.
+Polynomial parsePolynomial(std::string_view token, std::string* problem,
+                           std::string* notices = nullptr);

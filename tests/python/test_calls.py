@@ -1,6 +1,7 @@
 """Calls leave nothing behind: one after another with other systems, from two
-threads at once, and after a call stopped by Ctrl-C, the results are those of
-separate processes."""
+threads at once (each with its own system and its own results, running side by
+side), and after a call stopped by Ctrl-C, the results are those of separate
+processes."""
 
 import os
 import subprocess
@@ -39,6 +40,39 @@ def test_two_threads_at_once_give_the_results_of_one(domino_system):
     assert results == {0: [alone[0]] * 3, 1: [alone[1]] * 3}
 
 
+def test_two_threads_with_different_systems_and_calls_each_get_their_own_results(domino_system):
+    # One thread's closed forms beside another's series of other systems, both started
+    # together; each result is the one the call gives alone. Fresh System values for
+    # each round: a System keeps its closed form once found.
+    paths = {
+        "closed forms": [domino_system(6), domino_system(7), EXAMPLES / "small.gf"],
+        "series": [domino_system(9), domino_system(5), EXAMPLES / "domino4.gf"],
+    }
+
+    def compute(name, threads):
+        systems = [kelvorant.System.read(path) for path in paths[name]]
+        if name == "closed forms":
+            return [system.rational(threads=threads) for system in systems]
+        return [system.series(300, threads=threads) for system in systems]
+
+    alone = {name: compute(name, 1) for name in paths}
+    start = threading.Barrier(len(paths))
+    results = {}
+
+    def run(name):
+        start.wait()
+        results[name] = compute(name, 2)
+
+    workers = [threading.Thread(target=run, args=(name,)) for name in paths]
+    for worker in workers:
+        worker.start()
+    for worker in workers:
+        worker.join()
+    assert results == alone
+    assert results["closed forms"][2] == ([1], [1, -1, 0, -1, -1])
+    assert results["series"][2][:10] == [1, 1, 5, 11, 36, 95, 281, 781, 2245, 6336]
+
+
 # Run in a process of its own: a SIGINT that came when no call runs would stop pytest.
 INTERRUPT_SCRIPT = textwrap.dedent(
     """
@@ -62,8 +96,8 @@ INTERRUPT_SCRIPT = textwrap.dedent(
         print("interrupted", time.monotonic() - sent[0])
     print("after", small.series(12) == before, small.rational())
 
-    # A call that waits for another thread's call is interrupted at once, and the
-    # other call goes on to its own result.
+    # A call beside another thread's call is interrupted at once, and the other call
+    # goes on to its own result.
     counts = {}
     other = threading.Thread(target=lambda: counts.update(w=long_run.series(4000, threads=1)))
     other.start()

@@ -32,13 +32,15 @@ class ExactStateTest : public ProgramStateTest {
         truncationOrder = order;
         threadCount = threads;
         std::string refused;
-        if (!planExactRun(plan, &refused)) {
+        if (!planExactRun(installedSystem(), {iterations, order, threads, nullptr}, plan,
+                          &refused)) {
             if (problem != nullptr) {
                 *problem = refused;
             }
             return false;
         }
-        exactSeries = iterateExact(plan);
+        exactSeries = iterateExact(plan, threadCount);
+        usedMemory = exactMemoryFigure(plan);
         return true;
     }
 
@@ -63,7 +65,7 @@ class ExactStateTest : public ProgramStateTest {
     };
     ObservedProgress observeRun() {
         ObservedProgress seen;
-        iterateExact(plan, [&seen](std::int32_t done, std::int32_t total) {
+        iterateExact(plan, threadCount, [&seen](std::int32_t done, std::int32_t total) {
             seen.rising = seen.rising && done >= seen.done;
             seen.done = done;
             seen.total = total;

@@ -1,0 +1,17 @@
+// The limits that every front end states and checks: the command line, the MPI
+// runner and the Python module read them from here.
+#pragma once
+
+#include <cstdint>
+#include <limits>
+
+#include "tiles/strip.h"
+
+// The most threads that --threads and the Python calls accept and that the default takes.
+inline constexpr std::int32_t maximumThreadCount = 1024;
+
+// The largest order that --order and the Python calls accept.
+inline constexpr std::int64_t largestOrder = std::numeric_limits<std::int64_t>::max();
+
+// The widest strip that the tile-set generator builds.
+inline constexpr int largestStripWidth = tiles::largestProfileCells;
