@@ -18,7 +18,7 @@
 #include <memory>
 #include <vector>
 
-#include "exact/exact_run.h"
+#include "exact/exact_records.h"
 
 struct DegreeLayout;  // degree_solve.h
 

@@ -16,32 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "exact/exact_records.h"
 #include "system/system_value.h"
-
-// One term of an exact series.
-struct ExactTerm {
-    std::int64_t exponent;
-    mpz_class coefficient;
-};
-
-// x1 as an exact run gives it: ascending exponents, no zero coefficient.
-using ExactSeries = std::vector<ExactTerm>;
-
-struct ExactPlanData;  // what the run needs beyond the primes, private to src/exact
-
-// Everything of an exact run that does not depend on the prime.
-struct ExactPlan {
-    std::vector<std::uint64_t> primes;  // their product exceeds twice the proven bound
-    std::shared_ptr<const ExactPlanData> data;
-};
-
-// What an exact run is asked for, beside the system.
-struct ExactOptions {
-    std::int32_t iterations = 0;         // below 0 counts as 0
-    std::int64_t truncationOrder = -1;   // terms of degree > it are dropped; -1: none
-    std::int32_t threads = 1;            // for the plan's walk and the run; below 1 counts as 1
-    const std::atomic<bool>* stop = nullptr;  // the caller's stop request; null: never
-};
 
 // Plans the exact run of the system with the options: the exact coefficients, the
 // exponent windows, the bound and the primes. Returns false, with a one-line
@@ -58,24 +34,9 @@ bool planExactIteration(const SystemView& system, const ExactOptions& options, E
                         std::string* problem);
 
 // For estimates made before a plan, from the matrix alone (no walk through the
-// iterations): one prime's run degree by degree (see degree_solve.h) of the system
-// cut at t^order, and the slots of x1 it keeps.
-struct DegreeSolveShape {
-    double multiplyAddsPerPrime = 0.0;
-    std::int64_t stride = 1;
-    std::int64_t x1Slots = 0;  // exponents of x1 in 0..order that its class allows
-};
-// False when planExactRun would refuse the matrix itself.
+// iterations): the shape of one prime's run degree by degree (see degree_solve.h) of
+// the system cut at t^order. False when planExactRun would refuse the matrix itself.
 bool degreeSolveShape(const SystemView& system, std::int64_t order, DegreeSolveShape& shape);
-
-// x1 modulo plan.primes[index]: residues[s] belongs to t^(lowExponent + s * stride),
-// or, with stride 0 (a run held as lists), to the plan's s-th exponent of x1. The
-// window is the plan's, the same for every prime.
-struct PrimeResidues {
-    std::int64_t lowExponent = 0;
-    std::int64_t stride = 1;
-    std::vector<std::uint64_t> residues;
-};
 
 // Runs the iteration modulo one prime on the given number of threads.
 PrimeResidues runPrime(const ExactPlan& plan, std::size_t index, std::int32_t threads);
@@ -84,7 +45,6 @@ PrimeResidues runPrime(const ExactPlan& plan, std::size_t index, std::int32_t th
 // taking whole primes while there are enough, then the last ones sharing the threads;
 // the residues come back in the order of the indices. The observer, when set, is
 // called on the calling thread with the iterations done of indices.size() * iterations.
-using ExactProgressObserver = std::function<void(std::int32_t done, std::int32_t total)>;
 std::vector<PrimeResidues> runPrimes(const ExactPlan& plan, const std::vector<std::size_t>& indices,
                                      std::int32_t threads,
                                      const ExactProgressObserver& observer = {});
