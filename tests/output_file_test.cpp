@@ -1,7 +1,8 @@
 // Every file the programs write goes one way: a regular file, or the one a symbolic
 // link names (the link kept), through a temporary file and a rename; a device or a
 // FIFO in place; an input never overwritten; every failed write a message naming the
-// file, and no temporary file left. Checked end to end, for kelvorant's --bfile.
+// file, and no temporary file left. Checked end to end, for kelvorant-tiles' OUT.gf
+// and --svg and for kelvorant's --bfile.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -34,6 +35,26 @@ struct Writer {
 
 std::vector<Writer> writers() {
     return {
+        {"kelvorant-tiles OUT.gf",
+         tilesGenerator(),
+         "tiles.txt",
+         "##\n\n#\n#\n",
+         [](const std::string& path) { return std::vector<std::string>{"tiles.txt", "3", path}; },
+         ": cannot be written (",
+         ": cannot be written (",
+         1,
+         {}},
+        {"kelvorant-tiles --svg",
+         tilesGenerator(),
+         "tiles.txt",
+         "##\n\n#\n#\n",
+         [](const std::string& path) {
+             return std::vector<std::string>{"--sample", "4", "--svg", path, "tiles.txt", "3"};
+         },
+         ": cannot be written (",
+         ": cannot be written (",
+         1,
+         {}},
         {"kelvorant --bfile",
          kelvorantExecutable(),
          "system.gf",
@@ -217,6 +238,32 @@ TEST(OutputFileTest, AFifoIsWrittenInPlace) {
         EXPECT_TRUE(S_ISFIFO(info.st_mode));
         fs::remove_all(folder);
     }
+}
+
+TEST(OutputFileTest, AFailedWriteToTheStandardOutputIsAMessageAndStatusOne) {
+    const std::vector<std::vector<std::string>> runs = {
+        {"--list", "tiles.txt"},
+        {"--sample", "4", "tiles.txt", "3"},
+        {"tiles.txt", "3"},
+        {"--help"},
+        {"--version"},
+    };
+    const fs::path folder = makeScratchFolder();
+    writeFile(folder / "tiles.txt", "##\n\n#\n#\n");
+    ProcessOptions options;
+    options.workingDirectory = folder;
+    ProcessControls controls;
+    controls.standardOutputFile = "/dev/full";
+    for (const auto& arguments : runs) {
+        SCOPED_TRACE(arguments.front());
+        const ProcessResult r = runExecutable(tilesGenerator(), "", options, arguments, controls);
+        EXPECT_EQ(r.exitStatus, 1);
+        EXPECT_EQ(r.errors,
+                  "kelvorant-tiles: standard output: cannot be written (No space left on "
+                  "device)\n");
+    }
+    EXPECT_EQ(folderContents(folder), std::set<std::string>{"tiles.txt"});
+    fs::remove_all(folder);
 }
 
 }  // namespace
