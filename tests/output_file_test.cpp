@@ -27,9 +27,9 @@ struct Writer {
     std::string input;  // the file it reads, made in the folder
     std::string inputText;
     std::function<std::vector<std::string>(const std::string& path)> arguments;
-    std::string refusal;      // the words before "(reason)" when the output is refused early
-    std::string lateFailure;  // and when a write fails
-    int lateStatus;           // the status then
+    std::string refusal;             // the words before "(reason)" when the output is refused early
+    std::string lateFailure;         // and when a write fails
+    int lateStatus;                  // the status then
     std::set<std::string> alsoMade;  // files the run makes besides the output
 };
 
@@ -39,7 +39,9 @@ std::vector<Writer> writers() {
          tilesGenerator(),
          "tiles.txt",
          "##\n\n#\n#\n",
-         [](const std::string& path) { return std::vector<std::string>{"tiles.txt", "3", path}; },
+         [](const std::string& path) {
+             return std::vector<std::string>{"tiles.txt", "3", path};
+         },
          ": cannot be written (",
          ": cannot be written (",
          1,
@@ -60,8 +62,8 @@ std::vector<Writer> writers() {
          "system.gf",
          dominoSystem,
          [](const std::string& path) {
-             return std::vector<std::string>{"--exact", "--order", "6", "--bfile", path,
-                                             "system.gf", "auto",    "res"};
+             return std::vector<std::string>{"--exact", "--order",   "6",    "--bfile",
+                                             path,      "system.gf", "auto", "res"};
          },
          ": the b-file cannot be written (",
          ": the b-file could not be written (",
@@ -89,8 +91,12 @@ bool isCharacterDevice(const char* path) {
 
 std::vector<Target> targets(const std::string& input) {
     return {
-        {"regular file", [](const fs::path& f) { writeFile(f / "out", "old\n"); return "out"; }, "",
-         true,
+        {"regular file",
+         [](const fs::path& f) {
+             writeFile(f / "out", "old\n");
+             return "out";
+         },
+         "", true,
          [](const fs::path& f, const std::string& expected) {
              EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(f / "out")));
              EXPECT_EQ(readFile(f / "out"), expected);
@@ -242,10 +248,8 @@ TEST(OutputFileTest, AFifoIsWrittenInPlace) {
 
 TEST(OutputFileTest, AFailedWriteToTheStandardOutputIsAMessageAndStatusOne) {
     const std::vector<std::vector<std::string>> runs = {
-        {"--list", "tiles.txt"},
-        {"--sample", "4", "tiles.txt", "3"},
-        {"tiles.txt", "3"},
-        {"--help"},
+        {"--list", "tiles.txt"}, {"--sample", "4", "tiles.txt", "3"},
+        {"tiles.txt", "3"},      {"--help"},
         {"--version"},
     };
     const fs::path folder = makeScratchFolder();

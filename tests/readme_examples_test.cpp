@@ -35,9 +35,9 @@ TEST(ReadmeExamplesTest, TheSampledTilingIsWhatTheCommandPrints) {
     ASSERT_EQ(shown.size(), 5u);
     ProcessOptions options;
     options.workingDirectory = fs::path(KELVORANT_EXAMPLES_DIR) / "tiles";
-    const ProcessResult r = runExecutable(tilesGenerator(), "", options,
-                                          {"--turn", "--sample", "9", "--seed", "5",
-                                           "l-trominoes.txt", "4"});
+    const ProcessResult r =
+        runExecutable(tilesGenerator(), "", options,
+                      {"--turn", "--sample", "9", "--seed", "5", "l-trominoes.txt", "4"});
     ASSERT_EQ(r.exitStatus, 0) << r.errors;
     EXPECT_EQ(r.output, shown[0] + "\n" + shown[1] + "\n" + shown[2] + "\n" + shown[3] + "\n");
     EXPECT_EQ(r.errors, shown[4] + "\n");

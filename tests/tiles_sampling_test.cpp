@@ -65,8 +65,9 @@ TEST(TilesSamplingTest, FrequenciesFollowTheWeights) {
             << c.name << ": " << fault.problem;
         std::map<std::string, int> drawn;
         for (int seed = 1; seed <= draws; ++seed) {
-            const std::string picture =
-                textPicture(drawTiling(sampler, static_cast<std::uint64_t>(seed)));
+            Tiling tiling;
+            ASSERT_TRUE(drawTiling(sampler, static_cast<std::uint64_t>(seed), tiling, &fault));
+            const std::string picture = textPicture(tiling);
             ASSERT_TRUE(weights.count(picture)) << c.name << ": a tiling that is none:\n"
                                                 << picture;
             ++drawn[picture];

@@ -35,8 +35,9 @@ TEST(TilesStopTest, TheStateLimitHoldsInsideAColumnsFillings) {
         {"--turn", "--mirror", "--max-states", "1000", "tiles.txt", "22", "out.gf"}, controls);
     EXPECT_FALSE(r.timedOut);
     EXPECT_EQ(r.exitStatus, 1);
-    EXPECT_TRUE(r.errors.starts_with("kelvorant-tiles: tiles.txt: the profiles pass the limit of "
-                                     "1000 states (reached 1000 states and "))
+    EXPECT_TRUE(
+        r.errors.starts_with("kelvorant-tiles: tiles.txt: the profiles pass the limit of "
+                             "1000 states (reached 1000 states and "))
         << r.errors;
     EXPECT_TRUE(r.errors.ends_with("); --max-states sets the limit\n")) << r.errors;
     EXPECT_EQ(folderContents(folder), std::set<std::string>{"tiles.txt"});
@@ -75,8 +76,9 @@ TEST(TilesStopTest, TheLibraryStopsOnItsFlagInsideAColumnAndBetweenProfiles) {
 }
 
 TEST(TilesStopTest, CtrlCEndsTheProgramByTheSignalAndLeavesNoFile) {
-    // While a column's fillings are walked (width 22), and at moments spread over the
-    // build and the writing of a system of some 30 MB (monomer-dimers, width 14).
+    // While a column's fillings are walked (width 22), while the counts behind a draw
+    // of a million columns are made, and at moments spread over the build and the
+    // writing of a system of some 30 MB (monomer-dimers, width 14).
     struct Case {
         std::string tiles;
         std::vector<std::string> arguments;
@@ -85,9 +87,11 @@ TEST(TilesStopTest, CtrlCEndsTheProgramByTheSignalAndLeavesNoFile) {
     const std::vector<std::string> wide{"--turn", "--mirror", "tiles.txt", "22", "out.gf"};
     const std::vector<std::string> large{"tiles.txt", "14", "out.gf"};
     const std::string monomerDimers = "#\n\n##\n\n#\n#\n";
-    const Case cases[] = {{manyFillings, wide, 300},  {monomerDimers, large, 100},
-                          {monomerDimers, large, 300}, {monomerDimers, large, 500},
-                          {monomerDimers, large, 700}, {monomerDimers, large, 900}};
+    const std::vector<std::string> longDraw{"--sample", "1000000", "tiles.txt", "2"};
+    const Case cases[] = {{manyFillings, wide, 300},   {"##\n\n#\n#\n", longDraw, 300},
+                          {monomerDimers, large, 100}, {monomerDimers, large, 300},
+                          {monomerDimers, large, 500}, {monomerDimers, large, 700},
+                          {monomerDimers, large, 900}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments[c.arguments.size() - 2] + " after " +
                      std::to_string(c.afterMilliseconds) + " ms");
@@ -98,8 +102,7 @@ TEST(TilesStopTest, CtrlCEndsTheProgramByTheSignalAndLeavesNoFile) {
         ProcessControls controls;
         controls.timeoutSeconds = generousSeconds;
         controls.interruptAfterMilliseconds = c.afterMilliseconds;
-        const ProcessResult r =
-            runExecutable(tilesGenerator(), "", options, c.arguments, controls);
+        const ProcessResult r = runExecutable(tilesGenerator(), "", options, c.arguments, controls);
         EXPECT_FALSE(r.timedOut);
         if (r.signal == 0) {  // it was done before the signal came
             EXPECT_EQ(r.exitStatus, 0) << r.errors;

@@ -92,12 +92,13 @@ bool stopAsked(const OutputFile& file) {
 // umask applied by open itself).
 bool createTemporary(OutputFile& file, std::string* problem) {
     const std::size_t slash = file.target.rfind('/');
-    const std::string base = slash == std::string::npos ? file.target : file.target.substr(slash + 1);
+    const std::string base =
+        slash == std::string::npos ? file.target : file.target.substr(slash + 1);
     std::mt19937_64 random(static_cast<std::uint64_t>(
         std::chrono::steady_clock::now().time_since_epoch().count() ^ ::getpid()));
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const std::string name = folderOf(file.target) + "." + base + "." +
-                                 std::to_string(random() % 1000000000);
+        const std::string name =
+            folderOf(file.target) + "." + base + "." + std::to_string(random() % 1000000000);
         const int descriptor =
             ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
         if (descriptor >= 0) {

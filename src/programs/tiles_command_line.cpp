@@ -74,8 +74,8 @@ bool takeValue(int code, const char* value, TilesCommandLine& line) {
     } else if (code == svgOption) {
         line.svgPath = value;
     } else if (!parseWhole(value, line.flags.limits.maxStates) || line.flags.limits.maxStates < 1) {
-        line.problem = "--max-states '" + std::string(value) +
-                       "': the limit must be an integer from 1 up";
+        line.problem =
+            "--max-states '" + std::string(value) + "': the limit must be an integer from 1 up";
         return false;
     }
     return true;

@@ -23,7 +23,7 @@ struct TilesCommandLine {
     std::optional<int> sampleLength;
     std::uint64_t seed = 1;
     bool seedGiven = false;
-    std::string svgPath;     // empty: not given
+    std::string svgPath;  // empty: not given
     std::string tilePath;
     int width = 0;           // not for --list
     std::string outputPath;  // empty: the standard output

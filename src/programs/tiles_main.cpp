@@ -99,8 +99,7 @@ bool writeStandardOutput(std::string_view text, RunFault* fault) {
 }
 
 // The system's text to the path, or to the standard output when the path is empty.
-bool writeSystemText(const TilesCommandLine& line, const TransferSystem& system,
-                     RunFault* fault) {
+bool writeSystemText(const TilesCommandLine& line, const TransferSystem& system, RunFault* fault) {
     OutputFile out;
     std::string reason;
     if (line.outputPath.empty()) {
@@ -179,10 +178,12 @@ bool sample(const TilesCommandLine& line, const TileSet& set, const TransferSyst
             RunFault* fault) {
     TilingSampler sampler;
     TileFault tileFault;
-    if (!prepareSampler(system, set.placements, *line.sampleLength, sampler, &tileFault)) {
+    Tiling tiling;
+    if (!prepareSampler(system, set.placements, *line.sampleLength, sampler, &tileFault,
+                        &interruptRequested) ||
+        !drawTiling(sampler, line.seed, tiling, &tileFault)) {
         return runFault(fault, line.tilePath, tileFault.problem);
     }
-    const Tiling tiling = drawTiling(sampler, line.seed);
     std::string reason;
     if (!line.svgPath.empty() && !writeWholeOutput(line.svgPath, svgPicture(tiling),
                                                    {line.tilePath}, &interruptRequested, &reason)) {
@@ -241,8 +242,7 @@ bool act(const TilesCommandLine& line, RunFault* fault) {
 
 int runCommandLine(const TilesCommandLine& line) {
     if (line.action == TilesAction::usageError) {
-        std::fprintf(stderr, "%s: %s\nTry '%s --help'.\n", program, line.problem.c_str(),
-                     program);
+        std::fprintf(stderr, "%s: %s\nTry '%s --help'.\n", program, line.problem.c_str(), program);
         return usageErrorStatus;
     }
     RunFault fault;

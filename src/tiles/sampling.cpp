@@ -8,14 +8,21 @@
 
 namespace {
 
+bool stopAsked(const std::atomic<bool>* stop) {
+    return stop != nullptr && stop->load(std::memory_order_relaxed);
+}
+
 // counts[k][i]: the weighted number of ways from unknown i's profile to the empty
-// one in exactly k columns.
-std::vector<std::vector<mpz_class>> backwardCounts(const TransferSystem& system, int length) {
+// one in exactly k columns. False when the stop request came first.
+bool backwardCounts(const TransferSystem& system, int length, const std::atomic<bool>* stop,
+                    std::vector<std::vector<mpz_class>>& counts) {
     const std::size_t n = system.states.size();
-    std::vector<std::vector<mpz_class>> counts(static_cast<std::size_t>(length) + 1,
-                                               std::vector<mpz_class>(n));
+    counts.assign(static_cast<std::size_t>(length) + 1, std::vector<mpz_class>(n));
     counts[0][0] = 1;
     for (std::size_t k = 1; k < counts.size(); ++k) {
+        if (stopAsked(stop)) {
+            return false;
+        }
         for (std::size_t i = 0; i < n; ++i) {
             mpz_class& sum = counts[k][i];
             for (std::size_t r = system.rowStart[i]; r < system.rowStart[i + 1]; ++r) {
@@ -24,7 +31,15 @@ std::vector<std::vector<mpz_class>> backwardCounts(const TransferSystem& system,
             }
         }
     }
-    return counts;
+    return true;
+}
+
+bool samplingStopped(TileFault* fault) {
+    tileFault(fault, 0, "stopped");
+    if (fault != nullptr) {
+        fault->stopped = true;
+    }
+    return false;
 }
 
 struct Filling {
@@ -33,7 +48,8 @@ struct Filling {
     std::vector<const ColumnMove*> moves;
 };
 
-void addTiles(Tiling& tiling, const TileStrip& strip, int column, const std::vector<const ColumnMove*>& moves,
+void addTiles(Tiling& tiling, const TileStrip& strip, int column,
+              const std::vector<const ColumnMove*>& moves,
               const std::vector<Placement>& placements) {
     for (const ColumnMove* move : moves) {
         PlacedTile tile;
@@ -77,17 +93,18 @@ mpz_class uniformBelow(const mpz_class& bound, std::mt19937_64& random) {
     return value;
 }
 
-
 // The fillings of the column from `state` that lead on to the empty profile in the
-// columns left, each weighted by the ways on; their total into `total`.
-void onwardFillings(const TilingSampler& sampler, std::uint64_t state, int column,
+// columns left, each weighted by the ways on; their total into `total`. False when
+// the stop request came first.
+bool onwardFillings(const TilingSampler& sampler, std::uint64_t state, int column,
                     std::vector<Filling>& fillings, mpz_class& total) {
     const TileStrip& strip = sampler.system->strip;
     const auto& onward = sampler.counts[static_cast<std::size_t>(sampler.length - column - 1)];
     fillings.clear();
     total = 0;
     FillingWalk walk;
-    forEachFilling(
+    walk.stop = sampler.stop;
+    return forEachFilling(
         strip, state, walk,
         [&](std::uint64_t next, std::int64_t weight, const std::vector<const ColumnMove*>& path) {
             const auto found = sampler.unknownOf.find(canonicalState(strip, next));
@@ -115,11 +132,15 @@ bool positiveMoves(const TileStrip& strip) {
 }  // namespace
 
 bool prepareSampler(const TransferSystem& system, const std::vector<Placement>& placements,
-                    int length, TilingSampler& sampler, TileFault* fault) {
+                    int length, TilingSampler& sampler, TileFault* fault,
+                    const std::atomic<bool>* stop) {
     if (!positiveMoves(system.strip)) {
         return tileFault(fault, 0, "sampling needs every weight to be positive");
     }
-    sampler = TilingSampler{&system, &placements, length, backwardCounts(system, length), {}};
+    sampler = TilingSampler{&system, &placements, length, {}, {}, stop};
+    if (!backwardCounts(system, length, stop, sampler.counts)) {
+        return samplingStopped(fault);
+    }
     if (sampler.counts[static_cast<std::size_t>(length)][0] == 0) {
         return tileFault(fault, 0,
                          "the strip of width " + std::to_string(system.strip.width) +
@@ -131,14 +152,16 @@ bool prepareSampler(const TransferSystem& system, const std::vector<Placement>& 
     return true;
 }
 
-Tiling drawTiling(const TilingSampler& sampler, std::uint64_t seed) {
+bool drawTiling(const TilingSampler& sampler, std::uint64_t seed, Tiling& drawn, TileFault* fault) {
     std::mt19937_64 random(seed);
     Tiling tiling{sampler.system->strip.width, sampler.length, {}};
     std::uint64_t state = 0;
     std::vector<Filling> fillings;
     mpz_class total;
     for (int column = 0; column < sampler.length; ++column) {
-        onwardFillings(sampler, state, column, fillings, total);
+        if (!onwardFillings(sampler, state, column, fillings, total)) {
+            return samplingStopped(fault);
+        }
         mpz_class pick = uniformBelow(total, random);
         std::size_t chosen = 0;
         while (pick >= fillings[chosen].weight) {
@@ -149,5 +172,6 @@ Tiling drawTiling(const TilingSampler& sampler, std::uint64_t seed) {
                  *sampler.placements);
         state = fillings[chosen].next;
     }
-    return tiling;
+    drawn = std::move(tiling);
+    return true;
 }

@@ -4,6 +4,7 @@
 
 #include <gmpxx.h>
 
+#include <atomic>
 #include <cstdint>
 #include <unordered_map>
 #include <vector>
@@ -30,15 +31,20 @@ struct TilingSampler {
     const TransferSystem* system = nullptr;
     const std::vector<Placement>* placements = nullptr;
     int length = 0;
-    std::vector<std::vector<mpz_class>> counts;  // [k][i]: ways from unknown i to empty in k columns
+    std::vector<std::vector<mpz_class>>
+        counts;  // [k][i]: ways from unknown i to empty in k columns
     std::unordered_map<std::uint64_t, std::size_t> unknownOf;
+    const std::atomic<bool>* stop = nullptr;  // as BuildLimits::stop, for the draws too
 };
 
 // Prepares the draws of the given length into `sampler`. Every move's weight must be
-// positive; false with *fault when one is not, or when the strip of that length has
-// no tiling.
+// positive; false with *fault when one is not, when the strip of that length has no
+// tiling, or when `stop` (null: never) holds true before the counts are done
+// (fault->stopped).
 bool prepareSampler(const TransferSystem& system, const std::vector<Placement>& placements,
-                    int length, TilingSampler& sampler, TileFault* fault);
+                    int length, TilingSampler& sampler, TileFault* fault,
+                    const std::atomic<bool>* stop = nullptr);
 
-// The tiling that the seed draws; the same seed always draws the same tiling.
-Tiling drawTiling(const TilingSampler& sampler, std::uint64_t seed);
+// The tiling that the seed draws into `tiling`; the same seed always draws the same
+// tiling. False (fault->stopped) only when the sampler's stop request came first.
+bool drawTiling(const TilingSampler& sampler, std::uint64_t seed, Tiling& tiling, TileFault* fault);

@@ -50,7 +50,8 @@ std::uint64_t rotated(const TileStrip& s, std::uint64_t x, int slices) {
 // column; false when it leaves the strip, covers a cell twice or puts a cell of the
 // current column above `row` (which would not make it the first empty cell), or
 // reaches past the profile.
-bool placedMove(const TileStrip& s, const Placement& p, const TileCell& anchor, int row, ColumnMove& move) {
+bool placedMove(const TileStrip& s, const Placement& p, const TileCell& anchor, int row,
+                ColumnMove& move) {
     move = ColumnMove{};
     for (const TileCell& c : p.cells) {
         int r = row + c.row - anchor.row;
@@ -114,7 +115,8 @@ bool profileDepth(const std::vector<Placement>& placements, int width, bool cyli
 // The distinct cell sets of one placement, each with its first row. On a cylinder
 // any cell of the placement's first column may be the first cell of the column
 // (the placement wraps round); on a strip only the topmost.
-std::map<MoveKey, ColumnMove> movesOfPlacement(const TileStrip& s, const Placement& p, std::size_t index) {
+std::map<MoveKey, ColumnMove> movesOfPlacement(const TileStrip& s, const Placement& p,
+                                               std::size_t index) {
     std::map<MoveKey, ColumnMove> moves;
     if ((!s.cylinder && p.rows > s.width) || p.columns > s.depth + 1) {
         return moves;
@@ -171,8 +173,8 @@ bool movesOfPlacements(const TileStrip& s, const std::vector<Placement>& placeme
 
 }  // namespace
 
-bool makeStrip(const std::vector<Placement>& placements, int width, bool cylinder,
-               TileStrip& strip, TileFault* fault) {
+bool makeStrip(const std::vector<Placement>& placements, int width, bool cylinder, TileStrip& strip,
+               TileFault* fault) {
     if (width < 1 || width > largestProfileCells) {
         return tileFault(fault, 0, "the width must be an integer from 1 to 64");
     }

@@ -42,8 +42,8 @@ inline constexpr int largestProfileCells = 64;
 // `strip`. False with *fault when the profile would need more than 64 cells or a
 // weight sum leaves -2^53..2^53. Placements of weight zero, and those that do not
 // fit, give no move.
-bool makeStrip(const std::vector<Placement>& placements, int width, bool cylinder,
-               TileStrip& strip, TileFault* fault);
+bool makeStrip(const std::vector<Placement>& placements, int width, bool cylinder, TileStrip& strip,
+               TileFault* fault);
 
 // The least profile of the state's orbit under the strip's symmetries.
 std::uint64_t canonicalState(const TileStrip& strip, std::uint64_t state);
@@ -87,9 +87,8 @@ bool fillColumn(const TileStrip& strip, std::uint64_t current, std::uint64_t ahe
             return false;
         }
         path.push_back(&move);
-        const bool goOn =
-            fillColumn(strip, current | move.current, ahead | move.ahead, product, path, walk,
-                       visit);
+        const bool goOn = fillColumn(strip, current | move.current, ahead | move.ahead, product,
+                                     path, walk, visit);
         path.pop_back();
         if (!goOn) {
             return false;

@@ -52,9 +52,9 @@ bool parseWeight(std::string_view line, std::int64_t lineNumber, std::int64_t& w
         std::from_chars(digits.data(), digits.data() + digits.size(), magnitude);
     if (error != std::errc{} || end != digits.data() + digits.size() ||
         magnitude > static_cast<std::uint64_t>(largestWeight)) {
-        return tileFault(fault, lineNumber,
-                         "the weight " + std::string(text) +
-                             " does not fit: weights lie within -2^53..2^53");
+        return tileFault(
+            fault, lineNumber,
+            "the weight " + std::string(text) + " does not fit: weights lie within -2^53..2^53");
     }
     const auto value = static_cast<std::int64_t>(magnitude);
     weight = text.front() == '-' ? -value : value;

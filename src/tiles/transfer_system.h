@@ -25,8 +25,10 @@ struct TransferSystem {
 };
 
 struct BuildLimits {
-    std::uint64_t maxStates = 0;    // profiles kept before the stop; 0: defaultMaxStates of the memory
-    std::uint64_t memoryBytes = 0;  // what the build may use; 0: three quarters of tileBuildMemory()
+    std::uint64_t maxStates =
+        0;  // profiles kept before the stop; 0: defaultMaxStates of the memory
+    std::uint64_t memoryBytes =
+        0;  // what the build may use; 0: three quarters of tileBuildMemory()
     // Called now and then (also while one profile's column has very many fillings)
     // with the profiles whose rows are done and those found.
     std::function<void(std::size_t done, std::size_t found)> progress;
