@@ -8,9 +8,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
 #include <functional>
 
+#include "output/output_file.h"
 #include "support/process.h"
 
 namespace {
@@ -267,6 +269,24 @@ TEST(OutputFileTest, AFailedWriteToTheStandardOutputIsAMessageAndStatusOne) {
                   "device)\n");
     }
     EXPECT_EQ(folderContents(folder), std::set<std::string>{"tiles.txt"});
+    fs::remove_all(folder);
+}
+
+TEST(OutputFileTest, AStopWhileWritingLeavesTheOldFileAndNoTemporaryOne) {
+    const fs::path folder = makeScratchFolder();
+    writeFile(folder / "out", "old\n");
+    std::atomic<bool> stop{false};
+    OutputFile file;
+    std::string problem;
+    ASSERT_TRUE(openOutput(file, (folder / "out").string(), {}, &stop, &problem)) << problem;
+    ASSERT_TRUE(writeOutput(file, "new", &problem)) << problem;
+    EXPECT_EQ(folderContents(folder).size(), 2u);  // out and the temporary file
+    stop.store(true);
+    EXPECT_FALSE(writeOutput(file, " text\n", &problem));
+    EXPECT_EQ(problem, "interrupted");
+    EXPECT_FALSE(commitOutput(file, &problem));
+    EXPECT_EQ(folderContents(folder), std::set<std::string>{"out"});
+    EXPECT_EQ(readFile(folder / "out"), "old\n");
     fs::remove_all(folder);
 }
 

@@ -61,27 +61,39 @@ bool isInput(const struct stat& output, const std::vector<std::string>& inputs) 
     return false;
 }
 
+constexpr int endingSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+// Holds back those of the ending signals that were not held back already.
 void holdSignals(OutputFile& file) {
     sigset_t ending;
+    sigset_t before;
     sigemptyset(&ending);
-    sigaddset(&ending, SIGINT);
-    sigaddset(&ending, SIGTERM);
-    sigaddset(&ending, SIGHUP);
-    file.signalsHeld = ::pthread_sigmask(SIG_BLOCK, &ending, nullptr) == 0;
-}
-
-// Lets the held signals come: the temporary file is gone by now.
-void releaseSignals(OutputFile& file) {
-    if (!file.signalsHeld) {
+    for (int signal : endingSignals) {
+        sigaddset(&ending, signal);
+    }
+    if (::pthread_sigmask(SIG_BLOCK, &ending, &before) != 0) {
         return;
     }
-    file.signalsHeld = false;
-    sigset_t ending;
-    sigemptyset(&ending);
-    sigaddset(&ending, SIGINT);
-    sigaddset(&ending, SIGTERM);
-    sigaddset(&ending, SIGHUP);
-    ::pthread_sigmask(SIG_UNBLOCK, &ending, nullptr);
+    file.heldSignals.clear();
+    for (int signal : endingSignals) {
+        if (sigismember(&before, signal) == 0) {
+            file.heldSignals.push_back(signal);
+        }
+    }
+}
+
+// Lets the signals held back here come: the temporary file is gone by now.
+void releaseSignals(OutputFile& file) {
+    if (file.heldSignals.empty()) {
+        return;
+    }
+    sigset_t held;
+    sigemptyset(&held);
+    for (int signal : file.heldSignals) {
+        sigaddset(&held, signal);
+    }
+    file.heldSignals.clear();
+    ::pthread_sigmask(SIG_UNBLOCK, &held, nullptr);
 }
 
 bool stopAsked(const OutputFile& file) {
@@ -226,8 +238,10 @@ bool commitOutput(OutputFile& file, std::string* problem) {
     if (!file.ownDescriptor) {
         return true;
     }
+    // No fsync: the rename already shows readers the old file or the whole new one, and
+    // a system of tens of MB would wait longer for the disk than it took to make.
     const bool replacing = !file.temporary.empty();
-    if ((replacing && ::fsync(file.descriptor) != 0) || ::close(file.descriptor) != 0) {
+    if (::close(file.descriptor) != 0) {
         const int error = errno;
         file.descriptor = -1;
         abandonOutput(file);

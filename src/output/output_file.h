@@ -22,8 +22,8 @@ struct OutputFile {
     // stop flag the signals that end a program (SIGINT, SIGTERM, SIGHUP) are held
     // back while the temporary file exists, and come once it is renamed or removed.
     const std::atomic<bool>* stop = nullptr;
-    bool signalsHeld = false;
-    bool failed = false;  // a write has failed: commitOutput will not rename
+    std::vector<int> heldSignals;  // the signals held back by this file, to let come
+    bool failed = false;           // a write has failed: commitOutput will not rename
 
     OutputFile() = default;
     OutputFile(const OutputFile&) = delete;
@@ -45,9 +45,9 @@ void openStandardOutput(OutputFile& file, const std::atomic<bool>* stop);
 // file is then abandoned: its temporary file removed, commitOutput refused.
 bool writeOutput(OutputFile& file, std::string_view bytes, std::string* problem);
 
-// Completes the file: flushes it to the disk, closes it and renames the temporary
-// file over the target. False with *problem, and nothing left behind, when that
-// fails or an earlier write did.
+// Completes the file: closes it (a fault the close reports, such as a full disk seen
+// late, is a failure) and renames the temporary file over the target. False with
+// *problem, and nothing left behind, when that fails or an earlier write did.
 bool commitOutput(OutputFile& file, std::string* problem);
 
 // Removes the temporary file and closes the descriptor; the target keeps what it held.
