@@ -28,55 +28,56 @@ std::uint64_t mixed(std::uint64_t x) {
     return x ^ (x >> 33);
 }
 
-// Profiles to unknowns: open addressing, at most half full.
-class StateIndex {
-  public:
-    StateIndex() { resize(1024); }
-
-    // The unknown of the state, or `fresh` after filing it as that.
-    std::uint32_t findOrAdd(std::uint64_t state, std::uint32_t fresh) {
-        std::size_t at = slot(state);
-        if (values_[at] != noUnknown) {
-            return values_[at];
-        }
-        keys_[at] = state;
-        values_[at] = fresh;
-        if (++size_ * 2 > keys_.size()) {
-            resize(keys_.size() * 2);
-        }
-        return fresh;
-    }
-
-    std::uint32_t find(std::uint64_t state) const { return values_[slot(state)]; }
-
-  private:
-    std::size_t slot(std::uint64_t state) const {
-        const std::size_t mask = keys_.size() - 1;
-        std::size_t at = static_cast<std::size_t>(mixed(state)) & mask;
-        while (values_[at] != noUnknown && keys_[at] != state) {
-            at = (at + 1) & mask;
-        }
-        return at;
-    }
-
-    void resize(std::size_t capacity) {
-        std::vector<std::uint64_t> oldKeys(capacity);
-        std::vector<std::uint32_t> oldValues(capacity, noUnknown);
-        oldKeys.swap(keys_);
-        oldValues.swap(values_);
-        for (std::size_t i = 0; i < oldKeys.size(); ++i) {
-            if (oldValues[i] != noUnknown) {
-                const std::size_t at = slot(oldKeys[i]);
-                keys_[at] = oldKeys[i];
-                values_[at] = oldValues[i];
-            }
-        }
-    }
-
-    std::vector<std::uint64_t> keys_;
-    std::vector<std::uint32_t> values_;
-    std::size_t size_ = 0;
+// Profiles to unknowns: open addressing, at most half full; an empty slot holds
+// noUnknown. The capacity is a power of two.
+struct StateIndex {
+    std::vector<std::uint64_t> keys = std::vector<std::uint64_t>(1024);
+    std::vector<std::uint32_t> values = std::vector<std::uint32_t>(1024, noUnknown);
+    std::size_t size = 0;
 };
+
+// The slot of the state, or the empty one where it would go.
+std::size_t stateSlot(const StateIndex& index, std::uint64_t state) {
+    const std::size_t mask = index.keys.size() - 1;
+    std::size_t at = static_cast<std::size_t>(mixed(state)) & mask;
+    while (index.values[at] != noUnknown && index.keys[at] != state) {
+        at = (at + 1) & mask;
+    }
+    return at;
+}
+
+void resizeIndex(StateIndex& index, std::size_t capacity) {
+    std::vector<std::uint64_t> oldKeys(capacity);
+    std::vector<std::uint32_t> oldValues(capacity, noUnknown);
+    oldKeys.swap(index.keys);
+    oldValues.swap(index.values);
+    for (std::size_t i = 0; i < oldKeys.size(); ++i) {
+        if (oldValues[i] != noUnknown) {
+            const std::size_t at = stateSlot(index, oldKeys[i]);
+            index.keys[at] = oldKeys[i];
+            index.values[at] = oldValues[i];
+        }
+    }
+}
+
+// The unknown of the state, or `fresh` after filing it as that.
+std::uint32_t findOrAddState(StateIndex& index, std::uint64_t state, std::uint32_t fresh) {
+    const std::size_t at = stateSlot(index, state);
+    if (index.values[at] != noUnknown) {
+        return index.values[at];
+    }
+    index.keys[at] = state;
+    index.values[at] = fresh;
+    if (++index.size * 2 > index.keys.size()) {
+        resizeIndex(index, index.keys.size() * 2);
+    }
+    return fresh;
+}
+
+// The unknown of the state; noUnknown when it is not filed.
+std::uint32_t findState(const StateIndex& index, std::uint64_t state) {
+    return index.values[stateSlot(index, state)];
+}
 
 struct Successor {
     std::uint64_t state;
@@ -142,7 +143,7 @@ bool mergeSuccessors(std::vector<Successor>& out) {
 std::uint64_t freshSuccessors(const Build& build, const std::vector<Successor>& merged) {
     std::uint64_t fresh = 0;
     for (const Successor& s : merged) {
-        fresh += build.index.find(s.state) == noUnknown ? 1u : 0u;
+        fresh += findState(build.index, s.state) == noUnknown ? 1u : 0u;
     }
     return fresh;
 }
@@ -193,7 +194,10 @@ bool successorsOf(Build& build, std::size_t row, std::vector<Successor>& out, Ti
             end = WalkEnd::overflow;
             return false;
         }
-        if (build.system.states.size() + freshSuccessors(build, out) > build.maxStates) {
+        // The successors not known yet, counted only when they could pass the limit.
+        const std::uint64_t known = build.system.states.size();
+        if (known + out.size() > build.maxStates &&
+            known + freshSuccessors(build, out) > build.maxStates) {
             end = WalkEnd::stateLimit;
             return false;
         }
@@ -218,7 +222,7 @@ bool fileRow(Build& build, const std::vector<Successor>& successors,
     entries.clear();
     for (const Successor& s : successors) {
         const auto fresh = static_cast<std::uint32_t>(system.states.size());
-        const std::uint32_t j = build.index.findOrAdd(s.state, fresh);
+        const std::uint32_t j = findOrAddState(build.index, s.state, fresh);
         if (j == fresh) {
             if (system.states.size() >= build.maxStates) {
                 return stateLimitFault(build, system.states.size(), fault);
@@ -252,7 +256,7 @@ bool exploreFromEmpty(Build& build, TileFault* fault) {
     TransferSystem& system = build.system;
     std::vector<Successor> successors;
     std::vector<std::pair<std::uint32_t, std::int64_t>> entries;
-    build.index.findOrAdd(0, 0);
+    findOrAddState(build.index, 0, 0);
     system.states.push_back(0);
     system.rowStart.push_back(0);
     for (std::size_t i = 0; i < system.states.size(); ++i) {
