@@ -151,11 +151,12 @@ std::int32_t progressCount(std::size_t count) {
 bool buildSystem(const TilesCommandLine& line, const TileSet& set, TransferSystem& system,
                  RunFault* fault) {
     ProgressLine progress = tilesProgress();
+    const std::string label = std::string(program) + ": states";
     TileFlags flags = line.flags;
     flags.limits.stop = &interruptRequested;
-    flags.limits.progress = [&progress](std::size_t done, std::size_t found) {
+    flags.limits.progress = [&progress, &label](std::size_t done, std::size_t found) {
         updateProgress(progress, progressCount(done), progressCount(found), ProgressClock::now(),
-                       std::string(program) + ": states");
+                       label);
     };
     TileFault tileFault;
     const bool built = tileSystem(set, line.width, flags, system, &tileFault);
