@@ -91,25 +91,25 @@ TEST(TilesInputTest, BadInputIsRefusedWithoutOutput) {
          {"tiles.txt", "0", "out.gf"},
          "kelvorant-tiles: the width '0' is not an integer from 1 up\nTry 'kelvorant-tiles "
          "--help'.\n",
-         2},
+         64},
         {"width word",
          "##\n",
          {"tiles.txt", "three", "out.gf"},
          "kelvorant-tiles: the width 'three' is not an integer from 1 up\nTry 'kelvorant-tiles "
          "--help'.\n",
-         2},
+         64},
         {"width negative",
          "##\n",
          {"tiles.txt", "-2", "out.gf"},
          "kelvorant-tiles: the width '-2' is not an integer from 1 up\nTry 'kelvorant-tiles "
          "--help'.\n",
-         2},
+         64},
         {"width too large",
          "##\n",
          {"tiles.txt", "65", "out.gf"},
          "kelvorant-tiles: the width 65 is more than 64, the widest strip handled\nTry "
          "'kelvorant-tiles --help'.\n",
-         2},
+         64},
         {"missing file",
          "",
          {"tiles.txt", "3", "out.gf"},
@@ -132,10 +132,10 @@ TEST(TilesInputTest, BadInputIsRefusedWithoutOutput) {
          {"tiles.txt", "2", "out.gf"},
          p + "a coefficient of the system would be 18014398509481984, beyond 2^53 in magnitude\n",
          1},
-        {"coefficient past 2^63",
+        {"coefficient past 2^63 (the refusal names the limit, 2^53)",
          "weight 134217728\n#\n",
          {"tiles.txt", "3", "out.gf"},
-         p + "a coefficient of the system would pass 2^63 in magnitude\n",
+         p + "a coefficient of the system would pass 2^53 in magnitude\n",
          1},
         {"state limit",
          "#\n\n##\n\n#\n#\n",
@@ -153,17 +153,17 @@ TEST(TilesInputTest, BadInputIsRefusedWithoutOutput) {
          {"--seed", "3", "tiles.txt", "3"},
          "kelvorant-tiles: --seed is the seed of --sample, which is not given\nTry "
          "'kelvorant-tiles --help'.\n",
-         2},
+         64},
         {"no argument",
          "##\n",
          {},
          "kelvorant-tiles: wrong number of arguments\nTry 'kelvorant-tiles --help'.\n",
-         2},
+         64},
         {"unknown option",
          "##\n",
          {"--bogus", "tiles.txt", "3"},
          "kelvorant-tiles: unknown option '--bogus'\nTry 'kelvorant-tiles --help'.\n",
-         2},
+         64},
     };
     for (const Refusal& c : cases) {
         const auto folder = makeScratchFolder();
@@ -288,6 +288,37 @@ TEST(TilesInputTest, NoTilingButTheEmptyOneGivesAValidSystem) {
     const ProcessResult r = runExecutable(tilesGenerator(), "", options, {"tiles.txt", "3"});
     EXPECT_EQ(r.exitStatus, 0);
     EXPECT_EQ(r.output, "d 0 1\n1 1 (1,0)\n");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(TilesInputTest, ASystemWhoseFileWouldPassTheSizeLimitIsRefusedBeforeAnyOfItIsWritten) {
+    // Bars of 1 to 20 cells, each of weight 2^53, on a strip of width 1: twenty
+    // coefficients of 2^53, each 4.2 million groups (58 MB) long in its record.
+    std::string bars;
+    for (int length = 1; length <= 20; ++length) {
+        bars += "weight 9007199254740992\n" + std::string(static_cast<std::size_t>(length), '#') +
+                "\n\n";
+    }
+    const auto folder = makeScratchFolder();
+    writeFile(folder / "tiles.txt", bars);
+    ProcessOptions options;
+    options.workingDirectory = folder;
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"tiles.txt", "1", "out.gf"},
+          std::vector<std::string>{"tiles.txt", "1"}}) {
+        const ProcessResult r = runExecutable(tilesGenerator(), "", options, arguments);
+        EXPECT_EQ(r.exitStatus, 1);
+        EXPECT_TRUE(r.errors.starts_with(
+            "kelvorant-tiles: tiles.txt: the system's .gf file would take "))
+            << r.errors;
+        EXPECT_TRUE(r.errors.ends_with(" bytes, more than the limit of 2^30 (1 GiB)\n"))
+            << r.errors;
+        EXPECT_EQ(r.output, "");
+        EXPECT_EQ(folderContents(folder), std::set<std::string>{"tiles.txt"});
+    }
 }
 
 }  // namespace

@@ -5,13 +5,41 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <sstream>
 
 #include "poly/term.h"
 #include "system/reader.h"
 #include "tiles/tiles.h"
 
 namespace {
+
+TileSet readSet(const std::string& text, const TileFlags& flags) {
+    TileSet set;
+    TileFault fault;
+    EXPECT_TRUE(readTileSet(text, flags, set, &fault)) << fault.problem;
+    return set;
+}
+
+TransferSystem systemOf(const std::string& text, int width, const TileFlags& flags) {
+    TransferSystem system;
+    TileFault fault;
+    EXPECT_TRUE(tileSystemOfText(text, width, flags, system, &fault)) << fault.problem;
+    return system;
+}
+
+TileStrip stripOf(const std::string& text, int width) {
+    TileStrip strip;
+    TileFault fault;
+    EXPECT_TRUE(makeStrip(readSet(text, TileFlags{}).placements, width, false, strip, &fault))
+        << fault.problem;
+    return strip;
+}
+
+std::string gfOf(const TransferSystem& system) {
+    std::string text;
+    TileFault fault;
+    EXPECT_TRUE(gfText(system, text, &fault)) << fault.problem;
+    return text;
+}
 
 // The sum of the coefficients of the polynomial's terms, as the reader built it.
 long double tokenSum(const std::string& token) {
@@ -27,30 +55,44 @@ long double tokenSum(const std::string& token) {
 }
 
 TEST(TilesLibraryTest, LargeCoefficientTokensReadBackToTheirValue) {
-    EXPECT_EQ(tiles::coefficientToken(5), "(1,5)");
-    EXPECT_EQ(tiles::coefficientToken(-2147483647), "(1,-2147483647)");
-    EXPECT_EQ(tiles::coefficientToken(2147483648), "(1,2147483647)(1,1)");
-    EXPECT_EQ(tiles::coefficientToken(-4294967295), "(1,-2147483647)(1,-2147483647)(1,-1)");
+    EXPECT_EQ(coefficientToken(5), "(1,5)");
+    EXPECT_EQ(coefficientToken(-2147483647), "(1,-2147483647)");
+    EXPECT_EQ(coefficientToken(2147483648), "(1,2147483647)(1,1)");
+    EXPECT_EQ(coefficientToken(-4294967295), "(1,-2147483647)(1,-2147483647)(1,-1)");
     for (std::int64_t value :
          {std::int64_t{2147483648}, std::int64_t{-99999999999}, std::int64_t{12345678901234}}) {
-        EXPECT_EQ(tokenSum(tiles::coefficientToken(value)), static_cast<long double>(value))
+        EXPECT_EQ(tokenSum(coefficientToken(value)), static_cast<long double>(value))
             << value;
     }
 }
 
+TEST(TilesLibraryTest, TheSizeOfTheTextIsCountedExactlyBeforeItIsMade) {
+    // Coefficients of one group and of many, of both signs, and a row without records.
+    const std::pair<std::string, int> sets[] = {
+        {"##\n#.\n", 2},
+        {"#\n\n##\n\n#\n#\n", 5},
+        {"weight -3\n#\n\nweight 5000000000\n##\n", 1},
+        {"weight -3\n#\n\nweight 50000\n##\n", 3},
+        {"weight 2147483647\n#\n\nweight -2147483648\n#\n#\n", 1}};
+    for (const auto& [text, width] : sets) {
+        const TransferSystem system = systemOf(text, width, TileFlags{});
+        EXPECT_EQ(gfByteCount(system), gfOf(system).size()) << text << " width " << width;
+    }
+}
+
 TEST(TilesLibraryTest, OrientationsMergeShapesAndAddWeights) {
-    tiles::TileFlags flags;
+    TileFlags flags;
     flags.turn = true;
     flags.mirror = true;
     // The L tromino has 4 shapes under all eight symmetries (it is its own mirror
     // image up to a turn); the S tetromino 4; the square 1, with the summed weight.
-    const tiles::TileSet set =
-        tiles::readTileSet("#.\n##\n\n.##\n##.\n\nweight 2\n##\n##\n\nweight -5\n##\n##\n", flags);
+    const TileSet set =
+        readSet("#.\n##\n\n.##\n##.\n\nweight 2\n##\n##\n\nweight -5\n##\n##\n", flags);
     ASSERT_EQ(set.placements.size(), 9u);
     EXPECT_EQ(set.placements.back().weight, -3);
     EXPECT_EQ(set.placements.back().firstTile, 2u);
     // What --list prints reads back as the same placements.
-    const tiles::TileSet again = tiles::readTileSet(tiles::placementList(set), tiles::TileFlags{});
+    const TileSet again = readSet(placementList(set), TileFlags{});
     ASSERT_EQ(again.placements.size(), set.placements.size());
     for (std::size_t i = 0; i < set.placements.size(); ++i) {
         EXPECT_EQ(again.placements[i].cells, set.placements[i].cells);
@@ -61,11 +103,15 @@ TEST(TilesLibraryTest, OrientationsMergeShapesAndAddWeights) {
 TEST(TilesLibraryTest, TheReaderTakesWhatEditorsWrite) {
     // A byte-order mark, CR LF line ends, trailing blanks, comments inside a picture,
     // blank lines and comments between a weight and its picture, rows of unequal length.
-    const auto tiles = tiles::readTiles(
+    std::vector<Tile> tiles;
+    TileFault fault;
+    ASSERT_TRUE(readTiles(
         "\xEF\xBB\xBF; two tiles\r\n#.#  \r\n; inside\r\n.#\t\r\n\r\n"
-        "weight -7\n\n; its picture\n##\n");
+        "weight -7\n\n; its picture\n##\n",
+        tiles, &fault))
+        << fault.problem;
     ASSERT_EQ(tiles.size(), 2u);
-    EXPECT_EQ(tiles[0].cells, (std::vector<tiles::Cell>{{0, 0}, {0, 2}, {1, 1}}));
+    EXPECT_EQ(tiles[0].cells, (std::vector<TileCell>{{0, 0}, {0, 2}, {1, 1}}));
     EXPECT_EQ(tiles[0].line, 2);
     EXPECT_EQ(tiles[0].weight, 1);
     EXPECT_EQ(tiles[1].weight, -7);
@@ -75,10 +121,10 @@ TEST(TilesLibraryTest, TheReaderTakesWhatEditorsWrite) {
 
 TEST(TilesLibraryTest, SymmetryLumpsProfiles) {
     const auto unknowns = [](const std::string& text, int width, bool cylinder) {
-        tiles::TileFlags flags;
+        TileFlags flags;
         flags.turn = true;
         flags.cylinder = cylinder;
-        const tiles::TransferSystem s = tiles::tileSystem(text, width, flags);
+        const TransferSystem s = systemOf(text, width, flags);
         return s.unknownCount();
     };
     EXPECT_LE(unknowns("##\n", 13, false), 3432u * 6 / 10);       // the domino generator: 3432
@@ -86,30 +132,24 @@ TEST(TilesLibraryTest, SymmetryLumpsProfiles) {
     // On a cylinder the rotations lump as well: far fewer than the 2^8 profiles.
     EXPECT_LE(unknowns("##\n", 8, true), 40u);
     // An asymmetric set is not lumped: an L in one orientation only.
-    tiles::TileFlags plain;
-    const tiles::Strip strip =
-        tiles::makeStrip(tiles::readTileSet("#.\n##\n\n#\n", plain).placements, 4, false);
-    EXPECT_FALSE(strip.reflectionSymmetric);
-    EXPECT_TRUE(
-        tiles::makeStrip(tiles::readTileSet("#.\n##\n\n##\n#.\n\n#\n", plain).placements, 4, false)
-            .reflectionSymmetric);
+    EXPECT_FALSE(stripOf("#.\n##\n\n#\n", 4).reflectionSymmetric);
+    EXPECT_TRUE(stripOf("#.\n##\n\n##\n#.\n\n#\n", 4).reflectionSymmetric);
 }
 
 TEST(TilesLibraryTest, OnlyProfilesThatReturnToTheEmptyOneAreKept) {
-    tiles::TileFlags flags;
+    TileFlags flags;
     // An L on a strip of width 2 covers its first column and the top of the next; the
     // bottom cell left there can never be covered, so that profile is dropped and the
     // empty one keeps no record.
-    const tiles::TransferSystem dead = tiles::tileSystem("##\n#.\n", 2, flags);
+    const TransferSystem dead = systemOf("##\n#.\n", 2, flags);
     EXPECT_EQ(dead.unknownCount(), 1u);
     EXPECT_EQ(dead.recordCount(), 0u);
-    std::ostringstream text;
-    tiles::writeGf(text, dead);
-    EXPECT_EQ(text.str(), "d 0 1\n1 1 (1,0)\n");
+    EXPECT_EQ(gfOf(dead), "d 0 1\n1 1 (1,0)\n");
     // With monomers too, every kept profile has a way on.
-    const tiles::TransferSystem s = tiles::tileSystem("##\n#.\n\n#\n", 3, flags);
-    for (std::size_t i = 0; i < s.unknownCount(); ++i)
+    const TransferSystem s = systemOf("##\n#.\n\n#\n", 3, flags);
+    for (std::size_t i = 0; i < s.unknownCount(); ++i) {
         EXPECT_LT(s.rowStart[i], s.rowStart[i + 1]) << "unknown " << i + 1 << " leads nowhere";
+    }
 }
 
 TEST(TilesLibraryTest, FuzzCorpusAndRegressionsReadOrFailCleanly) {
@@ -120,19 +160,23 @@ TEST(TilesLibraryTest, FuzzCorpusAndRegressionsReadOrFailCleanly) {
             std::ifstream in(entry.path(), std::ios::binary);
             const std::string text((std::istreambuf_iterator<char>(in)),
                                    std::istreambuf_iterator<char>());
-            try {
-                // As the fuzz target does: the reader, then a narrow strip both ways.
-                const tiles::TileSet set =
-                    tiles::readTileSet(text, tiles::TileFlags{true, true, false, {}});
+            // As the fuzz target does: the reader, then a narrow strip both ways.
+            TileSet set;
+            TileFault fault;
+            if (readTileSet(text, TileFlags{true, true, false, {}}, set, &fault)) {
                 EXPECT_FALSE(set.placements.empty()) << entry.path();
-                tiles::BuildLimits limits;
+                BuildLimits limits;
                 limits.maxStates = 4096;
-                for (bool cylinder : {false, true})
-                    tiles::buildTransferSystem(tiles::makeStrip(set.placements, 3, cylinder),
-                                               limits);
-            } catch (const tiles::TilesError& e) {
-                EXPECT_GE(e.line, 0) << entry.path();
+                for (bool cylinder : {false, true}) {
+                    TileStrip strip;
+                    TransferSystem system;
+                    if (!makeStrip(set.placements, 3, cylinder, strip, &fault) ||
+                        !buildTransferSystem(strip, limits, system, &fault)) {
+                        EXPECT_FALSE(fault.problem.empty()) << entry.path();
+                    }
+                }
             }
+            EXPECT_GE(fault.line, 0) << entry.path();
             ++files;
         }
     EXPECT_GE(files, 10u);

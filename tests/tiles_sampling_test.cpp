@@ -53,15 +53,21 @@ TEST(TilesSamplingTest, FrequenciesFollowTheWeights) {
         const model::TilingProblem problem{c.tiles, false, false, c.cylinder, c.width};
         const auto weights = model::tilingsByPicture(problem, c.length);
         ASSERT_GE(weights.size(), 5u) << c.name;
-        tiles::TileFlags flags;
+        TileFlags flags;
         flags.cylinder = c.cylinder;
-        const tiles::TileSet set = tiles::readTileSet(model::tileFileText(c.tiles), flags);
-        const tiles::TransferSystem system = tiles::tileSystem(set, c.width, flags);
-        const tiles::TilingSampler sampler(system, set.placements, c.length);
+        TileSet set;
+        TransferSystem system;
+        TilingSampler sampler;
+        TileFault fault;
+        ASSERT_TRUE(readTileSet(model::tileFileText(c.tiles), flags, set, &fault) &&
+                    tileSystem(set, c.width, flags, system, &fault) &&
+                    prepareSampler(system, set.placements, c.length, sampler, &fault))
+            << c.name << ": " << fault.problem;
         std::map<std::string, int> drawn;
         for (int seed = 1; seed <= draws; ++seed) {
-            const std::string picture =
-                tiles::textPicture(sampler.draw(static_cast<std::uint64_t>(seed)));
+            Tiling tiling;
+            ASSERT_TRUE(drawTiling(sampler, static_cast<std::uint64_t>(seed), tiling, &fault));
+            const std::string picture = textPicture(tiling);
             ASSERT_TRUE(weights.count(picture)) << c.name << ": a tiling that is none:\n"
                                                 << picture;
             ++drawn[picture];

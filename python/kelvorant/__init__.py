@@ -156,9 +156,8 @@ class System:
         return self._text
 
     def write(self, path: PathLike) -> None:
-        """Writes the ``.gf`` text to ``path``."""
-        with open(os.fspath(path), "wb") as stream:
-            stream.write(self._text)
+        """Writes the ``.gf`` text to ``path``, as kelvorant-tiles writes its files."""
+        _core.write_file(os.fspath(path), self._text)
 
     def series(self, order: int, *, threads: Optional[int] = None) -> List[int]:
         """The exact coefficients of x1 for t^0 … t^order, a list of order + 1

@@ -33,3 +33,7 @@ def tile_system(
     tile_text: str, width: int, turn: bool, mirror: bool, cylinder: bool
 ) -> Tuple[bool, Union[bytes, str], int]:
     """The tile-set generator's .gf text: (True, text, 0), or (False, problem, line)."""
+
+def write_file(path: str, data: bytes) -> None:
+    """Writes the bytes to the path through a temporary file and a rename (a device
+    or FIFO in place); raises OSError naming the path."""

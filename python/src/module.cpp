@@ -14,12 +14,12 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <sstream>
 #include <stdexcept>
 #include <thread>
 #include <vector>
 
 #include "core_session.h"
+#include "output/output_file.h"
 #include "run_paths/limits.h"
 #include "runtime/processor_count.h"
 #include "runtime/stop_flag.h"
@@ -251,9 +251,6 @@ py::tuple growth(const py::list& numerator, const py::list& denominator,
                           py::tuple(py::cast(figures->leadingConstants)));
 }
 
-// What the tile-set generator's progress callback throws when a stop is asked.
-struct TilesStopped {};
-
 // (true, the ".gf" text, 0) or (false, the problem, the tile file's line or 0).
 py::tuple tileSystemText(const std::string& tileText, std::int64_t width, bool turn, bool mirror,
                          bool cylinder) {
@@ -263,33 +260,39 @@ py::tuple tileSystemText(const std::string& tileText, std::int64_t width, bool t
                               std::to_string(width));
     }
     auto gf = std::make_shared<std::string>();
-    auto problem = std::make_shared<std::string>();
-    auto line = std::make_shared<std::int64_t>(0);
+    auto fault = std::make_shared<TileFault>();
+    auto built = std::make_shared<bool>(false);
     runInterruptibly([=](const std::atomic<bool>* stop) {
-        tiles::TileFlags flags;
+        TileFlags flags;
         flags.turn = turn;
         flags.mirror = mirror;
         flags.cylinder = cylinder;
-        flags.limits.progress = [stop](std::size_t, std::size_t) {
-            if (stopAsked(stop)) {
-                throw TilesStopped{};
-            }
-        };
-        try {
-            std::ostringstream out;
-            tiles::writeGf(out, tiles::tileSystem(tileText, static_cast<int>(width), flags));
-            *gf = out.str();
-        } catch (const tiles::TilesError& error) {
-            *problem = error.what();
-            *line = error.line;
-        } catch (const TilesStopped&) {
-            *problem = "stopped";
-        }
+        flags.limits.stop = stop;
+        TransferSystem system;
+        *built = tileSystemOfText(tileText, static_cast<int>(width), flags, system, fault.get()) &&
+                 gfText(system, *gf, fault.get());
     });
-    if (!problem->empty()) {
-        return py::make_tuple(false, *problem, *line);
+    if (!*built) {
+        return py::make_tuple(false, fault->problem, fault->line);
     }
     return py::make_tuple(true, py::bytes(*gf), 0);
+}
+
+// Writes the bytes to the path as the programs write their files (see
+// output/output_file.h); raises OSError naming the path.
+void writeFileOfBytes(const std::string& path, const py::bytes& data) {
+    const std::string text = data;
+    std::string problem;
+    bool written = false;
+    {
+        py::gil_scoped_release released;
+        written = writeWholeOutput(path, text, {}, nullptr, &problem);
+    }
+    if (!written) {
+        const std::string message = path + ": cannot be written (" + problem + ")";
+        PyErr_SetString(PyExc_OSError, message.c_str());
+        throw py::error_already_set();
+    }
 }
 
 }  // namespace
@@ -317,6 +320,9 @@ PYBIND11_MODULE(_core, module) {
     module.def("tile_system", &tileSystemText, py::arg("tile_text"), py::arg("width"),
                py::arg("turn"), py::arg("mirror"), py::arg("cylinder"),
                "The tile-set generator's .gf text: (True, text, 0), or (False, problem, line).");
+    module.def("write_file", &writeFileOfBytes, py::arg("path"), py::arg("data"),
+               "Writes the bytes to the path through a temporary file and a rename (a device "
+               "or FIFO in place); raises OSError naming the path.");
     module.def("growth", &growth, py::arg("numerator"), py::arg("denominator"),
                py::arg("file_name"),
                "The growth figures (rate, period, pole order, leading constants) of a proven "

@@ -20,10 +20,14 @@ struct BFileText {
 // The lines for n = 0..order; terms of the series beyond the order are left out.
 BFileText bFileText(const ExactSeries& series, std::int64_t order);
 
-// Whether a file can be created in the b-file's folder; otherwise *reason says why.
-bool canWriteBFile(const std::string& name, std::string* reason);
+// Whether the b-file can be written (see canWriteOutput of output/output_file.h):
+// refused when it names the run's input file `input` (when given); otherwise *reason
+// says why.
+bool canWriteBFile(const std::string& name, std::string* reason, const std::string& input = "");
 
-// Writes the text to a temporary file in the same folder and renames it to the name,
-// so that the name holds either the whole text or what it held before. False with
-// *reason on a failure, leaving nothing behind.
-bool writeBFile(const std::string& name, const std::string& text, std::string* reason);
+// Writes the text as output/output_file.h writes every file: a regular file through a
+// temporary file in the same folder and a rename, so that the name holds either the
+// whole text or what it held before; a device or FIFO in place; a path that is the
+// input refused. False with *reason on a failure, leaving nothing behind.
+bool writeBFile(const std::string& name, const std::string& text, std::string* reason,
+                const std::string& input = "");

@@ -66,7 +66,7 @@ int runScripted(const CommandLine& commandLine) {
         return 1;
     }
     const std::string& bFileName = commandLine.bFileName;
-    if (!bFileName.empty() && !canWriteBFile(bFileName, &reason)) {
+    if (!bFileName.empty() && !canWriteBFile(bFileName, &reason, commandLine.systemFileName)) {
         errorWrite(bFileName + ": the b-file cannot be written (" + reason + ")");
         return 1;
     }

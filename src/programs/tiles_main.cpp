@@ -1,356 +1,270 @@
 // kelvorant-tiles: writes the ".gf" system of the tilings of a strip by a set of tiles
 // (see src/tiles/tiles.h), lists the placements, or draws one tiling at random.
-#include <fcntl.h>
-#include <getopt.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
-#include <charconv>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <functional>
-#include <iostream>
 #include <iterator>
-#include <optional>
+#include <new>
 #include <string>
 
+#include "output/output_file.h"
+#include "programs/command_line.h"
+#include "programs/tiles_command_line.h"
+#include "runtime/progress.h"
 #include "tiles/tiles.h"
 
 namespace {
 
 constexpr const char* program = "kelvorant-tiles";
 constexpr int faultStatus = 1;
-constexpr int usageStatus = 2;
-constexpr std::uint64_t longestSample = 1000000;
 
-struct Arguments {
-    tiles::TileFlags flags;
-    bool list = false;
-    std::optional<int> sampleLength;
-    std::uint64_t seed = 1;
-    bool seedGiven = false;
-    std::string svgPath;
-    std::string tilePath;
-    int width = 0;
-    std::string outputPath;  // empty: the standard output
-};
+// Set by SIGINT and SIGTERM: the build and the writing stop, the temporary file goes,
+// and the signal then ends the program as it would have.
+std::atomic<bool> interruptRequested{false};
+volatile sig_atomic_t interruptSignal = 0;
 
-struct UsageError {
-    std::string problem;
-};
-
-std::string helpText() {
-    return std::string("Usage: ") + program + " [OPTIONS] TILES WIDTH [OUT.gf]\n" + "       " +
-           program + " --list [OPTIONS] TILES\n" + "       " + program +
-           " --sample LENGTH [--seed N] [--svg FILE] [OPTIONS] TILES WIDTH\n" +
-           "\n"
-           "Writes the system whose x1 = sum a(n) t^n, a(n) the weighted number of tilings\n"
-           "of the WIDTH x n strip by the tiles of the file TILES, as a \".gf\" file for\n"
-           "kelvorant (to the standard output when OUT.gf is omitted), and the number of\n"
-           "unknowns and records on the standard error.\n"
-           "\n"
-           "TILES: pictures of '#' (cell) and '.' (no cell), one line per row across the\n"
-           "strip, separated by blank lines; a line 'weight K' before a picture gives it the\n"
-           "integer weight K (default 1); lines starting with ';' are comments.\n"
-           "\n"
-           "Options:\n"
-           "  --turn            add each tile's quarter turns\n"
-           "  --mirror          add each tile's reflections across both axes\n"
-           "  --cylinder        glue row WIDTH to row 1\n"
-           "  --list            print the placements with their weights and stop\n"
-           "  --sample LENGTH   print one tiling of WIDTH x LENGTH, drawn with probability\n"
-           "                    proportional to its weight (all weights positive)\n"
-           "  --seed N          the seed of the draw, 0 to 18446744073709551615 (default 1)\n"
-           "  --svg FILE        also draw the sampled tiling as an SVG picture in FILE\n"
-           "  --max-states N    stop past N profile states (default: what fits in memory)\n"
-           "  --help            show this text and exit\n"
-           "  --version         show the program's version and exit\n"
-           "\n"
-           "Exit status: 0 done; 1 a fault of the tile file, the strip or an output file;\n"
-           "2 a usage error.\n";
+extern "C" void onInterrupt(int signal) {
+    interruptSignal = signal;
+    interruptRequested.store(true);
 }
 
-template <class Integer>
-bool parseWhole(const char* text, Integer& value) {
-    const char* end = text + std::strlen(text);
-    const auto [at, error] = std::from_chars(text, end, value);
-    return error == std::errc{} && at == end && *text != '\0';
+void installInterruptHandler() {
+    struct sigaction action {};
+    action.sa_handler = onInterrupt;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = 0;  // no SA_RESTART: a write or a FIFO's open returns at once
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
 }
 
-Arguments parseArguments(int argc, char** argv) {
-    enum {
-        turnOption = 1,
-        mirrorOption,
-        cylinderOption,
-        listOption,
-        sampleOption,
-        seedOption,
-        svgOption,
-        maxStatesOption,
-        helpOption,
-        versionOption
-    };
-    static const option options[] = {{"turn", no_argument, nullptr, turnOption},
-                                     {"mirror", no_argument, nullptr, mirrorOption},
-                                     {"cylinder", no_argument, nullptr, cylinderOption},
-                                     {"list", no_argument, nullptr, listOption},
-                                     {"sample", required_argument, nullptr, sampleOption},
-                                     {"seed", required_argument, nullptr, seedOption},
-                                     {"svg", required_argument, nullptr, svgOption},
-                                     {"max-states", required_argument, nullptr, maxStatesOption},
-                                     {"help", no_argument, nullptr, helpOption},
-                                     {"version", no_argument, nullptr, versionOption},
-                                     {nullptr, 0, nullptr, 0}};
-    Arguments a;
-    opterr = 0;
-    int c = 0;
-    while ((c = getopt_long(argc, argv, "+", options, nullptr)) != -1) {
-        switch (c) {
-            case turnOption:
-                a.flags.turn = true;
-                break;
-            case mirrorOption:
-                a.flags.mirror = true;
-                break;
-            case cylinderOption:
-                a.flags.cylinder = true;
-                break;
-            case listOption:
-                a.list = true;
-                break;
-            case sampleOption: {
-                std::uint64_t length = 0;
-                if (!parseWhole(optarg, length) || length < 1 || length > longestSample)
-                    throw UsageError{"--sample '" + std::string(optarg) +
-                                     "': the length must be an integer from 1 to " +
-                                     std::to_string(longestSample)};
-                a.sampleLength = static_cast<int>(length);
-                break;
-            }
-            case seedOption:
-                if (!parseWhole(optarg, a.seed))
-                    throw UsageError{
-                        "--seed '" + std::string(optarg) +
-                        "': the seed must be an integer from 0 to 18446744073709551615"};
-                a.seedGiven = true;
-                break;
-            case svgOption:
-                a.svgPath = optarg;
-                break;
-            case maxStatesOption:
-                if (!parseWhole(optarg, a.flags.limits.maxStates) || a.flags.limits.maxStates < 1)
-                    throw UsageError{"--max-states '" + std::string(optarg) +
-                                     "': the limit must be an integer from 1 up"};
-                break;
-            case helpOption:
-                std::cout << helpText();
-                std::exit(0);
-            case versionOption:
-                std::cout << program << " " << KELVORANT_VERSION << "\n";
-                std::exit(0);
-            default:
-                throw UsageError{std::string("unknown option '") + argv[optind - 1] + "'"};
-        }
-    }
-    const int rest = argc - optind;
-    const int most = a.list ? 2 : a.sampleLength ? 2 : 3;
-    const int least = a.list ? 1 : 2;
-    if (rest < least || rest > most)
-        throw UsageError{a.sampleLength && rest == 3
-                             ? "--sample prints a tiling and writes no OUT.gf"
-                             : "wrong number of arguments"};
-    if (!a.svgPath.empty() && !a.sampleLength)
-        throw UsageError{"--svg draws the tiling of --sample, which is not given"};
-    if (a.seedGiven && !a.sampleLength)
-        throw UsageError{"--seed is the seed of --sample, which is not given"};
-    if (a.list && a.sampleLength)
-        throw UsageError{"--list and --sample do not go together"};
-    a.tilePath = argv[optind];
-    if (rest >= 2) {
-        const char* width = argv[optind + 1];
-        if (!parseWhole(width, a.width) || a.width < 1)
-            throw UsageError{"the width '" + std::string(width) + "' is not an integer from 1 up"};
-        if (a.width > tiles::largestProfileCells)
-            throw UsageError{"the width " + std::string(width) + " is more than " +
-                             std::to_string(tiles::largestProfileCells) +
-                             ", the widest strip handled"};
-    }
-    if (rest == 3)
-        a.outputPath = argv[optind + 2];
-    return a;
+// Ends the program by the signal that asked it to stop.
+[[noreturn]] void endByInterrupt() {
+    const int signal = interruptSignal != 0 ? interruptSignal : SIGINT;
+    ::signal(signal, SIG_DFL);
+    ::raise(signal);
+    std::_Exit(128 + signal);
 }
 
-// A fault to report as "kelvorant-tiles: FILE: line N: problem".
-struct Fault {
+// A fault to report as "kelvorant-tiles: WHERE: problem".
+struct RunFault {
     std::string where;
     std::string problem;
 };
 
-std::string readTileText(const std::string& path) {
+bool runFault(RunFault* fault, std::string where, std::string problem) {
+    fault->where = std::move(where);
+    fault->problem = std::move(problem);
+    return false;
+}
+
+bool tileFileFault(RunFault* fault, const std::string& tilePath, const TileFault& tileFault) {
+    return runFault(fault,
+                    tilePath + (tileFault.line > 0 ? ": line " + std::to_string(tileFault.line)
+                                                   : std::string()),
+                    tileFault.problem);
+}
+
+bool cannotBeWritten(RunFault* fault, const std::string& path, const std::string& reason) {
+    return runFault(fault, path, "cannot be written (" + reason + ")");
+}
+
+bool readTileText(const std::string& path, std::string& text, RunFault* fault) {
     struct stat info {};
-    if (stat(path.c_str(), &info) != 0)
-        throw Fault{path, std::string("cannot be read (") + std::strerror(errno) + ")"};
-    if (S_ISDIR(info.st_mode))
-        throw Fault{path, "cannot be read (it is a folder)"};
+    if (stat(path.c_str(), &info) != 0) {
+        return runFault(fault, path, std::string("cannot be read (") + std::strerror(errno) + ")");
+    }
+    if (S_ISDIR(info.st_mode)) {
+        return runFault(fault, path, "cannot be read (it is a folder)");
+    }
     std::ifstream in(path, std::ios::binary);
-    if (!in)
-        throw Fault{path, std::string("cannot be read (") + std::strerror(errno) + ")"};
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad())
-        throw Fault{path, "cannot be read"};
-    return text;
+    if (!in) {
+        return runFault(fault, path, std::string("cannot be read (") + std::strerror(errno) + ")");
+    }
+    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return !in.bad() || runFault(fault, path, "cannot be read");
 }
 
-// Writes the file through a temporary one in its folder, renamed when complete, so
-// that an existing file is replaced only by a whole new one and a fault leaves none.
-void writeAtomically(const std::string& path, const std::function<void(std::ostream&)>& write) {
-    std::string temporary = path + ".XXXXXX";
-    const int descriptor = mkstemp(temporary.data());
-    if (descriptor < 0)
-        throw Fault{path, std::string("cannot be written (") + std::strerror(errno) + ")"};
-    const mode_t mask = umask(0);
-    umask(mask);
-    fchmod(descriptor, 0666 & ~mask);
-    close(descriptor);
-    bool written = false;
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (out) {
-            write(out);
-            out.close();
-            written = !out.fail();
-        }
-    }
-    if (!written || std::rename(temporary.c_str(), path.c_str()) != 0) {
-        const int error = errno;
-        std::remove(temporary.c_str());
-        throw Fault{path, std::string("cannot be written (") + std::strerror(error) + ")"};
-    }
+bool writeStandardOutput(std::string_view text, RunFault* fault) {
+    OutputFile out;
+    openStandardOutput(out, &interruptRequested);
+    std::string reason;
+    return (writeOutput(out, text, &reason) && commitOutput(out, &reason)) ||
+           cannotBeWritten(fault, out.path, reason);
 }
 
-// "states 1234 of 5678 found, 2.3 s" on the terminal, rewritten in place.
-class Progress {
-  public:
-    explicit Progress(bool shown) : shown_(shown), start_(std::chrono::steady_clock::now()) {}
-    ~Progress() { clear(); }
-
-    void update(std::size_t done, std::size_t found) {
-        if (!shown_)
-            return;
-        const auto now = std::chrono::steady_clock::now();
-        if (now - start_ < std::chrono::milliseconds(250) || now < next_)
-            return;
-        next_ = now + std::chrono::milliseconds(250);
-        const double seconds = std::chrono::duration<double>(now - start_).count();
-        char line[96];
-        const int n = std::snprintf(line, sizeof line, "\r%s: states %zu of %zu found, %.1f s",
-                                    program, done, found, seconds);
-        std::fputs(line, stderr);
-        width_ = static_cast<std::size_t>(n);
+// The system's text to the path, or to the standard output when the path is empty.
+bool writeSystemText(const TilesCommandLine& line, const TransferSystem& system, RunFault* fault) {
+    OutputFile out;
+    std::string reason;
+    if (line.outputPath.empty()) {
+        openStandardOutput(out, &interruptRequested);
+    } else if (!openOutput(out, line.outputPath, {line.tilePath}, &interruptRequested, &reason)) {
+        return cannotBeWritten(fault, line.outputPath, reason);
     }
-    void clear() {
-        if (width_ == 0)
-            return;
-        std::fprintf(stderr, "\r%*s\r", static_cast<int>(width_), "");
-        width_ = 0;
+    const auto sink = [&](std::string_view piece) { return writeOutput(out, piece, &reason); };
+    TileFault tileFault;
+    if (!writeGf(system, sink, &tileFault)) {
+        abandonOutput(out);
+        return tileFault.problem.empty() ? cannotBeWritten(fault, out.path, reason)
+                                         : tileFileFault(fault, line.tilePath, tileFault);
     }
+    return commitOutput(out, &reason) || cannotBeWritten(fault, out.path, reason);
+}
 
-  private:
-    bool shown_;
-    std::chrono::steady_clock::time_point start_;
-    std::chrono::steady_clock::time_point next_{};
-    std::size_t width_ = 0;
-};
-
-std::string lumpingNote(const tiles::Strip& strip) {
-    if (strip.reflectionSymmetric && strip.rotationSymmetric)
+std::string lumpingNote(const TileStrip& strip) {
+    if (strip.reflectionSymmetric && strip.rotationSymmetric) {
         return ", profiles lumped under the reflection and the rotations";
-    if (strip.reflectionSymmetric)
+    }
+    if (strip.reflectionSymmetric) {
         return ", profiles lumped under the reflection";
-    if (strip.rotationSymmetric)
+    }
+    if (strip.rotationSymmetric) {
         return ", profiles lumped under the rotations";
+    }
     return "";
 }
 
 // The line on the standard error once the work is done.
-void reportSize(const Arguments& a, const tiles::TransferSystem& system) {
+void reportSize(const TilesCommandLine& line, const TransferSystem& system) {
     const std::size_t records = system.recordCount() + (system.rowStart[1] == 0 ? 1 : 0);
     std::fprintf(stderr, "%s: %s, width %d: %zu unknowns, %zu records%s\n", program,
-                 a.tilePath.c_str(), a.width, system.unknownCount(), records,
+                 line.tilePath.c_str(), line.width, system.unknownCount(), records,
                  lumpingNote(system.strip).c_str());
 }
 
-int run(const Arguments& a) {
-    const std::string text = readTileText(a.tilePath);
-    tiles::TileSet set;
-    tiles::TransferSystem system;
-    try {
-        set = tiles::readTileSet(text, a.flags);
-        if (a.list) {
-            std::cout << tiles::placementList(set);
-            return 0;
-        }
-        if (a.sampleLength) {
-            const std::size_t bad = tiles::firstTileNotPositive(set.tiles);
-            if (bad < set.tiles.size())
-                throw tiles::TilesError(
-                    set.tiles[bad].weightLine,
-                    "sampling needs every weight to be positive; this tile's is " +
-                        std::to_string(set.tiles[bad].weight));
-        }
-        Progress progress(isatty(STDOUT_FILENO) == 1 && isatty(STDERR_FILENO) == 1);
-        tiles::TileFlags flags = a.flags;
-        flags.limits.progress = [&](std::size_t done, std::size_t found) {
-            progress.update(done, found);
-        };
-        system = tiles::tileSystem(set, a.width, flags);
-    } catch (const tiles::TilesError& e) {
-        throw Fault{a.tilePath + (e.line > 0 ? ": line " + std::to_string(e.line) : std::string()),
-                    e.what()};
+// The progress line is shown when both the standard output and the standard error
+// are terminals, so that a system piped on is never mixed with it.
+ProgressLine tilesProgress() {
+    return isatty(STDOUT_FILENO) == 1 ? startProgress(STDERR_FILENO) : ProgressLine{};
+}
+
+std::int32_t progressCount(std::size_t count) {
+    return static_cast<std::int32_t>(std::min<std::size_t>(count, INT32_MAX));
+}
+
+bool buildSystem(const TilesCommandLine& line, const TileSet& set, TransferSystem& system,
+                 RunFault* fault) {
+    ProgressLine progress = tilesProgress();
+    const std::string label = std::string(program) + ": states";
+    TileFlags flags = line.flags;
+    flags.limits.stop = &interruptRequested;
+    flags.limits.progress = [&progress, &label](std::size_t done, std::size_t found) {
+        updateProgress(progress, progressCount(done), progressCount(found), ProgressClock::now(),
+                       label);
+    };
+    TileFault tileFault;
+    const bool built = tileSystem(set, line.width, flags, system, &tileFault);
+    clearProgress(progress);
+    return built || tileFileFault(fault, line.tilePath, tileFault);
+}
+
+bool samplingWeights(const TilesCommandLine& line, const TileSet& set, RunFault* fault) {
+    const std::size_t bad = firstTileNotPositive(set.tiles);
+    if (bad == set.tiles.size()) {
+        return true;
     }
-    if (a.sampleLength) {
-        tiles::Tiling tiling;
-        try {
-            tiling = tiles::sampleTiling(system, set.placements, *a.sampleLength, a.seed);
-        } catch (const tiles::TilesError& e) {
-            throw Fault{a.tilePath, e.what()};
+    TileFault tileFault{set.tiles[bad].weightLine,
+                        "sampling needs every weight to be positive; this tile's is " +
+                            std::to_string(set.tiles[bad].weight)};
+    return tileFileFault(fault, line.tilePath, tileFault);
+}
+
+bool sample(const TilesCommandLine& line, const TileSet& set, const TransferSystem& system,
+            RunFault* fault) {
+    TilingSampler sampler;
+    TileFault tileFault;
+    Tiling tiling;
+    if (!prepareSampler(system, set.placements, *line.sampleLength, sampler, &tileFault,
+                        &interruptRequested) ||
+        !drawTiling(sampler, line.seed, tiling, &tileFault)) {
+        return runFault(fault, line.tilePath, tileFault.problem);
+    }
+    std::string reason;
+    if (!line.svgPath.empty() && !writeWholeOutput(line.svgPath, svgPicture(tiling),
+                                                   {line.tilePath}, &interruptRequested, &reason)) {
+        return cannotBeWritten(fault, line.svgPath, reason);
+    }
+    return writeStandardOutput(textPicture(tiling), fault);
+}
+
+// Refuses, before the build, an output that could not be written.
+bool outputsWritable(const TilesCommandLine& line, RunFault* fault) {
+    std::string reason;
+    for (const std::string* path : {&line.outputPath, &line.svgPath}) {
+        if (!path->empty() && !canWriteOutput(*path, {line.tilePath}, &reason)) {
+            return cannotBeWritten(fault, *path, reason);
         }
-        if (!a.svgPath.empty())
-            writeAtomically(a.svgPath,
-                            [&](std::ostream& out) { out << tiles::svgPicture(tiling); });
-        std::cout << tiles::textPicture(tiling) << std::flush;
-        reportSize(a, system);
-        return std::cout ? 0 : faultStatus;
     }
-    if (a.outputPath.empty()) {
-        tiles::writeGf(std::cout, system);
-        std::cout.flush();
-        if (!std::cout)
-            throw Fault{"standard output", "cannot be written"};
-    } else {
-        writeAtomically(a.outputPath, [&](std::ostream& out) { tiles::writeGf(out, system); });
+    return true;
+}
+
+bool run(const TilesCommandLine& line, RunFault* fault) {
+    std::string text;
+    TileSet set;
+    TileFault tileFault;
+    if (!readTileText(line.tilePath, text, fault)) {
+        return false;
     }
-    reportSize(a, system);
-    return 0;
+    if (!readTileSet(text, line.flags, set, &tileFault)) {
+        return tileFileFault(fault, line.tilePath, tileFault);
+    }
+    if (line.action == TilesAction::listPlacements) {
+        return writeStandardOutput(placementList(set), fault);
+    }
+    TransferSystem system;
+    if ((line.action == TilesAction::sample && !samplingWeights(line, set, fault)) ||
+        !outputsWritable(line, fault) || !buildSystem(line, set, system, fault)) {
+        return false;
+    }
+    if (!(line.action == TilesAction::sample ? sample(line, set, system, fault)
+                                             : writeSystemText(line, system, fault))) {
+        return false;
+    }
+    reportSize(line, system);
+    return true;
+}
+
+// What the command line asks for; false with *fault.
+bool act(const TilesCommandLine& line, RunFault* fault) {
+    if (line.action == TilesAction::showHelp) {
+        return writeStandardOutput(tilesUsageText(), fault);
+    }
+    if (line.action == TilesAction::showVersion) {
+        return writeStandardOutput(tilesVersionText(), fault);
+    }
+    return run(line, fault);
+}
+
+int runCommandLine(const TilesCommandLine& line) {
+    if (line.action == TilesAction::usageError) {
+        std::fprintf(stderr, "%s: %s\nTry '%s --help'.\n", program, line.problem.c_str(), program);
+        return usageErrorStatus;
+    }
+    RunFault fault;
+    if (act(line, &fault)) {
+        return 0;
+    }
+    if (interruptRequested.load()) {
+        endByInterrupt();
+    }
+    std::fprintf(stderr, "%s: %s: %s\n", program, fault.where.c_str(), fault.problem.c_str());
+    return faultStatus;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::ios::sync_with_stdio(false);
+    installInterruptHandler();
     try {
-        return run(parseArguments(argc, argv));
-    } catch (const UsageError& e) {
-        std::cerr << program << ": " << e.problem << "\nTry '" << program << " --help'.\n";
-        return usageStatus;
-    } catch (const Fault& e) {
-        std::cerr << program << ": " << e.where << ": " << e.problem << "\n";
-        return faultStatus;
+        return runCommandLine(parseTilesCommandLine(argc, argv));
     } catch (const std::bad_alloc&) {
-        std::cerr << program << ": out of memory\n";
+        std::fprintf(stderr, "%s: out of memory\n", program);
         return faultStatus;
     }
 }

@@ -14,4 +14,4 @@ inline constexpr std::int32_t maximumThreadCount = 1024;
 inline constexpr std::int64_t largestOrder = std::numeric_limits<std::int64_t>::max();
 
 // The widest strip that the tile-set generator builds.
-inline constexpr int largestStripWidth = tiles::largestProfileCells;
+inline constexpr int largestStripWidth = largestProfileCells;

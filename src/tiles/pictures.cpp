@@ -4,8 +4,6 @@
 #include <sstream>
 #include <vector>
 
-namespace tiles {
-
 namespace {
 
 constexpr int cellSize = 24;
@@ -21,10 +19,43 @@ std::vector<std::vector<std::size_t>> owners(const Tiling& tiling) {
     std::vector<std::vector<std::size_t>> owner(
         static_cast<std::size_t>(tiling.width),
         std::vector<std::size_t>(static_cast<std::size_t>(tiling.length)));
-    for (std::size_t t = 0; t < tiling.tiles.size(); ++t)
-        for (const Cell& c : tiling.tiles[t].cells)
+    for (std::size_t t = 0; t < tiling.tiles.size(); ++t) {
+        for (const TileCell& c : tiling.tiles[t].cells) {
             owner[static_cast<std::size_t>(c.row)][static_cast<std::size_t>(c.column)] = t;
+        }
+    }
     return owner;
+}
+
+// The borders between cells of different tiles, as SVG path steps.
+std::string tileBorders(const Tiling& tiling) {
+    const auto owner = owners(tiling);
+    std::ostringstream borders;
+    for (int r = 0; r < tiling.width; ++r) {
+        for (int c = 0; c < tiling.length; ++c) {
+            const auto ru = static_cast<std::size_t>(r), cu = static_cast<std::size_t>(c);
+            const int x = margin + c * cellSize, y = margin + r * cellSize;
+            if (c + 1 < tiling.length && owner[ru][cu] != owner[ru][cu + 1]) {
+                borders << "M" << x + cellSize << " " << y << "v" << cellSize;
+            }
+            if (r + 1 < tiling.width && owner[ru][cu] != owner[ru + 1][cu]) {
+                borders << "M" << x << " " << y + cellSize << "h" << cellSize;
+            }
+        }
+    }
+    return borders.str();
+}
+
+// A filled shape per tile, coloured by the file's tile it comes from.
+void addTileShapes(std::ostringstream& svg, const Tiling& tiling) {
+    for (const PlacedTile& tile : tiling.tiles) {
+        svg << "<path fill=\"" << palette[tile.tile % palette.size()] << "\" d=\"";
+        for (const TileCell& c : tile.cells) {
+            svg << "M" << margin + c.column * cellSize << " " << margin + c.row * cellSize << "h"
+                << cellSize << "v" << cellSize << "h-" << cellSize << "z";
+        }
+        svg << "\"/>\n";
+    }
 }
 
 }  // namespace
@@ -37,13 +68,16 @@ char tileLetter(std::size_t index) {
 std::string textPicture(const Tiling& tiling) {
     std::vector<std::string> rows(static_cast<std::size_t>(tiling.width),
                                   std::string(static_cast<std::size_t>(tiling.length), '?'));
-    for (std::size_t t = 0; t < tiling.tiles.size(); ++t)
-        for (const Cell& c : tiling.tiles[t].cells)
+    for (std::size_t t = 0; t < tiling.tiles.size(); ++t) {
+        for (const TileCell& c : tiling.tiles[t].cells) {
             rows[static_cast<std::size_t>(c.row)][static_cast<std::size_t>(c.column)] =
                 tileLetter(t);
+        }
+    }
     std::string text;
-    for (const std::string& row : rows)
+    for (const std::string& row : rows) {
         text += row + "\n";
+    }
     return text;
 }
 
@@ -54,32 +88,14 @@ std::string svgPicture(const Tiling& tiling) {
     svg << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
         << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << w << "\" height=\"" << h
         << "\" viewBox=\"0 0 " << w << " " << h << "\">\n";
-    for (const PlacedTile& tile : tiling.tiles) {
-        svg << "<path fill=\"" << palette[tile.tile % palette.size()] << "\" d=\"";
-        for (const Cell& c : tile.cells)
-            svg << "M" << margin + c.column * cellSize << " " << margin + c.row * cellSize << "h"
-                << cellSize << "v" << cellSize << "h-" << cellSize << "z";
-        svg << "\"/>\n";
-    }
-    // The borders between cells of different tiles, and around the strip.
-    const auto owner = owners(tiling);
-    std::ostringstream borders;
-    for (int r = 0; r < tiling.width; ++r)
-        for (int c = 0; c < tiling.length; ++c) {
-            const auto ru = static_cast<std::size_t>(r), cu = static_cast<std::size_t>(c);
-            const int x = margin + c * cellSize, y = margin + r * cellSize;
-            if (c + 1 < tiling.length && owner[ru][cu] != owner[ru][cu + 1])
-                borders << "M" << x + cellSize << " " << y << "v" << cellSize;
-            if (r + 1 < tiling.width && owner[ru][cu] != owner[ru + 1][cu])
-                borders << "M" << x << " " << y + cellSize << "h" << cellSize;
-        }
-    if (!borders.str().empty())
-        svg << "<path fill=\"none\" stroke=\"#000000\" stroke-width=\"1.5\" d=\"" << borders.str()
+    addTileShapes(svg, tiling);
+    const std::string borders = tileBorders(tiling);
+    if (!borders.empty()) {
+        svg << "<path fill=\"none\" stroke=\"#000000\" stroke-width=\"1.5\" d=\"" << borders
             << "\"/>\n";
+    }
     svg << "<rect x=\"" << margin << "\" y=\"" << margin << "\" width=\""
         << tiling.length * cellSize << "\" height=\"" << tiling.width * cellSize
         << "\" fill=\"none\" stroke=\"#000000\" stroke-width=\"2\"/>\n</svg>\n";
     return svg.str();
 }
-
-}  // namespace tiles

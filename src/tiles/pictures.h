@@ -7,12 +7,11 @@
 
 #include "tiles/sampling.h"
 
-namespace tiles {
-
+// The letter of the index-th tile of a tiling.
 char tileLetter(std::size_t index);
 
+// The text picture: one line per row of the strip, each ending with a line feed.
 std::string textPicture(const Tiling& tiling);
 
+// The SVG picture, a whole document.
 std::string svgPicture(const Tiling& tiling);
-
-}  // namespace tiles

@@ -4,6 +4,7 @@
 
 #include <gmpxx.h>
 
+#include <atomic>
 #include <cstdint>
 #include <unordered_map>
 #include <vector>
@@ -11,10 +12,8 @@
 #include "tiles/placements.h"
 #include "tiles/transfer_system.h"
 
-namespace tiles {
-
 struct PlacedTile {
-    std::vector<Cell> cells;  // on the strip: row 0..width−1, column 0..length−1
+    std::vector<TileCell> cells;  // on the strip: row 0..width−1, column 0..length−1
     std::size_t placement = 0;
     std::size_t tile = 0;  // the file's tile of that placement (for its colour)
 };
@@ -26,28 +25,26 @@ struct Tiling {
     std::vector<PlacedTile> tiles;
 };
 
-// Draws tilings of one length: the backward counts are made once, each draw then
-// walks the columns. The system and the placements must outlive the sampler.
-class TilingSampler {
-  public:
-    // Every move's weight must be positive. Throws TilesError when the strip of that
-    // length has no tiling.
-    TilingSampler(const TransferSystem& system, const std::vector<Placement>& placements,
-                  int length);
-    // The tiling that the seed draws; the same seed always draws the same tiling.
-    Tiling draw(std::uint64_t seed) const;
-
-  private:
-    const TransferSystem& system_;
-    const std::vector<Placement>& placements_;
-    int length_;
+// What every draw of one length needs: the backward counts, made once. The system
+// and the placements must outlive it.
+struct TilingSampler {
+    const TransferSystem* system = nullptr;
+    const std::vector<Placement>* placements = nullptr;
+    int length = 0;
     std::vector<std::vector<mpz_class>>
-        counts_;  // [k][i]: ways from unknown i to empty in k columns
-    std::unordered_map<std::uint64_t, std::size_t> unknownOf_;
+        counts;  // [k][i]: ways from unknown i to empty in k columns
+    std::unordered_map<std::uint64_t, std::size_t> unknownOf;
+    const std::atomic<bool>* stop = nullptr;  // as BuildLimits::stop, for the draws too
 };
 
-// One draw: TilingSampler(system, placements, length).draw(seed).
-Tiling sampleTiling(const TransferSystem& system, const std::vector<Placement>& placements,
-                    int length, std::uint64_t seed);
+// Prepares the draws of the given length into `sampler`. Every move's weight must be
+// positive; false with *fault when one is not, when the strip of that length has no
+// tiling, or when `stop` (null: never) holds true before the counts are done
+// (fault->stopped).
+bool prepareSampler(const TransferSystem& system, const std::vector<Placement>& placements,
+                    int length, TilingSampler& sampler, TileFault* fault,
+                    const std::atomic<bool>* stop = nullptr);
 
-}  // namespace tiles
+// The tiling that the seed draws into `tiling`; the same seed always draws the same
+// tiling. False (fault->stopped) only when the sampler's stop request came first.
+bool drawTiling(const TilingSampler& sampler, std::uint64_t seed, Tiling& tiling, TileFault* fault);

@@ -5,8 +5,6 @@
 #include <string>
 #include <tuple>
 
-namespace tiles {
-
 namespace {
 
 std::uint64_t maskOfWidth(int width) {
@@ -15,9 +13,11 @@ std::uint64_t maskOfWidth(int width) {
 
 std::uint64_t reversedSlice(std::uint64_t slice, int width) {
     std::uint64_t out = 0;
-    for (int r = 0; r < width; ++r)
-        if ((slice >> r) & 1)
+    for (int r = 0; r < width; ++r) {
+        if ((slice >> r) & 1) {
             out |= std::uint64_t{1} << (width - 1 - r);
+        }
+    }
     return out;
 }
 
@@ -29,17 +29,18 @@ template <class SliceMap>
 std::uint64_t mapSlices(std::uint64_t x, int width, int slices, SliceMap map) {
     const std::uint64_t mask = maskOfWidth(width);
     std::uint64_t out = 0;
-    for (int j = 0; j < slices && j * width < 64; ++j)
+    for (int j = 0; j < slices && j * width < 64; ++j) {
         out |= map((x >> (j * width)) & mask) << (j * width);
+    }
     return out;
 }
 
-std::uint64_t reflected(const Strip& s, std::uint64_t x, int slices) {
+std::uint64_t reflected(const TileStrip& s, std::uint64_t x, int slices) {
     return mapSlices(x, s.width, slices,
                      [&](std::uint64_t slice) { return reversedSlice(slice, s.width); });
 }
 
-std::uint64_t rotated(const Strip& s, std::uint64_t x, int slices) {
+std::uint64_t rotated(const TileStrip& s, std::uint64_t x, int slices) {
     return mapSlices(x, s.width, slices, [&](std::uint64_t slice) {
         return rotatedSlice(slice, s.width, s.columnMask);
     });
@@ -49,21 +50,25 @@ std::uint64_t rotated(const Strip& s, std::uint64_t x, int slices) {
 // column; false when it leaves the strip, covers a cell twice or puts a cell of the
 // current column above `row` (which would not make it the first empty cell), or
 // reaches past the profile.
-bool placedMove(const Strip& s, const Placement& p, const Cell& anchor, int row, Move& move) {
-    move = Move{};
-    for (const Cell& c : p.cells) {
+bool placedMove(const TileStrip& s, const Placement& p, const TileCell& anchor, int row,
+                ColumnMove& move) {
+    move = ColumnMove{};
+    for (const TileCell& c : p.cells) {
         int r = row + c.row - anchor.row;
-        if (s.cylinder)
+        if (s.cylinder) {
             r = ((r % s.width) + s.width) % s.width;
-        else if (r < 0 || r >= s.width)
+        } else if (r < 0 || r >= s.width) {
             return false;
-        if ((c.column == 0 && r < row) || c.column > s.depth)
+        }
+        if ((c.column == 0 && r < row) || c.column > s.depth) {
             return false;
+        }
         std::uint64_t& mask = c.column == 0 ? move.current : move.ahead;
         const int bit = c.column == 0 ? r : (c.column - 1) * s.width + r;
         const std::uint64_t b = std::uint64_t{1} << bit;
-        if ((mask & b) != 0)
+        if ((mask & b) != 0) {
             return false;
+        }
         mask |= b;
     }
     return true;
@@ -71,7 +76,7 @@ bool placedMove(const Strip& s, const Placement& p, const Cell& anchor, int row,
 
 using MoveKey = std::tuple<int, std::uint64_t, std::uint64_t>;
 
-bool movesInvariant(const Strip& s,
+bool movesInvariant(const TileStrip& s,
                     const std::map<std::pair<std::uint64_t, std::uint64_t>, std::int64_t>& all,
                     bool rotation) {
     for (const auto& [cells, weight] : all) {
@@ -79,41 +84,52 @@ bool movesInvariant(const Strip& s,
             rotation ? std::pair{rotated(s, cells.first, 1), rotated(s, cells.second, s.depth)}
                      : std::pair{reflected(s, cells.first, 1), reflected(s, cells.second, s.depth)};
         const auto found = all.find(image);
-        if (found == all.end() || found->second != weight)
+        if (found == all.end() || found->second != weight) {
             return false;
+        }
     }
     return true;
 }
 
-// The columns a profile spans: one less than the longest placement that fits.
-int profileDepth(const std::vector<Placement>& placements, int width, bool cylinder) {
+// The columns a profile spans, one less than the longest placement that fits, into
+// `depth`; false with *fault when the profile would pass 64 cells.
+bool profileDepth(const std::vector<Placement>& placements, int width, bool cylinder, int& depth,
+                  TileFault* fault) {
     int columns = 1;
-    for (const Placement& p : placements)
-        if (p.weight != 0 && (cylinder || p.rows <= width))
+    for (const Placement& p : placements) {
+        if (p.weight != 0 && (cylinder || p.rows <= width)) {
             columns = std::max(columns, p.columns);
-    const int depth = columns - 1;
-    if (width * depth > largestProfileCells)
-        throw TilesError(
-            0, "tiles " + std::to_string(columns) + " columns long on a strip of width " +
-                   std::to_string(width) + " need profiles of " + std::to_string(width * depth) +
-                   " cells; at most " + std::to_string(largestProfileCells) + " are handled");
-    return depth;
+        }
+    }
+    depth = columns - 1;
+    if (width * depth > largestProfileCells) {
+        return tileFault(fault, 0,
+                         "tiles " + std::to_string(columns) + " columns long on a strip of width " +
+                             std::to_string(width) + " need profiles of " +
+                             std::to_string(width * depth) + " cells; at most " +
+                             std::to_string(largestProfileCells) + " are handled");
+    }
+    return true;
 }
 
 // The distinct cell sets of one placement, each with its first row. On a cylinder
 // any cell of the placement's first column may be the first cell of the column
 // (the placement wraps round); on a strip only the topmost.
-std::map<MoveKey, Move> movesOfPlacement(const Strip& s, const Placement& p, std::size_t index) {
-    std::map<MoveKey, Move> moves;
-    if ((!s.cylinder && p.rows > s.width) || p.columns > s.depth + 1)
+std::map<MoveKey, ColumnMove> movesOfPlacement(const TileStrip& s, const Placement& p,
+                                               std::size_t index) {
+    std::map<MoveKey, ColumnMove> moves;
+    if ((!s.cylinder && p.rows > s.width) || p.columns > s.depth + 1) {
         return moves;
-    for (const Cell& anchor : p.cells) {
-        if (anchor.column != 0 || (!s.cylinder && !(anchor == p.cells.front())))
+    }
+    for (const TileCell& anchor : p.cells) {
+        if (anchor.column != 0 || (!s.cylinder && !(anchor == p.cells.front()))) {
             continue;
+        }
         for (int row = 0; row < s.width; ++row) {
-            Move move;
-            if (!placedMove(s, p, anchor, row, move))
+            ColumnMove move;
+            if (!placedMove(s, p, anchor, row, move)) {
                 continue;
+            }
             move.weight = p.weight;
             move.placement = index;
             moves.emplace(MoveKey{row, move.current, move.ahead}, move);
@@ -122,65 +138,83 @@ std::map<MoveKey, Move> movesOfPlacement(const Strip& s, const Placement& p, std
     return moves;
 }
 
-// Files the move; one cell set from several placements adds up their weights.
-void addMove(std::map<MoveKey, Move>& moves, const MoveKey& key, const Move& move) {
+// Files the move; one cell set from several placements adds up their weights. False
+// with *fault when the sum leaves the weight limit.
+bool addMove(std::map<MoveKey, ColumnMove>& moves, const MoveKey& key, const ColumnMove& move,
+             TileFault* fault) {
     auto [at, added] = moves.emplace(key, move);
-    if (added)
-        return;
+    if (added) {
+        return true;
+    }
     at->second.weight += move.weight;  // both within 2^53 in magnitude
-    if (at->second.weight > largestWeight || at->second.weight < -largestWeight)
-        throw TilesError(0, "the weights of one cell set add up to " +
-                                std::to_string(at->second.weight) + ", beyond 2^53 in magnitude");
+    if (at->second.weight > largestWeight || at->second.weight < -largestWeight) {
+        return tileFault(fault, 0,
+                         "the weights of one cell set add up to " +
+                             std::to_string(at->second.weight) + ", beyond 2^53 in magnitude");
+    }
+    return true;
+}
+
+// The moves of every placement of nonzero weight, by first row and cells.
+bool movesOfPlacements(const TileStrip& s, const std::vector<Placement>& placements,
+                       std::map<MoveKey, ColumnMove>& moves, TileFault* fault) {
+    for (std::size_t pi = 0; pi < placements.size(); ++pi) {
+        if (placements[pi].weight == 0) {
+            continue;
+        }
+        for (auto& [key, move] : movesOfPlacement(s, placements[pi], pi)) {
+            if (!addMove(moves, key, move, fault)) {
+                return false;
+            }
+        }
+    }
+    return true;
 }
 
 }  // namespace
 
-std::int64_t weightProduct(std::int64_t a, std::int64_t b) {
-    std::int64_t product = 0;
-    if (__builtin_mul_overflow(a, b, &product))
-        throw TilesError(0, "a coefficient of the system would pass 2^63 in magnitude");
-    return product;
-}
-
-Strip makeStrip(const std::vector<Placement>& placements, int width, bool cylinder) {
-    if (width < 1 || width > largestProfileCells)
-        throw TilesError(0, "the width must be an integer from 1 to 64");
-    Strip s;
+bool makeStrip(const std::vector<Placement>& placements, int width, bool cylinder, TileStrip& strip,
+               TileFault* fault) {
+    if (width < 1 || width > largestProfileCells) {
+        return tileFault(fault, 0, "the width must be an integer from 1 to 64");
+    }
+    TileStrip s;
     s.width = width;
     s.cylinder = cylinder;
     s.columnMask = maskOfWidth(width);
-    s.depth = profileDepth(placements, width, cylinder);
     s.movesByRow.resize(static_cast<std::size_t>(width));
-    std::map<MoveKey, Move> moves;  // by first row and cells
-    for (std::size_t pi = 0; pi < placements.size(); ++pi)
-        if (placements[pi].weight != 0)
-            for (auto& [key, move] : movesOfPlacement(s, placements[pi], pi))
-                addMove(moves, key, move);
+    std::map<MoveKey, ColumnMove> moves;
+    if (!profileDepth(placements, width, cylinder, s.depth, fault) ||
+        !movesOfPlacements(s, placements, moves, fault)) {
+        return false;
+    }
     std::map<std::pair<std::uint64_t, std::uint64_t>, std::int64_t> cellSets;
-    for (const auto& [key, move] : moves)
+    for (const auto& [key, move] : moves) {
         if (move.weight != 0) {
             s.movesByRow[static_cast<std::size_t>(std::get<0>(key))].push_back(move);
             cellSets[{move.current, move.ahead}] = move.weight;
         }
+    }
     s.reflectionSymmetric = movesInvariant(s, cellSets, false);
     s.rotationSymmetric = cylinder && movesInvariant(s, cellSets, true);
-    return s;
+    strip = std::move(s);
+    return true;
 }
 
-std::uint64_t canonicalState(const Strip& s, std::uint64_t state) {
+std::uint64_t canonicalState(const TileStrip& s, std::uint64_t state) {
     std::uint64_t best = state;
-    if (s.reflectionSymmetric)
+    if (s.reflectionSymmetric) {
         best = std::min(best, reflected(s, state, s.depth));
+    }
     if (s.rotationSymmetric) {
         std::uint64_t r = state;
         for (int i = 1; i < s.width; ++i) {
             r = rotated(s, r, s.depth);
             best = std::min(best, r);
-            if (s.reflectionSymmetric)
+            if (s.reflectionSymmetric) {
                 best = std::min(best, reflected(s, r, s.depth));
+            }
         }
     }
     return best;
 }
-
-}  // namespace tiles

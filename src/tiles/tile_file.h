@@ -5,40 +5,42 @@
 #pragma once
 
 #include <cstdint>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
-namespace tiles {
-
-// Rows run across the strip, columns along it; both from 0.
-struct Cell {
+// A cell of a tile or of the strip. Rows run across the strip, columns along it; both
+// from 0.
+struct TileCell {
     int row = 0;
     int column = 0;
-    friend bool operator==(const Cell&, const Cell&) = default;
+    friend bool operator==(const TileCell&, const TileCell&) = default;
 };
 
 struct Tile {
     std::int64_t weight = 1;
-    std::vector<Cell> cells;      // as drawn, top-left of the picture at (0, 0)
+    std::vector<TileCell> cells;  // as drawn, top-left of the picture at (0, 0)
     std::int64_t line = 0;        // the line of the picture's first row
     std::int64_t weightLine = 0;  // the line of its weight; 0 when it has the default
 };
 
-// A fault of a tile set or of its strip. line is the tile file's line (from 1), or 0
-// when the fault belongs to no one line (an empty file, a width, a limit).
-struct TilesError : std::runtime_error {
-    std::int64_t line;
-    TilesError(std::int64_t faultLine, const std::string& problem)
-        : std::runtime_error(problem), line(faultLine) {}
+// A fault of a tile set or of its strip: line is the tile file's line (from 1), or 0
+// when the fault belongs to no one line (an empty file, a width, a limit); problem
+// says what is wrong. stopped: the build was asked to stop (problem "stopped").
+struct TileFault {
+    std::int64_t line = 0;
+    std::string problem;
+    bool stopped = false;
 };
 
-// The largest picture side, and the largest weight magnitude (2^53).
+// Fills *fault (when not null) and returns false: the tile library's way of failing.
+bool tileFault(TileFault* fault, std::int64_t line, std::string problem);
+
+// The largest picture side, and the largest weight magnitude (2^53): a double holds
+// every integer up to it, so kelvorant's double iteration adds such weights exactly.
 inline constexpr int largestPictureSide = 64;
 inline constexpr std::int64_t largestWeight = std::int64_t{1} << 53;
 
-// The tiles of the file's text, in file order. Throws TilesError on the first fault.
-std::vector<Tile> readTiles(std::string_view text);
-
-}  // namespace tiles
+// The tiles of the file's text, in file order, into `tiles`. False with *fault on
+// the first fault of the text.
+bool readTiles(std::string_view text, std::vector<Tile>& tiles, TileFault* fault);

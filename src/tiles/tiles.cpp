@@ -1,44 +1,60 @@
 #include "tiles/tiles.h"
 
-namespace tiles {
+#include <utility>
 
-TileSet readTileSet(std::string_view text, const TileFlags& flags) {
+namespace {
+
+std::string counted(std::size_t count, const char* one, const char* many) {
+    return std::to_string(count) + (count == 1 ? one : many);
+}
+
+}  // namespace
+
+bool readTileSet(std::string_view text, const TileFlags& flags, TileSet& set, TileFault* fault) {
+    TileSet read;
+    if (!readTiles(text, read.tiles, fault) ||
+        !makePlacements(read.tiles, {flags.turn, flags.mirror}, read.placements, fault)) {
+        return false;
+    }
+    set = std::move(read);
+    return true;
+}
+
+bool tileSystem(const TileSet& set, int width, const TileFlags& flags, TransferSystem& system,
+                TileFault* fault) {
+    TileStrip strip;
+    return makeStrip(set.placements, width, flags.cylinder, strip, fault) &&
+           buildTransferSystem(std::move(strip), flags.limits, system, fault);
+}
+
+bool tileSystemOfText(std::string_view text, int width, const TileFlags& flags,
+                      TransferSystem& system, TileFault* fault) {
     TileSet set;
-    set.tiles = readTiles(text);
-    set.placements = makePlacements(set.tiles, {flags.turn, flags.mirror});
-    return set;
-}
-
-TransferSystem tileSystem(const TileSet& set, int width, const TileFlags& flags) {
-    return buildTransferSystem(makeStrip(set.placements, width, flags.cylinder), flags.limits);
-}
-
-TransferSystem tileSystem(std::string_view text, int width, const TileFlags& flags) {
-    return tileSystem(readTileSet(text, flags), width, flags);
+    return readTileSet(text, flags, set, fault) && tileSystem(set, width, flags, system, fault);
 }
 
 std::string placementList(const TileSet& set) {
-    std::string text = "; " + std::to_string(set.placements.size()) +
-                       (set.placements.size() == 1 ? " placement" : " placements") + " from " +
-                       std::to_string(set.tiles.size()) +
-                       (set.tiles.size() == 1 ? " tile" : " tiles") + "\n";
+    std::string text = "; " + counted(set.placements.size(), " placement", " placements") +
+                       " from " + counted(set.tiles.size(), " tile", " tiles") + "\n";
     for (const Placement& p : set.placements) {
         text += "\nweight " + std::to_string(p.weight) + "\n";
         std::vector<std::string> rows(static_cast<std::size_t>(p.rows),
                                       std::string(static_cast<std::size_t>(p.columns), '.'));
-        for (const Cell& c : p.cells)
+        for (const TileCell& c : p.cells) {
             rows[static_cast<std::size_t>(c.row)][static_cast<std::size_t>(c.column)] = '#';
-        for (const std::string& row : rows)
+        }
+        for (const std::string& row : rows) {
             text += row + "\n";
+        }
     }
     return text;
 }
 
 std::size_t firstTileNotPositive(const std::vector<Tile>& tiles) {
-    for (std::size_t i = 0; i < tiles.size(); ++i)
-        if (tiles[i].weight <= 0)
+    for (std::size_t i = 0; i < tiles.size(); ++i) {
+        if (tiles[i].weight <= 0) {
             return i;
+        }
+    }
     return tiles.size();
 }
-
-}  // namespace tiles

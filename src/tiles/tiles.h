@@ -2,12 +2,14 @@
 // flags to the transfer system of the strip (and its ".gf" text, a placement list,
 // a sampled tiling). Needs only the standard library and GMP.
 //
-//   tiles::TileFlags flags;  flags.turn = true;
-//   tiles::TransferSystem system = tiles::tileSystem(text, 8, flags);
-//   tiles::writeGf(std::cout, system);   // system.unknownCount(), recordCount()
+//   TileFlags flags;  flags.turn = true;
+//   TransferSystem system;  TileFault fault;
+//   std::string gf;
+//   if (tileSystemOfText(text, 8, flags, system, &fault) && gfText(system, gf, &fault)) { ... }
 //
-// Every fault of the tile set throws tiles::TilesError, whose member `line` is the
-// line of the tile file (0 when the fault belongs to no line) and what() the problem.
+// Every fault of the tile set is returned: the call gives false and fills the
+// TileFault, whose `line` is the line of the tile file (0 when the fault belongs to
+// no line) and `problem` what is wrong. Nothing is thrown.
 #pragma once
 
 #include <cstdint>
@@ -23,13 +25,11 @@
 #include "tiles/tile_file.h"
 #include "tiles/transfer_system.h"
 
-namespace tiles {
-
 struct TileFlags {
     bool turn = false;      // add each tile's quarter turns
     bool mirror = false;    // add its reflections across both axes
     bool cylinder = false;  // glue row WIDTH to row 1
-    BuildLimits limits;     // the state limit, the memory, a progress callback
+    BuildLimits limits;     // the state limit, the memory, a progress callback, a stop flag
 };
 
 struct TileSet {
@@ -37,12 +37,18 @@ struct TileSet {
     std::vector<Placement> placements;
 };
 
-// The tiles of the text and their placements under the flags' orientations.
-TileSet readTileSet(std::string_view text, const TileFlags& flags);
+// The tiles of the text and their placements under the flags' orientations, into
+// `set`; false with *fault.
+bool readTileSet(std::string_view text, const TileFlags& flags, TileSet& set, TileFault* fault);
 
-// The system of the tile set on the strip of the given width (1 to 64).
-TransferSystem tileSystem(const TileSet& set, int width, const TileFlags& flags);
-TransferSystem tileSystem(std::string_view text, int width, const TileFlags& flags);
+// The system of the tile set on the strip of the given width (1 to 64), into
+// `system`; false with *fault on a fault of the strip or a limit of the build (see
+// buildTransferSystem). Its ".gf" text may still be refused (see writeGf).
+bool tileSystem(const TileSet& set, int width, const TileFlags& flags, TransferSystem& system,
+                TileFault* fault);
+// readTileSet and tileSystem in one call.
+bool tileSystemOfText(std::string_view text, int width, const TileFlags& flags,
+                      TransferSystem& system, TileFault* fault);
 
 // What --list prints: the placements, in the tile file's own format (so it reads
 // back as a tile file), with a comment line at the top.
@@ -51,5 +57,3 @@ std::string placementList(const TileSet& set);
 // The index of the first tile whose weight is not positive (sampling refuses it);
 // tiles.size() when there is none.
 std::size_t firstTileNotPositive(const std::vector<Tile>& tiles);
-
-}  // namespace tiles

@@ -5,6 +5,7 @@
 // weighted number of tilings of the width × n strip.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -12,10 +13,8 @@
 
 #include "tiles/strip.h"
 
-namespace tiles {
-
 struct TransferSystem {
-    Strip strip;
+    TileStrip strip;
     std::vector<std::uint64_t> states;       // each unknown's representative; states[0] = 0
     std::vector<std::size_t> rowStart;       // row i holds records rowStart[i]..rowStart[i+1]−1
     std::vector<std::uint32_t> columns;      // 0-based unknowns, ascending within a row
@@ -26,21 +25,27 @@ struct TransferSystem {
 };
 
 struct BuildLimits {
-    std::uint64_t maxStates = 0;    // profiles kept before the stop; 0: defaultMaxStates()
-    std::uint64_t memoryBytes = 0;  // what the build may use; 0: availableMemory()
-    // Called now and then with the profiles whose rows are done and those found.
+    std::uint64_t maxStates =
+        0;  // profiles kept before the stop; 0: defaultMaxStates of the memory
+    std::uint64_t memoryBytes =
+        0;  // what the build may use; 0: three quarters of tileBuildMemory()
+    // Called now and then (also while one profile's column has very many fillings)
+    // with the profiles whose rows are done and those found.
     std::function<void(std::size_t done, std::size_t found)> progress;
+    // The build stops within a few milliseconds once this holds true (null: never).
+    const std::atomic<bool>* stop = nullptr;
 };
 
 // The memory this process may use: the least of the physical memory and the limits
 // on the address space and data segment.
-std::uint64_t availableMemory();
+std::uint64_t tileBuildMemory();
 // The state limit that fits in the given memory.
 std::uint64_t defaultMaxStates(std::uint64_t memoryBytes);
 
-// Builds the system. Throws TilesError when a coefficient would leave −2^53..2^53, or
-// when the profiles pass the state limit or the records outgrow the memory (the
-// message gives the counts reached).
-TransferSystem buildTransferSystem(Strip strip, const BuildLimits& limits = {});
-
-}  // namespace tiles
+// Builds the system into `system`. False with *fault when a coefficient would leave
+// −2^53..2^53, when the profiles pass the state limit or the records outgrow the
+// memory (the message gives the counts reached), or when the stop request came
+// (fault->stopped). Every limit is checked while a column's fillings are walked too,
+// so a profile with very many fillings never holds the build past it.
+bool buildTransferSystem(TileStrip strip, const BuildLimits& limits, TransferSystem& system,
+                         TileFault* fault);

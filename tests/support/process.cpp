@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -115,11 +117,43 @@ std::string drainTerminal(int master) {
     }
 }
 
+// Waits for the child's end, interrupting or killing it when the options say so;
+// the wait status.
+int waitForChild(pid_t child, const ProcessControls& options, ProcessResult& result) {
+    if (options.interruptAfterMilliseconds == 0 && options.timeoutSeconds == 0) {
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        return status;
+    }
+    const auto start = std::chrono::steady_clock::now();
+    bool interrupted = false;
+    for (;;) {
+        int status = 0;
+        if (::waitpid(child, &status, WNOHANG) == child) {
+            return status;
+        }
+        const auto elapsed = std::chrono::steady_clock::now() - start;
+        if (!interrupted && options.interruptAfterMilliseconds > 0 &&
+            elapsed >= std::chrono::milliseconds(options.interruptAfterMilliseconds)) {
+            ::kill(child, SIGINT);
+            interrupted = true;
+        }
+        if (options.timeoutSeconds > 0 && elapsed >= std::chrono::seconds(options.timeoutSeconds)) {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, &status, 0);
+            result.timedOut = true;
+            return status;
+        }
+        ::usleep(5000);
+    }
+}
+
 }  // namespace
 
 ProcessResult runExecutable(const std::filesystem::path& executable, const std::string& input,
                             const ProcessOptions& options,
-                            const std::vector<std::string>& arguments) {
+                            const std::vector<std::string>& arguments,
+                            const ProcessControls& controls) {
     std::filesystem::path scratch = makeScratchFolder();
     std::filesystem::path inputPath = scratch / "stdin";
     std::filesystem::path outputPath = scratch / "stdout";
@@ -135,7 +169,9 @@ ProcessResult runExecutable(const std::filesystem::path& executable, const std::
     if (child == 0) {
         ::setsid();
         int in = ::open(inputPath.c_str(), O_RDONLY);
-        int out = ::open(outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        int out = controls.standardOutputFile.empty()
+                      ? ::open(outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644)
+                      : ::open(controls.standardOutputFile.c_str(), O_WRONLY);
         int err = ::open(errorPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (options.closeStandardInput) {
             ::close(STDIN_FILENO);
@@ -147,6 +183,11 @@ ProcessResult runExecutable(const std::filesystem::path& executable, const std::
         if (options.addressSpaceLimit > 0) {
             rlimit limit{options.addressSpaceLimit, options.addressSpaceLimit};
             ::setrlimit(RLIMIT_AS, &limit);
+        }
+        if (controls.userId >= 0 &&
+            (::setgid(static_cast<gid_t>(controls.userId)) != 0 ||
+             ::setuid(static_cast<uid_t>(controls.userId)) != 0)) {
+            ::_exit(125);
         }
         if (::chdir(options.workingDirectory.c_str()) != 0) {
             ::_exit(126);
@@ -167,9 +208,8 @@ ProcessResult runExecutable(const std::filesystem::path& executable, const std::
         result.errors = drainTerminal(terminal.master);
         ::close(terminal.master);
     }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    result.output = readFile(outputPath);
+    const int status = waitForChild(child, controls, result);
+    result.output = controls.standardOutputFile.empty() ? readFile(outputPath) : "";
     if (!options.standardErrorTerminal) {
         result.errors = readFile(errorPath);
     }

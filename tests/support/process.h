@@ -9,10 +9,11 @@
 #include <vector>
 
 struct ProcessResult {
-    std::string output;   // everything written on the standard output
-    std::string errors;   // the standard error
-    int exitStatus = -1;  // when it exited
-    int signal = 0;       // when a signal ended it
+    std::string output;     // everything written on the standard output
+    std::string errors;     // the standard error
+    int exitStatus = -1;    // when it exited
+    int signal = 0;         // when a signal ended it
+    bool timedOut = false;  // it was killed after ProcessOptions::timeoutSeconds
 };
 
 struct ProcessOptions {
@@ -22,6 +23,16 @@ struct ProcessOptions {
     // The standard error is a pseudo-terminal, read into ProcessResult::errors. It is
     // not the controlling terminal, so the key wait still returns at once.
     bool standardErrorTerminal = false;
+};
+
+// More of the run's setting, for the tests of signals, limits and output files.
+struct ProcessControls {
+    // The standard output goes to this file (e.g. /dev/full) instead of being read
+    // into ProcessResult::output; empty: read.
+    std::filesystem::path standardOutputFile;
+    int interruptAfterMilliseconds = 0;  // sends SIGINT then; 0: never
+    int timeoutSeconds = 0;              // kills it (SIGKILL) then; 0: waits for good
+    int userId = -1;                     // runs it as this user and group (when root); -1: as is
 };
 
 // The kelvorant executable that this build made.
@@ -46,7 +57,8 @@ std::filesystem::path tilesGenerator();
 
 ProcessResult runExecutable(const std::filesystem::path& executable, const std::string& input,
                             const ProcessOptions& options = {},
-                            const std::vector<std::string>& arguments = {});
+                            const std::vector<std::string>& arguments = {},
+                            const ProcessControls& controls = {});
 
 // A pseudo-terminal pair, opened so that it becomes nobody's controlling terminal.
 struct PseudoTerminal {

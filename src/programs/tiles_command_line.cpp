@@ -1,0 +1,216 @@
+#include "programs/tiles_command_line.h"
+
+#include <getopt.h>
+
+#include <charconv>
+#include <cstring>
+#include <utility>
+
+#ifndef KELVORANT_VERSION
+#error "KELVORANT_VERSION is set by the build from the project's version"
+#endif
+
+namespace {
+
+constexpr const char* program = "kelvorant-tiles";
+
+enum TilesOption : int {
+    turnOption = 1,
+    mirrorOption,
+    cylinderOption,
+    listOption,
+    sampleOption,
+    seedOption,
+    svgOption,
+    maxStatesOption,
+    helpOption,
+    versionOption
+};
+
+const option longOptions[] = {{"turn", no_argument, nullptr, turnOption},
+                              {"mirror", no_argument, nullptr, mirrorOption},
+                              {"cylinder", no_argument, nullptr, cylinderOption},
+                              {"list", no_argument, nullptr, listOption},
+                              {"sample", required_argument, nullptr, sampleOption},
+                              {"seed", required_argument, nullptr, seedOption},
+                              {"svg", required_argument, nullptr, svgOption},
+                              {"max-states", required_argument, nullptr, maxStatesOption},
+                              {"help", no_argument, nullptr, helpOption},
+                              {"version", no_argument, nullptr, versionOption},
+                              {nullptr, 0, nullptr, 0}};
+
+template <class Integer>
+bool parseWhole(const char* text, Integer& value) {
+    const char* end = text + std::strlen(text);
+    const auto [at, error] = std::from_chars(text, end, value);
+    return error == std::errc{} && at == end && *text != '\0';
+}
+
+TilesCommandLine tilesUsageError(std::string problem) {
+    TilesCommandLine failed;
+    failed.action = TilesAction::usageError;
+    failed.problem = std::move(problem);
+    return failed;
+}
+
+// Takes an option's value into the command line; false with line.problem.
+bool takeValue(int code, const char* value, TilesCommandLine& line) {
+    if (code == sampleOption) {
+        std::uint64_t length = 0;
+        if (!parseWhole(value, length) || length < 1 || length > longestSample) {
+            line.problem = "--sample '" + std::string(value) +
+                           "': the length must be an integer from 1 to " +
+                           std::to_string(longestSample);
+            return false;
+        }
+        line.sampleLength = static_cast<int>(length);
+    } else if (code == seedOption) {
+        if (!parseWhole(value, line.seed)) {
+            line.problem = "--seed '" + std::string(value) +
+                           "': the seed must be an integer from 0 to 18446744073709551615";
+            return false;
+        }
+        line.seedGiven = true;
+    } else if (code == svgOption) {
+        line.svgPath = value;
+    } else if (!parseWhole(value, line.flags.limits.maxStates) || line.flags.limits.maxStates < 1) {
+        line.problem =
+            "--max-states '" + std::string(value) + "': the limit must be an integer from 1 up";
+        return false;
+    }
+    return true;
+}
+
+// Takes one option; false with line.problem, or with line.action set to --help's or
+// --version's.
+bool takeOption(int code, char** arguments, TilesCommandLine& line) {
+    switch (code) {
+        case turnOption:
+            line.flags.turn = true;
+            return true;
+        case mirrorOption:
+            line.flags.mirror = true;
+            return true;
+        case cylinderOption:
+            line.flags.cylinder = true;
+            return true;
+        case listOption:
+            line.action = TilesAction::listPlacements;
+            return true;
+        case sampleOption:
+        case seedOption:
+        case svgOption:
+        case maxStatesOption:
+            return takeValue(code, optarg, line);
+        case helpOption:
+            line.action = TilesAction::showHelp;
+            return false;
+        case versionOption:
+            line.action = TilesAction::showVersion;
+            return false;
+        default:
+            line.problem = std::string("unknown option '") + arguments[optind - 1] + "'";
+            return false;
+    }
+}
+
+// What is wrong with the options taken together and the count of the arguments left;
+// empty when nothing is.
+std::string combinationProblem(const TilesCommandLine& line, int rest) {
+    const bool list = line.action == TilesAction::listPlacements;
+    const int most = list || line.sampleLength ? 2 : 3;
+    const int least = list ? 1 : 2;
+    if (rest < least || rest > most) {
+        return line.sampleLength && rest == 3 ? "--sample prints a tiling and writes no OUT.gf"
+                                              : "wrong number of arguments";
+    }
+    if (!line.svgPath.empty() && !line.sampleLength) {
+        return "--svg draws the tiling of --sample, which is not given";
+    }
+    if (line.seedGiven && !line.sampleLength) {
+        return "--seed is the seed of --sample, which is not given";
+    }
+    if (list && line.sampleLength) {
+        return "--list and --sample do not go together";
+    }
+    return "";
+}
+
+// The width argument into line.width; false with line.problem.
+bool takeWidth(const char* width, TilesCommandLine& line) {
+    if (!parseWhole(width, line.width) || line.width < 1) {
+        line.problem = "the width '" + std::string(width) + "' is not an integer from 1 up";
+        return false;
+    }
+    if (line.width > largestProfileCells) {
+        line.problem = "the width " + std::string(width) + " is more than " +
+                       std::to_string(largestProfileCells) + ", the widest strip handled";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+TilesCommandLine parseTilesCommandLine(int argumentCount, char** arguments) {
+    TilesCommandLine line;
+    opterr = 0;
+    optind = 0;  // getopt_long starts afresh
+    int code = 0;
+    while ((code = getopt_long(argumentCount, arguments, "+", longOptions, nullptr)) != -1) {
+        if (!takeOption(code, arguments, line)) {
+            return line.problem.empty() ? line : tilesUsageError(line.problem);
+        }
+    }
+    const int rest = argumentCount - optind;
+    const std::string problem = combinationProblem(line, rest);
+    if (!problem.empty()) {
+        return tilesUsageError(problem);
+    }
+    line.tilePath = arguments[optind];
+    if (rest >= 2 && !takeWidth(arguments[optind + 1], line)) {
+        return tilesUsageError(line.problem);
+    }
+    if (rest == 3) {
+        line.outputPath = arguments[optind + 2];
+    }
+    if (line.sampleLength) {
+        line.action = TilesAction::sample;
+    }
+    return line;
+}
+
+std::string tilesUsageText() {
+    return std::string("Usage: ") + program + " [OPTIONS] TILES WIDTH [OUT.gf]\n" + "       " +
+           program + " --list [OPTIONS] TILES\n" + "       " + program +
+           " --sample LENGTH [--seed N] [--svg FILE] [OPTIONS] TILES WIDTH\n" +
+           "\n"
+           "Writes the system whose x1 = sum a(n) t^n, a(n) the weighted number of tilings\n"
+           "of the WIDTH x n strip by the tiles of the file TILES, as a \".gf\" file for\n"
+           "kelvorant (to the standard output when OUT.gf is omitted), and the number of\n"
+           "unknowns and records on the standard error.\n"
+           "\n"
+           "TILES: pictures of '#' (cell) and '.' (no cell), one line per row across the\n"
+           "strip, separated by blank lines; a line 'weight K' before a picture gives it the\n"
+           "integer weight K (default 1); lines starting with ';' are comments.\n"
+           "\n"
+           "Options:\n"
+           "  --turn            add each tile's quarter turns\n"
+           "  --mirror          add each tile's reflections across both axes\n"
+           "  --cylinder        glue row WIDTH to row 1\n"
+           "  --list            print the placements with their weights and stop\n"
+           "  --sample LENGTH   print one tiling of WIDTH x LENGTH, drawn with probability\n"
+           "                    proportional to its weight (all weights positive)\n"
+           "  --seed N          the seed of the draw, 0 to 18446744073709551615 (default 1)\n"
+           "  --svg FILE        also draw the sampled tiling as an SVG picture in FILE\n"
+           "  --max-states N    stop past N profile states (default: what fits in memory)\n"
+           "  --help            show this text and exit\n"
+           "  --version         show the program's version and exit\n"
+           "\n"
+           "Exit status: 0 done; 1 a fault of the tile file, the strip or an output file;\n"
+           "64 a usage error.\n";
+}
+
+std::string tilesVersionText() {
+    return std::string(program) + " " + KELVORANT_VERSION + "\n";
+}

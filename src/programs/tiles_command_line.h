@@ -1,0 +1,41 @@
+// The command line of kelvorant-tiles, in the conventions of POSIX tools:
+//
+//     kelvorant-tiles [OPTIONS] TILES WIDTH [OUT.gf]
+//     kelvorant-tiles --list [OPTIONS] TILES
+//     kelvorant-tiles --sample LENGTH [--seed N] [--svg FILE] [OPTIONS] TILES WIDTH
+//
+// Parsing only reads the arguments; nothing is opened or created.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "tiles/tiles.h"
+
+enum class TilesAction { writeSystem, listPlacements, sample, showHelp, showVersion, usageError };
+
+struct TilesCommandLine {
+    TilesAction action = TilesAction::writeSystem;
+    std::string problem;  // for usageError: what is wrong, naming the argument
+
+    TileFlags flags;  // the orientations, the cylinder and --max-states
+    std::optional<int> sampleLength;
+    std::uint64_t seed = 1;
+    bool seedGiven = false;
+    std::string svgPath;  // empty: not given
+    std::string tilePath;
+    int width = 0;           // not for --list
+    std::string outputPath;  // empty: the standard output
+};
+
+// The longest strip --sample draws.
+inline constexpr std::uint64_t longestSample = 1000000;
+
+// Reads the options with getopt_long and checks the arguments; an error gives
+// usageError with the first problem found, --help and --version the action at once.
+TilesCommandLine parseTilesCommandLine(int argumentCount, char** arguments);
+
+// The text of --help and of --version, each ending with a line feed.
+std::string tilesUsageText();
+std::string tilesVersionText();
