@@ -13,7 +13,7 @@
 #include "closed_form/word_prime.h"
 #include "exact/exact_run.h"
 #include "exact/primes.h"
-#include "runtime/run_state.h"
+#include "runtime/stop_request.h"
 
 namespace {
 
@@ -119,7 +119,8 @@ bool isPolynomialInPower(const Polynomial& q, std::int64_t stride) {
 
 // The shortest recurrence of x's projection to t^order, rebuilt over the integers
 // until a further prime agrees. False when none settles within the bound of Q's
-// coefficients or the recurrence is too long for the terms to confirm it.
+// coefficients or the recurrence is too long for the terms to confirm it; false with
+// a message in *outOfReach when the search must end (out of reach, or stopped).
 bool findCandidate(const DegreeSystem& system, const IdentitySearch& search, const Reach& reach,
                    std::int64_t order, Candidate& candidate, std::string* outOfReach,
                    const ClosedFormProgress& observer) {
@@ -150,6 +151,10 @@ bool findCandidate(const DegreeSystem& system, const IdentitySearch& search, con
             system, requests, search.threads,
             phaseObserver(observer, orderPhase("series of x", order, end)));
         for (std::size_t at = next; at < end; ++at) {
+            // A stopped run leaves its series unfinished (some never started).
+            if (stoppedWith(outOfReach)) {
+                return false;
+            }
             std::uint64_t prime = primes[at];
             LinearRecurrence recurrence =
                 shortestRecurrence(series[at - next].sequence, prime);
@@ -276,6 +281,7 @@ void reduceToLowestTerms(Polynomial& numerator, Polynomial& denominator) {
 // Q·x to t^(M + L), modulo primes whose product exceeds twice a proven bound of its
 // coefficients, zero on t^(M+1)..t^(M+L) for every unknown, M = max(deg Q, the
 // recurrence's length): then P = Q·x cut at t^M, and P1 is its first component.
+// False when the check fails; with a message in *outOfReach when the search must end.
 bool checkIdentity(const DegreeSystem& system, const IdentitySearch& search, const Reach& reach,
                    const Candidate& candidate, RationalFunction& result, std::string* outOfReach,
                    const ClosedFormProgress& observer) {
@@ -294,6 +300,9 @@ bool checkIdentity(const DegreeSystem& system, const IdentitySearch& search, con
         return false;
     }
     double bits = degreeSeriesBoundBits(system, last, search.threads) + log2Norm(q);
+    if (stoppedWith(outOfReach)) {
+        return false;
+    }
     std::vector<std::uint64_t> primes = primesAbove(bits);
     std::vector<DegreeSeriesRequest> requests;
     for (std::uint64_t p : primes) {
@@ -303,13 +312,16 @@ bool checkIdentity(const DegreeSystem& system, const IdentitySearch& search, con
     std::vector<DegreeSeries> series = solveDegreeSeries(
         system, {requests[0]}, search.threads,
         phaseObserver(observer, orderPhase("check of Q·x", last, 1)));
-    if (series[0].lastNonzeroDegree > m) {
+    if (stoppedWith(outOfReach) || series[0].lastNonzeroDegree > m) {
         return false;
     }
     std::vector<DegreeSeriesRequest> rest(requests.begin() + 1, requests.end());
     std::vector<DegreeSeries> more = solveDegreeSeries(
         system, rest, search.threads,
         phaseObserver(observer, orderPhase("Q·x", last, primes.size())));
+    if (stoppedWith(outOfReach)) {
+        return false;
+    }
     for (const DegreeSeries& s : more) {
         if (s.lastNonzeroDegree > m) {
             return false;
@@ -347,6 +359,9 @@ bool proveByDegreeBound(const DegreeSystem& system, const IdentitySearch& search
         return false;
     }
     double bits = degreeSeriesBoundBits(system, order, search.threads);
+    if (stoppedWith(problem)) {
+        return false;
+    }
     std::vector<std::uint64_t> primes = primesAbove(bits);
     std::vector<DegreeSeriesRequest> requests;
     for (std::uint64_t p : primes) {
@@ -355,6 +370,9 @@ bool proveByDegreeBound(const DegreeSystem& system, const IdentitySearch& search
     std::vector<DegreeSeries> series =
         solveDegreeSeries(system, requests, search.threads,
                           phaseObserver(observer, orderPhase("series of x1", order, primes.size())));
+    if (stoppedWith(problem)) {
+        return false;
+    }
     Polynomial coefficients =
         combineSigned(primes, series, static_cast<std::size_t>(order) + 1);
     IdentityFacts facts = result.identity;
@@ -379,8 +397,7 @@ bool findByIdentity(const DegreeSystem& system, const IdentitySearch& search,
     Reach reach = reachOf(system, search.threads);
     std::string outOfReach;
     while (order < ceiling) {
-        if (stopRequested.load()) {
-            *problem = "the computation was stopped";
+        if (stoppedWith(problem)) {
             return false;
         }
         Candidate candidate;
@@ -409,8 +426,7 @@ bool findByIdentity(const DegreeSystem& system, const IdentitySearch& search,
         }
         order = next;
     }
-    if (stopRequested.load()) {
-        *problem = "the computation was stopped";
+    if (stoppedWith(problem)) {
         return false;
     }
     return proveByDegreeBound(system, search, reach, result, problem, observer);
