@@ -163,7 +163,10 @@ bool closedFormOfText(const std::string& text, const std::string& fileName, std:
         return false;
     }
     if (!found) {
-        return fail(fault, FaultKind::noClosedForm, fileName, 0,
+        // A search that would pass the hour is refused, as the preparation refuses
+        // one; the message stays the command line's.
+        bool outOfReach = problem.rfind("the closed form of this system is out of reach", 0) == 0;
+        return fail(fault, outOfReach ? FaultKind::refused : FaultKind::noClosedForm, fileName, 0,
                     "--rational: no closed form was found: " + problem);
     }
     return true;
