@@ -14,6 +14,7 @@
 #include "exact/degree_series.h"
 #include "exact/exact_run.h"
 #include "runtime/run_state.h"
+#include "runtime/stop_request.h"
 
 namespace {
 
@@ -83,7 +84,8 @@ bool computeClosedForm(const ClosedFormPlan& plan, const ExactPlan& exact,
                 progress("closed form: series of x1, iteration", done, total);
             };
         }
-        return findRationalFunction(plan, iterateExact(exact, observer), result, problem);
+        ExactSeries series = iterateExact(exact, observer);
+        return !stoppedWith(problem) && findRationalFunction(plan, series, result, problem);
     }
     DegreeSystem system;
     if (!planDegreeSystem(2 * plan.degreeBound, system, problem)) {

@@ -34,7 +34,8 @@ bool findRationalFunction(const ClosedFormPlan& plan, const ExactSeries& series,
 // The closed form of the prepared system in the run state: with the degree bound's
 // plan, the exact run of `exact` and findRationalFunction; by the identity, the runs
 // degree by degree on threadCount threads. Sets usedMemory. The observer, when set, is
-// told each phase and how far it is. Returns false with a message in *problem.
+// told each phase and how far it is. Returns false with a message in *problem, also
+// when a stop is asked (stop_request.h).
 bool computeClosedForm(const ClosedFormPlan& plan, const ExactPlan& exact,
                        RationalFunction& result, std::string* problem,
                        const ClosedFormProgress& progress = {});

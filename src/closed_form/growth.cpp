@@ -14,6 +14,7 @@
 
 #include "closed_form/arb_handles.h"
 #include "closed_form/nearest_root.h"
+#include "runtime/stop_request.h"
 
 namespace {
 
@@ -317,12 +318,16 @@ bool growthOfClosedForm(const RationalFunction& closedForm, GrowthFigures& figur
             return true;
         }
         figures = {};
+        if (stoppedWith(problem)) {
+            return false;
+        }
     }
     fmpz_poly_factor_t factors;
     fmpz_poly_factor_init(factors);
     fmpz_poly_factor_squarefree(factors, h.value);
     bool found = false;
-    for (slong precision = 128; precision <= largestPrecision; precision *= 2) {
+    for (slong precision = 128; precision <= largestPrecision && !stoppedWith(problem);
+         precision *= 2) {
         bool undecided = false;
         Attempt attempt = attemptAt(closedForm, h.value, factors, s, precision, problem, undecided);
         if (!undecided && attempt.accurate) {

@@ -26,7 +26,8 @@ struct GrowthFigures {
 };
 
 // The figures of the closed form; false with a message in *problem when the roots of
-// Q nearest to 0 cannot be told apart in modulus.
+// Q nearest to 0 cannot be told apart in modulus, or when a stop is asked between two
+// precisions (stop_request.h).
 bool growthOfClosedForm(const RationalFunction& closedForm, GrowthFigures& figures,
                         std::string* problem);
 

@@ -3,8 +3,12 @@
 #include <algorithm>
 
 #include "closed_form/word_prime.h"
+#include "runtime/stop_request.h"
 
 namespace {
+
+// Terms between two looks at the stop request: each costs up to the length's steps.
+constexpr std::size_t stopCheckSteps = 256;
 
 // s[n] + c[1]·s[n-1] + ... + c[length]·s[n-length], modulo the prime.
 std::uint64_t discrepancy(const std::vector<std::uint64_t>& connection,
@@ -44,6 +48,9 @@ LinearRecurrence shortestRecurrence(std::span<const std::uint64_t> sequence, std
     std::size_t length = 0;
     std::size_t shift = 1;  // steps since that change
     for (std::size_t n = 0; n < sequence.size(); ++n) {
+        if (n % stopCheckSteps == 0 && stopWanted()) {
+            break;
+        }
         std::uint64_t d = discrepancy(connection, sequence, n, prime);
         if (d == 0) {
             ++shift;

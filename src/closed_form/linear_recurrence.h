@@ -15,5 +15,6 @@ struct LinearRecurrence {
 };
 
 // The shortest recurrence that the whole sequence satisfies. When a recurrence of
-// length L with 2L <= sequence.size() exists, it is this one and it is unique.
+// length L with 2L <= sequence.size() exists, it is this one and it is unique. A stop
+// request (stop_request.h) ends the search early, with an unfinished recurrence.
 LinearRecurrence shortestRecurrence(std::span<const std::uint64_t> sequence, std::uint64_t prime);

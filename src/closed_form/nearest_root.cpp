@@ -7,6 +7,8 @@
 #include <cmath>
 #include <vector>
 
+#include "runtime/stop_request.h"
+
 namespace {
 
 bool estimateNearestRoot(const fmpz_poly_t h, double& estimate) {
@@ -59,7 +61,7 @@ bool pelletOneRoot(const fmpz_poly_t h, const arb_t radius, slong precision) {
     Ball r, power, left, right, term;
     arb_set(r.value, radius);
     bool proven = false;
-    for (int step = 1; step <= 40 && !proven; ++step) {
+    for (int step = 1; step <= 40 && !proven && !stopWanted(); ++step) {
         // g(u) = E(u²) + u·O(u²)  ->  E(v)² - v·O(v)², whose roots are the squares.
         arb_poly_zero(even);
         arb_poly_zero(odd);
@@ -145,7 +147,7 @@ bool nearestRealRoot(const fmpz_poly_t h, slong precision, RealRoot& root) {
     // rho = |x|·(1 + 2^-j): the widest disc first, then narrower ones.
     Ball rho, modulus;
     arb_abs(modulus.value, x.value);
-    for (slong j = 2; j <= 24; j += 2) {
+    for (slong j = 2; j <= 24 && !stopWanted(); j += 2) {
         arb_mul_2exp_si(rho.value, modulus.value, -j);
         arb_add(rho.value, rho.value, modulus.value, 2 * precision);
         if (pelletOneRoot(h, rho.value, 4 * precision + 2 * fmpz_poly_degree(h))) {

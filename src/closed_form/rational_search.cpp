@@ -7,6 +7,7 @@
 #include "closed_form/denominator_image.h"
 #include "closed_form/linear_recurrence.h"
 #include "closed_form/word_prime.h"
+#include "runtime/stop_request.h"
 
 std::uint64_t residueOf(const mpz_class& value, std::uint64_t prime) {
     return mpz_fdiv_ui(value.get_mpz_t(), prime);
@@ -179,6 +180,9 @@ bool findFraction(const std::vector<mpz_class>& series, std::int64_t degreeBound
     for (std::size_t index = 0; index < primeLimit; ++index) {
         std::uint64_t prime = closedFormPrime(index);
         LinearRecurrence recurrence = shortestRecurrence(residuesOf(shifted, prime), prime);
+        if (stoppedWith(problem)) {
+            return false;
+        }
         auto signature = std::pair(recurrence.length, recurrence.connection.size() - 1);
         auto imageSignature = std::pair(image.length, image.degree);
         if (!image.started || signature > imageSignature) {

@@ -33,6 +33,7 @@
 
 #include "exact/exact_plan_data.h"
 #include "exact/modular.h"
+#include "runtime/stop_request.h"
 #include "runtime/team_barrier.h"
 #include "runtime/team_threads.h"
 
@@ -178,6 +179,9 @@ std::int64_t coefficientBoundBits(const ExactPlanData& data, std::int32_t thread
     auto turnPage = [&]() noexcept {
         std::swap(current, next);
         ++k;
+        if (stopWanted()) {
+            k = data.iterationCount;  // every member sees it after this barrier
+        }
     };
     TeamBarrier summed(static_cast<std::ptrdiff_t>(members), chooseScale);
     TeamBarrier rescaled(static_cast<std::ptrdiff_t>(members), turnPage);

@@ -10,6 +10,7 @@
 
 #include "runtime/accounting.h"
 #include "runtime/run_state.h"
+#include "runtime/stop_request.h"
 #include "runtime/team_threads.h"
 #include "exact/coefficient_bound.h"
 #include "exact/degree_series.h"
@@ -202,7 +203,7 @@ bool simulateWindows(ExactPlanData& data) {
     WindowLayout next;
     layoutOfE(data, current);
     data.largestVector = current.total();
-    for (std::int32_t k = 0; k < data.iterationCount; ++k) {
+    for (std::int32_t k = 0; k < data.iterationCount && !stopWanted(); ++k) {
         layoutNext(data, current, next);
         if (next.total() > maximumVectorResidues) {
             return false;
@@ -233,7 +234,7 @@ bool simulateLists(ExactPlanData& data, std::string* problem) {
     std::vector<std::pair<std::int64_t, std::uint64_t>> scratch;
     sparseOfE(data, prime, current);
     data.largestVector = current.exponents.size();
-    for (std::int32_t k = 0; k < data.iterationCount; ++k) {
+    for (std::int32_t k = 0; k < data.iterationCount && !stopWanted(); ++k) {
         if (!sparseIteration(data, prime, factors, current, next, scratch, maximumSparseTerms)) {
             *problem =
                 "the exponents spread too far for the exact mode: a solution vector "
@@ -314,7 +315,8 @@ bool planWith(ExactPlan& plan, std::string* problem, bool degreeSolveAllowed) {
                                simulateLists(*data, problem);
                   });
     }
-    if (!shaped) {
+    // A stop leaves the bound and the windows unfinished.
+    if (stoppedWith(problem) || !shaped) {
         return false;
     }
     data->boundBits = boundBits;

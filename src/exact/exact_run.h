@@ -36,7 +36,8 @@ struct ExactPlan {
 // truncationOrder): the exact coefficients, the exponent windows, the bound and the
 // primes. Returns false, with a one-line description in *problem, when the run lies
 // outside what the exact mode supports (exponents spread too far even for lists of
-// terms, or more digits than it handles). Leaves the matrix as it is.
+// terms, or more digits than it handles), or when a stop is asked (stop_request.h).
+// Leaves the matrix as it is.
 bool planExactRun(ExactPlan& plan, std::string* problem);
 
 // The same plan with the pass degree by degree ruled out: every prime iterates. For

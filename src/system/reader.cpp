@@ -8,6 +8,7 @@
 #include "runtime/accounting.h"
 #include "runtime/console.h"
 #include "runtime/run_state.h"
+#include "runtime/stop_request.h"
 #include "system/matrix.h"
 
 namespace {
@@ -208,6 +209,10 @@ bool readRecord(GfScanner& scanner, MatrixEntry& entry, std::string& token, Read
 bool readRecords(GfScanner& scanner, ReadFailure& failure) {
     std::string token;
     while (true) {
+        if (stoppedWith(&failure.problem)) {
+            failure.line = scanner.line;
+            return false;
+        }
         MatrixEntry* entry = allocateEntry();
         usedMemory += matrixEntryWeight;
         failure.problem.clear();

@@ -22,9 +22,10 @@ struct SystemFileFault {
 // Reads the whole system from the stream: sets seriesKind, wExponentFactor and
 // unknownCount, builds the matrix and accounts for it. Returns true when the file
 // is a valid system. Otherwise it describes the fault in *fault, keeps nothing of
-// the file (usedMemory and the run state are as before) and returns false. The
-// notices of the format (a polynomial without terms, a large system) go to the
-// console either way.
+// the file (usedMemory and the run state are as before) and returns false, as it does
+// when a stop is asked (stop_request.h) while the records are read. The notices of
+// the format (a polynomial without terms, a large system) go to the console either
+// way.
 bool readSystemOrFault(std::istream& stream, SystemFileFault* fault);
 
 // readSystemOrFault that writes the fault to the console as one message naming the
