@@ -2,6 +2,7 @@
 #pragma once
 
 #include <acb.h>
+#include <acb_poly.h>
 #include <arb.h>
 #include <flint/fmpz_poly.h>
 
@@ -27,4 +28,22 @@ struct ComplexBall {
     ~ComplexBall() { acb_clear(value); }
     ComplexBall(const ComplexBall&) = delete;
     ComplexBall& operator=(const ComplexBall&) = delete;
+};
+
+struct ComplexPoly {
+    acb_poly_t value;
+    ComplexPoly() { acb_poly_init(value); }
+    ~ComplexPoly() { acb_poly_clear(value); }
+    ComplexPoly(const ComplexPoly&) = delete;
+    ComplexPoly& operator=(const ComplexPoly&) = delete;
+};
+
+// A vector of `length` complex balls.
+struct ComplexBalls {
+    acb_ptr value;
+    slong length;
+    explicit ComplexBalls(slong count) : value(_acb_vec_init(count)), length(count) {}
+    ~ComplexBalls() { _acb_vec_clear(value, length); }
+    ComplexBalls(const ComplexBalls&) = delete;
+    ComplexBalls& operator=(const ComplexBalls&) = delete;
 };

@@ -14,6 +14,7 @@
 
 #include "closed_form/arb_handles.h"
 #include "closed_form/nearest_root.h"
+#include "closed_form/root_isolation.h"
 #include "runtime/stop_request.h"
 
 namespace {
@@ -64,7 +65,8 @@ struct Roots {
     std::vector<slong> multiplicity;
 };
 
-void findRoots(const fmpz_poly_factor_t factors, slong precision, Roots& roots) {
+// False when a stop is asked.
+bool findRoots(const fmpz_poly_factor_t factors, slong precision, Roots& roots) {
     roots = {};
     for (slong f = 0; f < factors->num; ++f) {
         slong degree = fmpz_poly_degree(factors->p + f);
@@ -72,7 +74,7 @@ void findRoots(const fmpz_poly_factor_t factors, slong precision, Roots& roots) 
             continue;
         }
         acb_ptr found = _acb_vec_init(degree);
-        arb_fmpz_poly_complex_roots(found, factors->p + f, 0, precision);
+        bool isolated = isolateRoots(found, factors->p + f, precision);
         for (slong i = 0; i < degree; ++i) {
             auto ball = std::make_unique<ComplexBall>();
             acb_set(ball->value, found + i);
@@ -81,7 +83,11 @@ void findRoots(const fmpz_poly_factor_t factors, slong precision, Roots& roots) 
             roots.multiplicity.push_back(factors->exp[f]);
         }
         _acb_vec_clear(found, degree);
+        if (!isolated) {
+            return false;
+        }
     }
+    return true;
 }
 
 enum class Circle { decided, undecided };
@@ -140,7 +146,7 @@ void classConstant(arb_t constant, const fmpz_poly_t pr, const fmpz_poly_t h, co
 }
 
 // Whether u0, a root of the squarefree factor f, is a root of p: of gcd(p, f), whose
-// roots are roots of f, isolated from each other.
+// roots are roots of f, isolated from each other; false when a stop is asked.
 bool isRootOf(const fmpz_poly_t p, const fmpz_poly_t f, const acb_t u0, slong precision) {
     if (fmpz_poly_is_zero(p)) {
         return true;
@@ -152,12 +158,11 @@ bool isRootOf(const fmpz_poly_t p, const fmpz_poly_t f, const acb_t u0, slong pr
         return false;
     }
     acb_ptr roots = _acb_vec_init(degree);
-    arb_fmpz_poly_complex_roots(roots, g.value, 0, precision);
     slong fDegree = fmpz_poly_degree(f);
     acb_ptr all = _acb_vec_init(fDegree);
-    arb_fmpz_poly_complex_roots(all, f, 0, precision);
     bool found = false;
-    for (slong i = 0; i < degree && !found; ++i) {
+    bool isolated = isolateRoots(roots, g.value, precision) && isolateRoots(all, f, precision);
+    for (slong i = 0; isolated && i < degree && !found; ++i) {
         // The root of f that this root of g is: the one ball of f's roots it meets.
         slong meets = 0;
         bool meetsU0 = false;
@@ -183,7 +188,10 @@ Attempt attemptAt(const RationalFunction& form, const fmpz_poly_t h, const fmpz_
                   std::size_t s, slong precision, std::string* problem, bool& undecided) {
     Attempt attempt;
     Roots roots;
-    findRoots(factors, precision, roots);
+    if (!findRoots(factors, precision, roots)) {
+        undecided = true;  // stopped
+        return attempt;
+    }
     std::size_t nearest = 0;
     bool pair = false;
     undecided = nearestRoots(roots, precision, nearest, pair) == Circle::undecided;
@@ -330,6 +338,9 @@ bool growthOfClosedForm(const RationalFunction& closedForm, GrowthFigures& figur
          precision *= 2) {
         bool undecided = false;
         Attempt attempt = attemptAt(closedForm, h.value, factors, s, precision, problem, undecided);
+        if (stoppedWith(problem)) {
+            break;  // the attempt is unfinished
+        }
         if (!undecided && attempt.accurate) {
             figures = std::move(attempt.figures);
             found = true;

@@ -91,8 +91,8 @@ PHASE = textwrap.dedent(
     def growth():
         # Q = (1 - 2t)(1 + 4t²)·R, R of degree 100 with coefficients ±1: three roots
         # on the nearest circle that no precision tells apart, the root isolation
-        # going on to ever higher precisions (minutes). One isolation cannot be cut
-        # short, and those at high precision take seconds: the signal comes early.
+        # going on to ever higher precisions (minutes), each isolation in rounds of a
+        # few steps.
         import random
         random.seed(5)
         q = [1]
@@ -132,7 +132,7 @@ STOP_BOUND = 10.0
 @pytest.mark.parametrize(
     "phase, delay",
     [("reading", 1.0), ("planning", 2.0), ("computing", 2.0), ("closed_form", 5.0),
-     ("growth", 0.3)],
+     ("growth", 12.0)],
 )
 def test_ctrl_c_ends_every_phase_of_a_call(phase, delay, domino_system):
     done = subprocess.run(
