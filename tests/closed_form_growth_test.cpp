@@ -1,13 +1,16 @@
 // The growth figures of the closed form: fractions made by hand with known asymptotics
-// (a period 2, a negative root, a double pole, a polynomial), and the domino strips
-// against Kasteleyn's product formula (the test support's, in long double).
+// (a period 2, a negative root, a double pole, a polynomial), the root isolation's
+// order and stop, and the domino strips against Kasteleyn's product formula (the test
+// support's, in long double).
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
 
+#include "closed_form/arb_handles.h"
 #include "closed_form/closed_form.h"
 #include "closed_form/growth.h"
+#include "closed_form/root_isolation.h"
 #include "run_paths/run_plan.h"
 #include "support/kasteleyn.h"
 #include "support/process.h"
@@ -87,6 +90,59 @@ TEST(ClosedFormGrowthTest, HandMadeFractionsGiveTheirAsymptotics) {
                     << c.name << " class " << r;
             }
         }
+    }
+}
+
+// Every root in its own ball, accurate to the precision asked, in the promised order:
+// the real ones exactly real and ascending, then the pairs, the upper one first; and
+// a stop ends the isolation with false.
+TEST(ClosedFormGrowthTest, RootsAreIsolatedInOrderAndAStopEndsTheIsolation) {
+    struct Case {
+        std::vector<long> coefficients;  // ascending powers of t
+        std::vector<double> real;        // the real roots, ascending
+        std::vector<std::pair<double, double>> upper;  // the nonreal ones above the axis
+    };
+    const std::vector<Case> cases = {
+        {{1, -3, 2}, {0.5, 1.0}, {}},                      // (1 - t)(1 - 2t)
+        {{1, 0, 1}, {}, {{0.0, 1.0}}},                     // 1 + t^2
+        {{1, 0, 0, -8}, {0.5}, {{-0.25, std::sqrt(3.0) / 4}}},  // 1 - 8t^3
+        {{2, -1, 2, -1}, {2.0}, {{0.0, 1.0}}},             // (2 - t)(1 + t^2)
+    };
+    const slong precision = 200;
+    for (const Case& c : cases) {
+        Poly p;
+        for (std::size_t i = 0; i < c.coefficients.size(); ++i) {
+            fmpz_poly_set_coeff_si(p.value, static_cast<slong>(i), c.coefficients[i]);
+        }
+        slong degree = fmpz_poly_degree(p.value);
+        ComplexBalls roots(degree);
+        ASSERT_TRUE(isolateRoots(roots.value, p.value, precision));
+        ASSERT_EQ(static_cast<std::size_t>(degree), c.real.size() + 2 * c.upper.size());
+        slong at = 0;
+        for (double x : c.real) {
+            EXPECT_TRUE(arb_is_zero(acb_imagref(roots.value + at)));
+            EXPECT_NEAR(arf_get_d(arb_midref(acb_realref(roots.value + at)), ARF_RND_NEAR), x,
+                        1e-12);
+            EXPECT_GE(acb_rel_accuracy_bits(roots.value + at), precision);
+            ++at;
+        }
+        for (const auto& [x, y] : c.upper) {
+            for (double sign : {1.0, -1.0}) {
+                const acb_struct* root = roots.value + at;
+                EXPECT_NEAR(arf_get_d(arb_midref(acb_realref(root)), ARF_RND_NEAR), x, 1e-12);
+                EXPECT_NEAR(arf_get_d(arb_midref(acb_imagref(root)), ARF_RND_NEAR), sign * y,
+                            1e-12);
+                EXPECT_GE(acb_rel_accuracy_bits(root), precision);
+                ++at;
+            }
+        }
+        for (slong i = 0; i < degree; ++i) {
+            for (slong j = i + 1; j < degree; ++j) {
+                EXPECT_FALSE(acb_overlaps(roots.value + i, roots.value + j));
+            }
+        }
+        std::atomic<bool> stop{true};
+        EXPECT_FALSE(isolateRoots(roots.value, p.value, precision, &stop));
     }
 }
 

@@ -235,6 +235,52 @@ TEST_F(IdentityTest, ProofsOutOfReachEndAtOnceWithTheirEstimate) {
     }
 }
 
+// A stop asked while a phase runs (from its progress report, on the calling thread)
+// ends the search with the stop's message and no result, whatever the phase: the
+// series it leaves unfinished are never combined.
+TEST_F(IdentityTest, AStopInAnyPhaseEndsTheSearchWithoutAResult) {
+    struct Case {
+        const char* system;
+        const char* phase;  // the start of the phase's progress text
+    };
+    // 1/(1 - t - t^2), found at t^80 and checked to t^302 (x2 raises D to 300); a
+    // chain whose first order is its ceiling 2D = 80, proven by the degree bound.
+    const char* checked = "d 0 2\n1 1 (1,1)(2,1)\n2 2 (300,1)\n";
+    const std::vector<Case> cases = {
+        {checked, "closed form: series of x to"},
+        {checked, "closed form: check of Q·x"},
+        {checked, "closed form: Q·x"},
+        {"d 0 1\n1 1 (1,1)(40,1)\n", "closed form: series of x1"},
+    };
+    for (const Case& c : cases) {
+        for (std::int32_t threads : {1, 3}) {
+            SetUp();
+            load(c.system);
+            SystemBounds bounds = scanSystemBounds(installedSystem());
+            std::atomic<bool> stop{false};
+            DegreeSystem laid;
+            std::string problem;
+            ASSERT_TRUE(planDegreeSystem(installedSystem(), 2 * bounds.degreeBound, &stop, laid,
+                                         &problem))
+                << problem;
+            IdentitySearch search{bounds.degreeBound, bounds.denominatorBits, 64, threads, &stop};
+            bool reached = false;
+            auto observer = [&](const std::string& phase, std::int32_t, std::int32_t) {
+                if (phase.rfind(c.phase, 0) == 0) {
+                    reached = true;
+                    stop.store(true);
+                }
+            };
+            RationalFunction result;
+            bool found = findByIdentity(laid, search, result, &problem, observer);
+            EXPECT_TRUE(reached) << c.phase;
+            EXPECT_FALSE(found) << c.phase;
+            EXPECT_EQ(problem, "the computation was stopped") << c.phase;
+            EXPECT_TRUE(result.numerator.empty() && result.denominator.empty()) << c.phase;
+        }
+    }
+}
+
 TEST_F(IdentityTest, TheReportSaysWhatTheProofRestsOn) {
     EXPECT_EQ(rationalReportText(closedForm(doublingSystem)),
               "1/(1-t-t^100)\n"

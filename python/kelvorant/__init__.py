@@ -63,6 +63,20 @@ def _whole_number(value: object, what: str) -> int:
     return value
 
 
+def _system_text(text: object) -> bytes:
+    if isinstance(text, str):
+        return text.encode()
+    if isinstance(text, (bytes, bytearray, memoryview)):
+        return bytes(text)
+    raise TypeError(f"a system's text must be str or bytes, not {type(text).__name__}")
+
+
+def _file_name(name: object) -> str:
+    if isinstance(name, str) or hasattr(name, "__fspath__"):
+        return str(os.fspath(name))
+    raise TypeError(f"a system's name must be str, not {type(name).__name__}")
+
+
 def _threads(threads: Optional[int]) -> Optional[int]:
     if threads is None:
         return None
@@ -107,9 +121,9 @@ class System:
         """Reads the system from the text of a ``.gf`` file; ``name`` stands for
         the file in messages. Raises SystemFileError for a malformed text; the
         reader's notices (a polynomial without terms, a large system) are issued
-        as KelvorantWarning."""
-        self._text = text.encode() if isinstance(text, str) else bytes(text)
-        self._name = str(name)
+        as KelvorantWarning. A text that is neither str nor bytes raises TypeError."""
+        self._text = _system_text(text)
+        self._name = _file_name(name)
         unknowns, records, notices = _core.inspect(self._text, self._name)
         self._unknowns: int = unknowns
         self._records: int = records
@@ -166,7 +180,9 @@ class System:
         The same as ``kelvorant --exact --order ORDER FILE auto``: just enough
         iterations for every one of these terms to be final. A(t) must have every
         exponent 1 or more; otherwise RunRefusedError (a ValueError) is raised
-        with the command line's message."""
+        with the command line's message, as it is for a run the exact mode cannot
+        hold. An order or thread count that is not an int raises TypeError, one
+        out of its range ValueError; Ctrl-C raises KeyboardInterrupt."""
         order = _whole_number(order, "order")
         if not 0 <= order <= _LARGEST_ORDER:
             raise ValueError(f"order must be a whole number from 0 to {_LARGEST_ORDER}, not {order}")
@@ -176,9 +192,15 @@ class System:
         """The proven closed form x1 = P(t)/Q(t) in lowest terms, as two lists of
         ints (P, Q) in ascending powers of t, Q[0] = 1.
 
-        The same as ``kelvorant --rational FILE auto``. A system out of the
-        closed form's reach raises RunRefusedError with the command line's
-        message."""
+        The same as ``kelvorant --rational FILE auto``, and it raises what the
+        command line refuses or reports, with the command line's message:
+        RunRefusedError (a ValueError) for a system the closed form does not
+        take (an exponent below 1 in A(t)) or whose closed form is out of reach
+        (more than an hour's work, found before it starts or during the search);
+        NoClosedFormError (an ArithmeticError) when no fraction of the proven
+        degrees fits, which a valid system never gives. A thread count that is
+        not an int raises TypeError, one out of 1..1024 ValueError; Ctrl-C raises
+        KeyboardInterrupt."""
         threads = _threads(threads)
         if self._closed_form is None:
             self._closed_form = _core.rational(self._text, self._name, threads)
@@ -227,8 +249,11 @@ def tiles(
         >>> kelvorant.tiles(["##"], width=8, turn=True).series(8)[8]
         12988816
 
-    A fault of the tile set raises TileSetError (a ValueError) naming the
-    picture, or the file and its line."""
+    A fault of the tile set (a row other than ``#`` and ``.``, no picture, a
+    tile too wide, as many weights as pictures missing) raises TileSetError (a
+    ValueError) naming the picture, or the file and its line; a width or a row
+    or weight of the wrong type raises TypeError, a width outside 1..64 or
+    weights beside a tile file ValueError."""
     width = _whole_number(width, "width")
     if isinstance(pictures, (str, bytes)) or hasattr(pictures, "__fspath__"):
         if weights is not None:
@@ -251,19 +276,20 @@ def _tile_text(
 ) -> Tuple[str, List[Tuple[int, int]]]:
     """The tile file of the pictures, and each picture's first and last line in it."""
     if not pictures:
-        raise ValueError("tiles() needs at least one picture")
+        raise TileSetError("tiles() needs at least one picture")
     if weights is not None:
         weights = [_whole_number(w, "a weight") for w in weights]
         if len(weights) != len(pictures):
-            raise ValueError(f"{len(weights)} weights for {len(pictures)} pictures")
+            raise TileSetError(f"{len(weights)} weights for {len(pictures)} pictures")
     lines: List[str] = []
     spans: List[Tuple[int, int]] = []
     for index, picture in enumerate(pictures):
         rows = picture.strip("\n").split("\n") if isinstance(picture, str) else list(picture)
         for row in rows:
-            if not isinstance(row, str) or not row.strip() or row.strip(" \t#.") != "":
-                raise ValueError(
-                    f"picture {index + 1}: {row!r} is not a row of '#' and '.'")
+            if not isinstance(row, str):
+                raise TypeError(f"picture {index + 1}: a row must be a str, not {type(row).__name__}")
+            if not row.strip() or row.strip(" \t#.") != "":
+                raise TileSetError(f"picture {index + 1}: {row!r} is not a row of '#' and '.'")
         first = len(lines) + 1
         if weights is not None:
             lines.append(f"weight {weights[index]}")

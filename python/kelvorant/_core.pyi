@@ -16,18 +16,21 @@ def inspect(text: bytes, file_name: str) -> Tuple[int, int, str]:
     kelvorant.SystemFileError."""
 
 def series(text: bytes, file_name: str, order: int, threads: Optional[int] = None) -> List[int]:
-    """x1's exact coefficients of t^0..t^order."""
+    """x1's exact coefficients of t^0..t^order. Raises kelvorant.SystemFileError or
+    kelvorant.RunRefusedError."""
 
 def rational(
     text: bytes, file_name: str, threads: Optional[int] = None
 ) -> Tuple[List[int], List[int]]:
-    """The proven closed form (P, Q) of x1."""
+    """The proven closed form (P, Q) of x1. Raises kelvorant.SystemFileError,
+    kelvorant.RunRefusedError (also for a closed form out of reach) or
+    kelvorant.NoClosedFormError."""
 
 def growth(
     numerator: List[int], denominator: List[int], file_name: str
 ) -> Tuple[str, int, int, Tuple[str, ...]]:
     """The growth figures (rate, period, pole order, leading constants) of a proven
-    closed form."""
+    closed form. Raises kelvorant.GrowthError."""
 
 def tile_system(
     tile_text: str, width: int, turn: bool, mirror: bool, cylinder: bool

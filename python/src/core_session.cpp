@@ -22,15 +22,19 @@ bool stopped(CallFault* fault) {
 }
 
 // Reads the text into the call's own system; the reader's notices go to *notices.
-bool readText(const std::string& text, const std::string& fileName, LoadedSystem& system,
-              std::string* notices, CallFault* fault) {
+bool readText(const std::string& text, const std::string& fileName,
+              const std::atomic<bool>* stop, LoadedSystem& system, std::string* notices,
+              CallFault* fault) {
     std::istringstream stream(text);
     std::int64_t memory = 0;
     std::string noticesOfRead;
     SystemFileFault fileFault;
-    bool valid = readSystemValue(stream, system, &memory, &fileFault, &noticesOfRead);
+    bool valid = readSystemValue(stream, system, &memory, &fileFault, &noticesOfRead, stop);
     if (notices != nullptr) {
         *notices = noticesOfRead;
+    }
+    if (!valid && stopAsked(stop)) {
+        return stopped(fault);
     }
     if (!valid) {
         return fail(fault, FaultKind::systemFile, fileName, fileFault.line,
@@ -64,10 +68,10 @@ std::int64_t recordCount(const SystemView& system) {
 
 }  // namespace
 
-bool inspectSystem(const std::string& text, const std::string& fileName, SystemShape& shape,
-                   CallFault* fault) {
+bool inspectSystem(const std::string& text, const std::string& fileName,
+                   const std::atomic<bool>* stop, SystemShape& shape, CallFault* fault) {
     LoadedSystem system;
-    if (!readText(text, fileName, system, &shape.notices, fault)) {
+    if (!readText(text, fileName, stop, system, &shape.notices, fault)) {
         return false;
     }
     shape.unknowns = system.view.unknownCount;
@@ -81,7 +85,7 @@ bool seriesOfText(const std::string& text, const std::string& fileName, std::int
     LoadedSystem system;
     RunOptions options{true, false, true, 0, order, threads, stop};
     RunPlan plan;
-    if (!readText(text, fileName, system, nullptr, fault) ||
+    if (!readText(text, fileName, stop, system, nullptr, fault) ||
         !planCall(system.view, fileName, options, plan, fault)) {
         return false;
     }
@@ -95,7 +99,7 @@ bool closedFormOfText(const std::string& text, const std::string& fileName, std:
     LoadedSystem system;
     RunOptions options{true, true, true, 0, -1, threads, stop};
     RunPlan plan;
-    if (!readText(text, fileName, system, nullptr, fault) ||
+    if (!readText(text, fileName, stop, system, nullptr, fault) ||
         !planCall(system.view, fileName, options, plan, fault)) {
         return false;
     }
@@ -105,16 +109,22 @@ bool closedFormOfText(const std::string& text, const std::string& fileName, std:
         return stopped(fault);
     }
     if (!found) {
-        return fail(fault, FaultKind::noClosedForm, fileName, 0,
+        // A search that would pass the hour is refused, as the preparation refuses
+        // one; the message stays the command line's.
+        bool outOfReach = problem.rfind("the closed form of this system is out of reach", 0) == 0;
+        return fail(fault, outOfReach ? FaultKind::refused : FaultKind::noClosedForm, fileName, 0,
                     "--rational: no closed form was found: " + problem);
     }
     return true;
 }
 
 bool growthOfFraction(const RationalFunction& closedForm, const std::string& fileName,
-                      GrowthFigures& figures, CallFault* fault) {
+                      const std::atomic<bool>* stop, GrowthFigures& figures, CallFault* fault) {
     std::string problem;
-    if (!growthOfClosedForm(closedForm, figures, &problem)) {
+    if (!growthOfClosedForm(closedForm, figures, &problem, stop)) {
+        if (stopAsked(stop)) {
+            return stopped(fault);
+        }
         return fail(fault, FaultKind::noGrowth, fileName, 0, "growth: " + problem);
     }
     return true;

@@ -34,9 +34,10 @@ struct SystemShape {
     std::string notices;  // what the reader would write to the console, e.g. "The polinomial is 0"
 };
 
-// Reads the system.
-bool inspectSystem(const std::string& text, const std::string& fileName, SystemShape& shape,
-                   CallFault* fault);
+// Reads the system; the reading ends early, with a stopped fault, once *stop is set
+// (null: never).
+bool inspectSystem(const std::string& text, const std::string& fileName,
+                   const std::atomic<bool>* stop, SystemShape& shape, CallFault* fault);
 
 // The run of `kelvorant --exact --order ORDER --threads THREADS FILE auto`: x1's exact
 // terms of degree 0..order. The run ends early, with a stopped fault, once *stop is set
@@ -51,6 +52,6 @@ bool closedFormOfText(const std::string& text, const std::string& fileName, std:
                       CallFault* fault);
 
 // The growth figures of a proven closed form P/Q (Q in lowest terms, Q[0] = 1); the
-// fault names the file the closed form came from.
+// fault names the file the closed form came from. Stopped as above.
 bool growthOfFraction(const RationalFunction& closedForm, const std::string& fileName,
-                      GrowthFigures& figures, CallFault* fault);
+                      const std::atomic<bool>* stop, GrowthFigures& figures, CallFault* fault);

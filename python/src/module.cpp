@@ -175,8 +175,8 @@ py::tuple inspect(const std::string& text, const std::string& fileName) {
     auto shape = std::make_shared<SystemShape>();
     auto fault = std::make_shared<CallFault>();
     auto valid = std::make_shared<bool>(false);
-    runInterruptibly([=](const std::atomic<bool>*) {
-        *valid = inspectSystem(text, fileName, *shape, fault.get());
+    runInterruptibly([=](const std::atomic<bool>* stop) {
+        *valid = inspectSystem(text, fileName, stop, *shape, fault.get());
     });
     if (!*valid) {
         raise(*fault, fileName);
@@ -241,8 +241,8 @@ py::tuple growth(const py::list& numerator, const py::list& denominator,
     auto figures = std::make_shared<GrowthFigures>();
     auto fault = std::make_shared<CallFault>();
     auto valid = std::make_shared<bool>(false);
-    runInterruptibly([=](const std::atomic<bool>*) {
-        *valid = growthOfFraction(*closedForm, fileName, *figures, fault.get());
+    runInterruptibly([=](const std::atomic<bool>* stop) {
+        *valid = growthOfFraction(*closedForm, fileName, stop, *figures, fault.get());
     });
     if (!*valid) {
         raise(*fault, fileName);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <acb.h>
+#include <acb_poly.h>
 #include <arb.h>
 #include <arb_poly.h>
 #include <flint/fmpz_poly.h>
@@ -18,6 +19,8 @@ inline void initialiseValue(acb_struct* value) { acb_init(value); }
 inline void clearValue(acb_struct* value) { acb_clear(value); }
 inline void initialiseValue(arb_poly_struct* value) { arb_poly_init(value); }
 inline void clearValue(arb_poly_struct* value) { arb_poly_clear(value); }
+inline void initialiseValue(acb_poly_struct* value) { acb_poly_init(value); }
+inline void clearValue(acb_poly_struct* value) { acb_poly_clear(value); }
 
 // One value, held as FLINT's own types hold it (an array of one), so that `value`
 // goes wherever an fmpz_poly_t, arb_t, ... goes.
@@ -35,6 +38,7 @@ using PolyFactors = FlintValue<fmpz_poly_factor_struct>;  // factors with multip
 using Ball = FlintValue<arb_struct>;
 using ComplexBall = FlintValue<acb_struct>;
 using BallPoly = FlintValue<arb_poly_struct>;
+using ComplexPoly = FlintValue<acb_poly_struct>;
 
 // `length` complex balls in one block, as Arb's root finders fill them.
 struct ComplexBalls {

@@ -13,6 +13,7 @@
 #include "closed_form/system_bounds.h"
 #include "exact/degree_series.h"
 #include "exact/exact_run.h"
+#include "runtime/stop_flag.h"
 
 namespace {
 
@@ -90,8 +91,11 @@ bool computeClosedForm(const SystemView& view, const ClosedFormPlan& plan,
                 progress("closed form: series of x1, iteration", done, total);
             };
         }
-        bool found =
-            findRationalFunction(plan, iterateExact(exact, threads, observer), result, problem);
+        ExactSeries series = iterateExact(exact, threads, observer);
+        if (stoppedWith(options.stop, problem)) {
+            return false;  // the series is unfinished
+        }
+        bool found = findRationalFunction(plan, series, result, problem, options.stop);
         result.memoryFigure = exactMemoryFigure(exact);
         return found;
     }
@@ -107,7 +111,8 @@ bool computeClosedForm(const SystemView& view, const ClosedFormPlan& plan,
 }
 
 bool findRationalFunction(const ClosedFormPlan& plan, const ExactSeries& series,
-                          RationalFunction& result, std::string* problem) {
+                          RationalFunction& result, std::string* problem,
+                          const std::atomic<bool>* stop) {
     auto count = static_cast<std::size_t>(2 * plan.degreeBound + 1);
     std::vector<mpz_class> coefficients(count, 0);
     for (const ExactTerm& term : series) {
@@ -117,7 +122,8 @@ bool findRationalFunction(const ClosedFormPlan& plan, const ExactSeries& series,
     }
     result = {};
     result.degreeBound = plan.degreeBound;
-    return findFraction(coefficients, plan.degreeBound, plan.denominatorBits, &result, problem);
+    return findFraction(coefficients, plan.degreeBound, plan.denominatorBits, &result, problem,
+                        stop);
 }
 
 namespace {

@@ -42,9 +42,10 @@ ExactOptions exactRunOptions(const ClosedFormPlan& plan, const ClosedFormOptions
 
 // Finds P/Q from the exact series of x1 and checks it, into result. Returns false
 // with a message in *problem when no P/Q of the proven degrees fits (which a valid
-// system never gives).
+// system never gives), or when the stop request (null: never) ended the search.
 bool findRationalFunction(const ClosedFormPlan& plan, const ExactSeries& series,
-                          RationalFunction& result, std::string* problem);
+                          RationalFunction& result, std::string* problem,
+                          const std::atomic<bool>* stop = nullptr);
 
 // The closed form of the prepared system: with the degree bound's plan, the exact
 // run of `exact` and findRationalFunction; by the identity, the runs degree by degree

@@ -4,6 +4,7 @@
 
 #include "closed_form/rational_search.h"
 #include "modular/word_primes.h"
+#include "runtime/stop_flag.h"
 
 bool proveByDegreeBound(const DegreeSystem& system, std::int64_t degreeBound,
                         double denominatorBits, std::int32_t threads, const Reach& reach,
@@ -16,16 +17,23 @@ bool proveByDegreeBound(const DegreeSystem& system, std::int64_t degreeBound,
             problem)) {
         return false;
     }
+    const std::atomic<bool>* stop = system.data->stop;
     double bits = degreeSeriesBoundBits(system, order, threads);
+    if (stoppedWith(stop, problem)) {
+        return false;
+    }
     std::vector<std::uint64_t> primes =
         runPrimesAbove(static_cast<std::size_t>(std::ceil(bits)) + 1);
     std::vector<DegreeSeries> series = solveDegreeSeries(
         system, seriesRequests(system, primes, order, {1}, false), threads,
         phaseObserver(observer, orderPhase("series of x1", order, primes.size())));
+    if (stoppedWith(stop, problem)) {
+        return false;  // a stopped run leaves its series unfinished, some never started
+    }
     IntegerPolynomial coefficients = combineSeries(primes, series, static_cast<std::size_t>(order) + 1);
     IdentityFacts facts = result.identity;
     result = {};
     result.identity = facts;
     result.identity.used = false;
-    return findFraction(coefficients, degreeBound, denominatorBits, &result, problem);
+    return findFraction(coefficients, degreeBound, denominatorBits, &result, problem, stop);
 }

@@ -14,6 +14,8 @@
 
 #include "closed_form/arb_handles.h"
 #include "closed_form/nearest_root.h"
+#include "closed_form/root_isolation.h"
+#include "runtime/stop_flag.h"
 
 namespace {
 
@@ -63,7 +65,9 @@ struct Roots {
     std::vector<slong> multiplicity;
 };
 
-void findRoots(const fmpz_poly_factor_t factors, slong precision, Roots& roots) {
+// False when the stop request ended the isolation.
+bool findRoots(const fmpz_poly_factor_t factors, slong precision, const std::atomic<bool>* stop,
+               Roots& roots) {
     roots = {};
     for (slong f = 0; f < factors->num; ++f) {
         slong degree = fmpz_poly_degree(factors->p + f);
@@ -71,7 +75,9 @@ void findRoots(const fmpz_poly_factor_t factors, slong precision, Roots& roots) 
             continue;
         }
         ComplexBalls found(degree);
-        arb_fmpz_poly_complex_roots(found.value, factors->p + f, 0, precision);
+        if (!isolateRoots(found.value, factors->p + f, precision, stop)) {
+            return false;
+        }
         for (slong i = 0; i < degree; ++i) {
             auto ball = std::make_unique<ComplexBall>();
             acb_set(ball->value, found.value + i);
@@ -80,6 +86,7 @@ void findRoots(const fmpz_poly_factor_t factors, slong precision, Roots& roots) 
             roots.multiplicity.push_back(factors->exp[f]);
         }
     }
+    return true;
 }
 
 enum class Circle { decided, undecided };
@@ -170,8 +177,10 @@ std::vector<std::string> leadingConstants(ClassConstants classes, bool negative)
 }
 
 // Whether u0, a root of the squarefree factor f, is a root of p: of gcd(p, f), whose
-// roots are roots of f, isolated from each other.
-bool isRootOf(const fmpz_poly_t p, const fmpz_poly_t f, const acb_t u0, slong precision) {
+// roots are roots of f, isolated from each other; false also when the stop request
+// ended the isolation.
+bool isRootOf(const fmpz_poly_t p, const fmpz_poly_t f, const acb_t u0, slong precision,
+              const std::atomic<bool>* stop) {
     if (fmpz_poly_is_zero(p)) {
         return true;
     }
@@ -183,13 +192,13 @@ bool isRootOf(const fmpz_poly_t p, const fmpz_poly_t f, const acb_t u0, slong pr
     }
     ComplexBalls rootsOfG(degree);
     acb_ptr roots = rootsOfG.value;
-    arb_fmpz_poly_complex_roots(roots, g.value, 0, precision);
     slong fDegree = fmpz_poly_degree(f);
     ComplexBalls rootsOfF(fDegree);
     acb_ptr all = rootsOfF.value;
-    arb_fmpz_poly_complex_roots(all, f, 0, precision);
+    bool isolated = isolateRoots(roots, g.value, precision, stop) &&
+                    isolateRoots(all, f, precision, stop);
     bool found = false;
-    for (slong i = 0; i < degree && !found; ++i) {
+    for (slong i = 0; isolated && i < degree && !found; ++i) {
         // The root of f that this root of g is: the one ball of f's roots it meets.
         slong meets = 0;
         bool meetsU0 = false;
@@ -220,11 +229,17 @@ std::string constantName(std::size_t r, std::size_t classes) {
                               std::to_string(classes);
 }
 
+// The attempt at one precision; unfinished (and to be thrown away) when the stop
+// request ended it.
 Attempt attemptAt(const RationalFunction& form, const fmpz_poly_t h,
-                  const fmpz_poly_factor_t factors, std::size_t s, slong precision) {
+                  const fmpz_poly_factor_t factors, std::size_t s, slong precision,
+                  const std::atomic<bool>* stop) {
     Attempt attempt;
     Roots roots;
-    findRoots(factors, precision, roots);
+    if (!findRoots(factors, precision, stop, roots)) {
+        attempt.undecided = true;
+        return attempt;
+    }
     std::size_t nearest = 0;
     bool pair = false;
     attempt.undecided = nearestRoots(roots, precision, nearest, pair) == Circle::undecided;
@@ -254,7 +269,7 @@ Attempt attemptAt(const RationalFunction& form, const fmpz_poly_t h,
     for (std::size_t r = 0; r < s; ++r) {
         Poly pr;
         everySth(pr.value, form.numerator, r, s);
-        if (isRootOf(pr.value, f, root, precision)) {
+        if (isRootOf(pr.value, f, root, precision, stop)) {
             addZeroClass(classes);
             continue;
         }
@@ -301,9 +316,9 @@ int isRootInInterval(const fmpz_poly_t p, const fmpz_poly_t h, const RealRoot& r
 }
 
 bool fastFigures(const RationalFunction& form, const fmpz_poly_t h, std::size_t s,
-                 slong precision, GrowthFigures& figures) {
+                 slong precision, const std::atomic<bool>* stop, GrowthFigures& figures) {
     RealRoot root;
-    if (!nearestRealRoot(h, precision, root)) {
+    if (!nearestRealRoot(h, precision, stop, root)) {
         return false;
     }
     const arb_struct* u0 = root.ball.value;
@@ -338,7 +353,7 @@ bool fastFigures(const RationalFunction& form, const fmpz_poly_t h, std::size_t 
 }  // namespace
 
 bool growthOfClosedForm(const RationalFunction& closedForm, GrowthFigures& figures,
-                        std::string* problem) {
+                        std::string* problem, const std::atomic<bool>* stop) {
     figures = {};
     const std::vector<mpz_class>& q = closedForm.denominator;
     if (q.size() <= 1) {
@@ -350,16 +365,22 @@ bool growthOfClosedForm(const RationalFunction& closedForm, GrowthFigures& figur
     everySth(h.value, q, 0, s);
     // Root isolation of all of H costs far more than the nearest root alone.
     for (slong precision = 256; precision <= 4096; precision *= 2) {
-        if (fastFigures(closedForm, h.value, s, precision, figures)) {
+        if (fastFigures(closedForm, h.value, s, precision, stop, figures)) {
             return true;
         }
         figures = {};
+        if (stoppedWith(stop, problem)) {
+            return false;
+        }
     }
     PolyFactors factors;
     fmpz_poly_factor_squarefree(factors.value, h.value);
     Attempt attempt;
     for (slong precision = 128; precision <= largestPrecision; precision *= 2) {
-        attempt = attemptAt(closedForm, h.value, factors.value, s, precision);
+        attempt = attemptAt(closedForm, h.value, factors.value, s, precision, stop);
+        if (stoppedWith(stop, problem)) {
+            return false;  // the attempt is unfinished
+        }
         if (!attempt.undecided && attempt.uncertain.empty()) {
             figures = std::move(attempt.figures);
             return true;

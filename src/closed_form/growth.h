@@ -11,6 +11,7 @@
 // exactly 0 when u0 is a root of P_r.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -28,9 +29,11 @@ struct GrowthFigures {
 // The figures of the closed form. False, with a message in *problem that is never
 // empty, when no precision tried (up to 2^16 bits) tells the roots of Q nearest to 0
 // apart in modulus or makes every figure certain to 30 digits; the message says which,
-// and the growth rate and period when those were found.
+// and the growth rate and period when those were found. The stop request (null:
+// never) is read between precisions and between the rounds of the root isolation;
+// when it ends the work, the message is "the computation was stopped".
 bool growthOfClosedForm(const RationalFunction& closedForm, GrowthFigures& figures,
-                        std::string* problem);
+                        std::string* problem, const std::atomic<bool>* stop = nullptr);
 
 // "Growth rate: ...\nPeriod: ...\nLeading constant: ...\n", or the pole order.
 std::string growthText(const GrowthFigures& figures);

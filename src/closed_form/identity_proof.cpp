@@ -34,7 +34,8 @@ bool isPolynomialInPower(const IntegerPolynomial& q, std::int64_t stride) {
 
 // The shortest recurrence of x's projection to t^order, rebuilt over the integers
 // until a further prime agrees. False when none settles within the bound of Q's
-// coefficients or the recurrence is too long for the terms to confirm it.
+// coefficients or the recurrence is too long for the terms to confirm it; false with
+// a message in *outOfReach when the search must end (out of reach, or stopped).
 bool findCandidate(const DegreeSystem& system, const IdentitySearch& search, const Reach& reach,
                    std::int64_t order, Candidate& candidate, std::string* outOfReach,
                    const ClosedFormProgress& observer) {
@@ -62,9 +63,16 @@ bool findCandidate(const DegreeSystem& system, const IdentitySearch& search, con
             search.threads,
             phaseObserver(observer, orderPhase("series of x", order, end)));
         for (std::size_t at = next; at < end; ++at) {
+            // A stopped run leaves its series unfinished (some never started).
+            if (stoppedWith(search.stop, outOfReach)) {
+                return false;
+            }
             std::uint64_t prime = primes[at];
             LinearRecurrence recurrence =
-                shortestRecurrence(series[at - next].sequence, prime);
+                shortestRecurrence(series[at - next].sequence, prime, search.stop);
+            if (stoppedWith(search.stop, outOfReach)) {
+                return false;
+            }
             // Too long to be confirmed by 8 more terms: the order is too low.
             if (2 * recurrence.length + 8 > static_cast<std::size_t>(order) + 1) {
                 candidate.length = recurrence.length;
@@ -155,6 +163,9 @@ bool checkIdentity(const DegreeSystem& system, const IdentitySearch& search, con
         return false;
     }
     double bits = degreeSeriesBoundBits(system, last, search.threads) + log2Norm(q);
+    if (stoppedWith(search.stop, outOfReach)) {
+        return false;
+    }
     std::vector<std::uint64_t> primes =
         runPrimesAbove(static_cast<std::size_t>(std::ceil(bits)) + 1);
     std::vector<DegreeSeriesRequest> requests = seriesRequests(system, primes, last, q, false);
@@ -162,13 +173,16 @@ bool checkIdentity(const DegreeSystem& system, const IdentitySearch& search, con
     std::vector<DegreeSeries> series = solveDegreeSeries(
         system, {requests[0]}, search.threads,
         phaseObserver(observer, orderPhase("check of Q·x", last, 1)));
-    if (series[0].lastNonzeroDegree > m) {
+    if (stoppedWith(search.stop, outOfReach) || series[0].lastNonzeroDegree > m) {
         return false;
     }
     std::vector<DegreeSeriesRequest> rest(requests.begin() + 1, requests.end());
     std::vector<DegreeSeries> more = solveDegreeSeries(
         system, rest, search.threads,
         phaseObserver(observer, orderPhase("Q·x", last, primes.size())));
+    if (stoppedWith(search.stop, outOfReach)) {
+        return false;
+    }
     for (const DegreeSeries& s : more) {
         if (s.lastNonzeroDegree > m) {
             return false;

@@ -4,8 +4,12 @@
 
 #include "modular/residues.h"
 #include "modular/word_primes.h"
+#include "runtime/stop_flag.h"
 
 namespace {
+
+// Terms between two looks at the stop request: each costs up to the length's steps.
+constexpr std::size_t stopCheckSteps = 256;
 
 // s[n] + c[1]·s[n-1] + ... + c[length]·s[n-length], modulo the prime.
 std::uint64_t discrepancy(const std::vector<std::uint64_t>& connection,
@@ -38,13 +42,17 @@ void subtractShifted(std::vector<std::uint64_t>& connection,
 
 }  // namespace
 
-LinearRecurrence shortestRecurrence(std::span<const std::uint64_t> sequence, std::uint64_t prime) {
+LinearRecurrence shortestRecurrence(std::span<const std::uint64_t> sequence, std::uint64_t prime,
+                                    const std::atomic<bool>* stop) {
     std::vector<std::uint64_t> connection{1};
     std::vector<std::uint64_t> previous{1};  // the connection before the last length change
     std::uint64_t previousInverse = 1;       // 1 / the discrepancy at that change
     std::size_t length = 0;
     std::size_t shift = 1;  // steps since that change
     for (std::size_t n = 0; n < sequence.size(); ++n) {
+        if (n % stopCheckSteps == 0 && stopAsked(stop)) {
+            break;
+        }
         std::uint64_t d = discrepancy(connection, sequence, n, prime);
         if (d == 0) {
             ++shift;

@@ -1,6 +1,7 @@
 // The shortest linear recurrence of a sequence modulo a prime (Berlekamp-Massey).
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -15,5 +16,7 @@ struct LinearRecurrence {
 };
 
 // The shortest recurrence that the whole sequence satisfies. When a recurrence of
-// length L with 2L <= sequence.size() exists, it is this one and it is unique.
-LinearRecurrence shortestRecurrence(std::span<const std::uint64_t> sequence, std::uint64_t prime);
+// length L with 2L <= sequence.size() exists, it is this one and it is unique. The
+// stop request (null: never) ends the search early, with an unfinished recurrence.
+LinearRecurrence shortestRecurrence(std::span<const std::uint64_t> sequence, std::uint64_t prime,
+                                    const std::atomic<bool>* stop = nullptr);

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <vector>
 
+#include "runtime/stop_flag.h"
+
 namespace {
 
 bool estimateNearestRoot(const fmpz_poly_t h, double& estimate) {
@@ -48,7 +50,8 @@ bool estimateNearestRoot(const fmpz_poly_t h, double& estimate) {
            std::fabs(ratio - previous) <= 1e-12L * std::fabs(ratio);
 }
 
-bool pelletOneRoot(const fmpz_poly_t h, const arb_t radius, slong precision) {
+bool pelletOneRoot(const fmpz_poly_t h, const arb_t radius, slong precision,
+                   const std::atomic<bool>* stop) {
     slong n = fmpz_poly_degree(h);
     BallPoly gHolder;
     BallPoly evenHolder;
@@ -62,7 +65,7 @@ bool pelletOneRoot(const fmpz_poly_t h, const arb_t radius, slong precision) {
     Ball r, power, left, right, term;
     arb_set(r.value, radius);
     bool proven = false;
-    for (int step = 1; step <= 40 && !proven; ++step) {
+    for (int step = 1; step <= 40 && !proven && !stopAsked(stop); ++step) {
         // g(u) = E(u²) + u·O(u²)  ->  E(v)² - v·O(v)², whose roots are the squares.
         arb_poly_zero(even);
         arb_poly_zero(odd);
@@ -111,7 +114,8 @@ int signAt(const fmpz_poly_t p, const arb_t at, slong precision) {
     return arb_is_positive(value.value) ? 1 : arb_is_negative(value.value) ? -1 : 0;
 }
 
-bool nearestRealRoot(const fmpz_poly_t h, slong precision, RealRoot& root) {
+bool nearestRealRoot(const fmpz_poly_t h, slong precision, const std::atomic<bool>* stop,
+                     RealRoot& root) {
     double estimate = 0.0;
     if (!estimateNearestRoot(h, estimate)) {
         return false;
@@ -144,10 +148,10 @@ bool nearestRealRoot(const fmpz_poly_t h, slong precision, RealRoot& root) {
     // rho = |x|·(1 + 2^-j): the widest disc first, then narrower ones.
     Ball rho, modulus;
     arb_abs(modulus.value, x.value);
-    for (slong j = 2; j <= 24; j += 2) {
+    for (slong j = 2; j <= 24 && !stopAsked(stop); j += 2) {
         arb_mul_2exp_si(rho.value, modulus.value, -j);
         arb_add(rho.value, rho.value, modulus.value, 2 * precision);
-        if (pelletOneRoot(h, rho.value, 4 * precision + 2 * fmpz_poly_degree(h))) {
+        if (pelletOneRoot(h, rho.value, 4 * precision + 2 * fmpz_poly_degree(h), stop)) {
             return true;
         }
     }

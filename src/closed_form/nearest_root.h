@@ -2,6 +2,8 @@
 // simple and alone on its circle, without isolating every root.
 #pragma once
 
+#include <atomic>
+
 #include <arb.h>
 #include <flint/fmpz_poly.h>
 
@@ -20,7 +22,8 @@ struct RealRoot {
 // u0 into root: root.ball holds the interval [root.low, root.high] across which H
 // changes sign, about `precision` bits wide relative to u0. False when a step does
 // not conclude.
-bool nearestRealRoot(const fmpz_poly_t h, slong precision, RealRoot& root);
+bool nearestRealRoot(const fmpz_poly_t h, slong precision, const std::atomic<bool>* stop,
+                     RealRoot& root);
 
 // The sign of p at the point, 0 when it is not certain at this precision.
 int signAt(const fmpz_poly_t p, const arb_t at, slong precision);

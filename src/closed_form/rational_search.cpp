@@ -8,6 +8,7 @@
 #include "closed_form/linear_recurrence.h"
 #include "modular/residues.h"
 #include "modular/word_primes.h"
+#include "runtime/stop_flag.h"
 
 namespace {
 
@@ -105,7 +106,8 @@ bool provenCoprime(const std::vector<mpz_class>& numerator,
 }
 
 bool findFraction(const std::vector<mpz_class>& series, std::int64_t degreeBound,
-                  double denominatorBits, RationalFunction* result, std::string* problem) {
+                  double denominatorBits, RationalFunction* result, std::string* problem,
+                  const std::atomic<bool>* stop) {
     // (x1 - x1(0))/t = (P - P(0)·Q)/(t·Q) has a numerator of degree below D, so its
     // shortest recurrence has length at most D and the 2D coefficients t^1..t^2D fix it.
     std::span<const mpz_class> shifted = std::span(series).subspan(1);
@@ -114,7 +116,10 @@ bool findFraction(const std::vector<mpz_class>& series, std::int64_t degreeBound
     DenominatorImage image;
     for (std::size_t index = 0; index < primeLimit; ++index) {
         std::uint64_t prime = searchPrime(index);
-        LinearRecurrence recurrence = shortestRecurrence(residuesOf(shifted, prime), prime);
+        LinearRecurrence recurrence = shortestRecurrence(residuesOf(shifted, prime), prime, stop);
+        if (stoppedWith(stop, problem)) {
+            return false;
+        }
         if (!sharesImageShape(image, recurrence, prime)) {
             continue;
         }

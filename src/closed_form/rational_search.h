@@ -12,6 +12,7 @@
 
 #include <gmpxx.h>
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -32,6 +33,8 @@ bool provenCoprime(const std::vector<mpz_class>& numerator,
 
 // Finds P/Q in lowest terms, Q(0) = 1, from the 2D+1 coefficients of the series;
 // denominatorBits bounds the bits of Q's coefficients and so the primes tried.
-// Returns false with a message when no such fraction of degrees at most D fits.
+// Returns false with a message when no such fraction of degrees at most D fits, or
+// when the stop request (null: never) ended the search.
 bool findFraction(const std::vector<mpz_class>& series, std::int64_t degreeBound,
-                  double denominatorBits, RationalFunction* result, std::string* problem);
+                  double denominatorBits, RationalFunction* result, std::string* problem,
+                  const std::atomic<bool>* stop = nullptr);

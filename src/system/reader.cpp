@@ -8,6 +8,7 @@
 #include "runtime/accounting.h"
 #include "runtime/console.h"
 #include "runtime/run_state.h"
+#include "runtime/stop_flag.h"
 #include "system/matrix.h"
 
 namespace {
@@ -180,6 +181,7 @@ bool checkIndex(std::int32_t value, std::int32_t unknowns, const char* name, std
 struct RecordReading {
     std::int32_t unknowns;
     std::string* notices;  // null: the console
+    const std::atomic<bool>* stop;
     std::string token;
 };
 
@@ -227,6 +229,10 @@ bool readRecord(GfScanner& scanner, MatrixEntry& entry, RecordReading& reading,
 bool readRecords(GfScanner& scanner, MatrixRecords& records, RecordReading& reading,
                  std::int64_t* memory, ReadFailure& failure) {
     while (true) {
+        if (stoppedWith(reading.stop, &failure.problem)) {
+            failure.line = scanner.line;
+            return false;
+        }
         MatrixEntry* entry = allocateEntryIn(records);
         *memory += matrixEntryWeight;
         failure.problem.clear();
@@ -246,7 +252,7 @@ bool readRecords(GfScanner& scanner, MatrixRecords& records, RecordReading& read
 
 // Reads the header and the records into the system; false with the failure set.
 bool readInto(GfScanner& scanner, LoadedSystem& system, std::int64_t* memory,
-              std::string* notices, ReadFailure& failure) {
+              std::string* notices, const std::atomic<bool>* stop, ReadFailure& failure) {
     if (!readHeader(scanner, system.view, failure)) {
         return false;
     }
@@ -256,7 +262,7 @@ bool readInto(GfScanner& scanner, LoadedSystem& system, std::int64_t* memory,
                "**********************\n\n");
     }
     createRowsIn(system.records, system.view.unknownCount, memory);
-    RecordReading reading{system.view.unknownCount, notices, {}};
+    RecordReading reading{system.view.unknownCount, notices, stop, {}};
     return readRecords(scanner, system.records, reading, memory, failure);
 }
 
@@ -317,7 +323,8 @@ Polynomial parsePolynomial(std::string_view token, std::string* problem, std::st
 }
 
 bool readSystemValue(std::istream& stream, LoadedSystem& system, std::int64_t* memory,
-                     SystemFileFault* fault, std::string* notices) {
+                     SystemFileFault* fault, std::string* notices,
+                     const std::atomic<bool>* stop) {
     std::int64_t memoryBefore = *memory;
     GfScanner scanner{stream.rdbuf()};
     ReadFailure failure{};
@@ -327,7 +334,7 @@ bool readSystemValue(std::istream& stream, LoadedSystem& system, std::int64_t* m
     setThreadMemoryAccount(memory);
     bool valid = false;
     try {
-        valid = readInto(scanner, system, memory, notices, failure);
+        valid = readInto(scanner, system, memory, notices, stop, failure);
     } catch (const std::ios_base::failure&) {
         // A name that opens but cannot be read, such as a folder: the file stream
         // throws from its first read.

@@ -6,6 +6,7 @@
 // characters holding one group "(exponent,coefficient)" per term.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <istream>
 #include <string>
@@ -26,9 +27,11 @@ struct SystemFileFault {
 // format (a polynomial without terms, a large system) are appended to *notices, or
 // written to the console when it is null. Returns true when the file is a valid
 // system; otherwise describes the fault in *fault, leaves *system empty and *memory
-// as before, and returns false. Touches no run state.
+// as before, and returns false, as it does when the stop request (null: never) ends
+// the reading between two records. Touches no run state.
 bool readSystemValue(std::istream& stream, LoadedSystem& system, std::int64_t* memory,
-                     SystemFileFault* fault, std::string* notices = nullptr);
+                     SystemFileFault* fault, std::string* notices = nullptr,
+                     const std::atomic<bool>* stop = nullptr);
 
 // For the dialogue and the scripted run: readSystemValue counted in usedMemory, the
 // system then installed into the run state (installSystem), which sets seriesKind,

@@ -89,3 +89,76 @@ def test_reader_notice_becomes_a_warning(tmp_path):
     with pytest.warns(kelvorant.KelvorantWarning, match="The polinomial is 0"):
         system = kelvorant.System.read(path)
     assert system.series(4) == [1, 1, 1, 1, 1]
+
+
+# Every fault raises the class the README's table gives it, with this message;
+# path and line are those of the file at fault, when there is one.
+FAULTS = [
+    # (call, exception class, message, path, line)
+    (lambda: kelvorant.tiles(["#x"], 3), kelvorant.TileSetError,
+     "picture 1: '#x' is not a row of '#' and '.'", None, None),
+    (lambda: kelvorant.tiles([""], 3), kelvorant.TileSetError,
+     "picture 1: '' is not a row of '#' and '.'", None, None),
+    (lambda: kelvorant.tiles(["weight 2\n#"], 3), kelvorant.TileSetError,
+     "picture 1: 'weight 2' is not a row of '#' and '.'", None, None),
+    (lambda: kelvorant.tiles(["##", "# #"], 3), kelvorant.TileSetError,
+     "picture 2: bad character (byte 0x20) in a picture (only '#' and '.' draw a tile)",
+     None, None),
+    (lambda: kelvorant.tiles([], 3), kelvorant.TileSetError,
+     "tiles() needs at least one picture", None, None),
+    (lambda: kelvorant.tiles(["##"], 3, weights=[1, 2]), kelvorant.TileSetError,
+     "2 weights for 1 pictures", None, None),
+    (lambda: kelvorant.System.from_text("t 4 2\n1 3 (1,1)\n", "bad.gf"), kelvorant.SystemFileError,
+     "bad.gf: line 2: not a valid system file: the column 3 lies outside 1..2", "bad.gf", 2),
+    (lambda: kelvorant.System.from_text("t 4 1\n1 1 (0,1)\n", "zero.gf").series(3),
+     kelvorant.RunRefusedError,
+     "zero.gf: line 2: ITERATIONS auto needs every exponent of A(t) to be 1 or more, and this "
+     "record has the exponent 0", "zero.gf", 2),
+    # Roots 1/2 and ±i/2 of Q = (1 - 2t)(1 + 4t²) share their modulus.
+    (lambda: kelvorant.System.from_text("t 4 1\n1 1 (1,2)(2,-4)(3,8)\n", "tie.gf").growth(),
+     kelvorant.GrowthError,
+     "tie.gf: growth: the roots of Q nearest to 0 could not be told apart in modulus",
+     "tie.gf", None),
+]
+
+
+@pytest.mark.parametrize("call, error, message, path, line", FAULTS)
+def test_each_fault_raises_its_class_with_its_message(call, error, message, path, line):
+    with pytest.raises(error) as raised:
+        call()
+    assert type(raised.value) is error
+    assert str(raised.value) == message
+    assert (raised.value.path, raised.value.line) == (path, line)
+
+
+def test_a_closed_form_out_of_reach_is_refused_with_the_command_lines_message(tmp_path):
+    # Q = 1 - t is found at once; its check would run to t^1000001 (x2 = 0 reads x1
+    # with t^1000000), over an hour of work: the search refuses it.
+    path = tmp_path / "reach.gf"
+    path.write_text("t 4 2\n1 1 (1,1)\n1 2 (1000000,1)\n2 2 (1,1)\n")
+    with pytest.raises(kelvorant.RunRefusedError) as raised:
+        kelvorant.System.read(path).rational(threads=2)
+    # The command line reports it with the status of no closed form found.
+    status, _, errors = run_program("--threads", "2", "--rational", path, "auto", "r",
+                                    cwd=tmp_path)
+    assert status == 3
+    assert errors == f"kelvorant: {raised.value}\n"
+    assert "is out of reach" in errors
+
+
+@pytest.mark.parametrize(
+    "call, message",
+    [
+        (lambda: kelvorant.System.from_text(5), "a system's text must be str or bytes, not int"),
+        (lambda: kelvorant.System(None), "a system's text must be str or bytes, not NoneType"),
+        (lambda: kelvorant.System.from_text("t 4 1\n1 1 (1,1)\n", 5),
+         "a system's name must be str, not int"),
+        (lambda: kelvorant.tiles([["#", 5]], 3), "picture 1: a row must be a str, not int"),
+        (lambda: kelvorant.tiles(["##"], 3, weights=["2"]), "a weight must be an int, not str"),
+        (lambda: kelvorant.tiles(["##"], 3.0), "width must be an int, not float"),
+    ],
+)
+def test_an_argument_of_the_wrong_type_raises_type_error(call, message):
+    with pytest.raises(TypeError) as raised:
+        call()
+    assert str(raised.value) == message
