@@ -45,12 +45,11 @@ void runScheduled(const ExactPlan& plan, const std::vector<std::size_t>& indices
                   std::int32_t threads, std::vector<PrimeResidues>& results,
                   std::atomic<std::int64_t>& iterationsDone) {
     std::size_t primeCount = indices.size();
-    auto threadCount = static_cast<std::size_t>(threads);
     auto run = [&](std::size_t at, PrimeWorkspace& workspace, std::int32_t teamSize) {
         results[at] = runPrimeIn(*plan.data, plan.primes.at(indices[at]), workspace, teamSize,
                                  &iterationsDone);
     };
-    runWholeThenShared(primeCount, threadCount, run, plan.data->stop);
+    runWholeThenShared(primeCount, static_cast<std::size_t>(threads), run, plan.data->stop);
 }
 
 }  // namespace
