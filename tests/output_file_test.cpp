@@ -272,6 +272,31 @@ TEST(OutputFileTest, AFailedWriteToTheStandardOutputIsAMessageAndStatusOne) {
     fs::remove_all(folder);
 }
 
+// kelvorant's command-line form and its --help and --version alike; the results file
+// of a run is still appended, as the report was computed.
+TEST(OutputFileTest, KelvorantSaysAFailedWriteToTheStandardOutputWithStatusOne) {
+    const std::vector<std::vector<std::string>> runs = {
+        {"--exact", "domino4.gf", "9", "run"}, {"domino4.gf", "9", "run"}, {"--help"},
+        {"--version"},
+    };
+    const fs::path folder = makeScratchFolder();
+    fs::copy_file(fs::path(KELVORANT_EXAMPLES_DIR) / "domino4.gf", folder / "domino4.gf");
+    ProcessOptions options;
+    options.workingDirectory = folder;
+    ProcessControls controls;
+    controls.standardOutputFile = "/dev/full";
+    for (const auto& arguments : runs) {
+        SCOPED_TRACE(arguments.front());
+        const ProcessResult r =
+            runExecutable(kelvorantExecutable(), "", options, arguments, controls);
+        EXPECT_EQ(r.exitStatus, 1);
+        EXPECT_EQ(r.errors,
+                  "kelvorant: standard output: cannot be written (No space left on device)\n");
+    }
+    EXPECT_TRUE(fs::exists(folder / "run.se"));
+    fs::remove_all(folder);
+}
+
 TEST(OutputFileTest, AStopWhileWritingLeavesTheOldFileAndNoTemporaryOne) {
     const fs::path folder = makeScratchFolder();
     writeFile(folder / "out", "old\n");

@@ -1,10 +1,27 @@
+#include <cstring>
 #include <new>
+#include <string>
 
 #include "runtime/accounting.h"
 #include "programs/command_line.h"
 #include "runtime/console.h"
 #include "programs/run.h"
 #include "programs/scripted_run.h"
+
+namespace {
+
+// The status of a run from the command line, once its output is out: a failed write
+// to the standard output is said on the standard error and makes the status 1.
+int afterOutput(int status) {
+    int error = consoleWriteError();
+    if (error == 0) {
+        return status;
+    }
+    errorWrite(std::string("standard output: cannot be written (") + std::strerror(error) + ")");
+    return status == 0 ? 1 : status;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     try {
@@ -13,10 +30,10 @@ int main(int argc, char** argv) {
         switch (commandLine.action) {
             case CommandAction::showHelp:
                 consoleWrite(usageText());
-                return 0;
+                return afterOutput(0);
             case CommandAction::showVersion:
                 consoleWrite(versionText());
-                return 0;
+                return afterOutput(0);
             case CommandAction::usageError:
                 errorWrite(commandLine.problem + "\nTry 'kelvorant --help' for more information.");
                 return usageErrorStatus;
@@ -25,7 +42,7 @@ int main(int argc, char** argv) {
                 return runProgram();
             case CommandAction::scriptedRun:
                 applyOptions(commandLine);
-                return runScripted(commandLine);
+                return afterOutput(runScripted(commandLine));
         }
         return usageErrorStatus;
     } catch (const std::bad_alloc&) {

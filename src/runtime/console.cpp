@@ -11,13 +11,20 @@ namespace {
 std::ostream* consoleOut = &std::cout;
 std::istream* consoleIn = &std::cin;
 std::ostream* errorOut = &std::cerr;
+int firstWriteError = 0;
 
 }  // namespace
 
 void consoleWrite(std::string_view text) {
+    errno = 0;
     consoleOut->write(text.data(), static_cast<std::streamsize>(text.size()));
     consoleOut->flush();
+    if (!consoleOut->good() && firstWriteError == 0) {
+        firstWriteError = errno != 0 ? errno : EIO;
+    }
 }
+
+int consoleWriteError() { return firstWriteError; }
 
 void errorWrite(std::string_view text) {
     std::string line = "kelvorant: ";

@@ -10,6 +10,10 @@
 // Writes the text to the console and flushes it, so it is visible at once.
 void consoleWrite(std::string_view text);
 
+// The error number of the first write to the console that failed (ENOSPC for a full
+// disk, EPIPE for a closed pipe, ...), or 0 while every write went through.
+int consoleWriteError();
+
 // Writes "kelvorant: " and the text, then a line feed, to the standard error.
 void errorWrite(std::string_view text);
 
