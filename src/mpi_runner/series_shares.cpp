@@ -11,13 +11,16 @@ namespace {
 
 constexpr int seriesTag = 73;
 
-// A batch of requests, broadcast from rank 0 after their count: per request the
+constexpr int requestsTag = 72;
+
+// A rank's share of a batch, sent from rank 0 after its count: per request the
 // prime, the last degree and the sizes of its source and weights, then all their
 // residues. A count of 0 ends the service.
-void sendBatch(const std::vector<DegreeSeriesRequest>& requests, MPI_Comm communicator,
-               std::uint64_t* bytes) {
+void sendShare(const std::vector<DegreeSeriesRequest>& requests, int rank,
+               MPI_Comm communicator, std::uint64_t* bytes) {
     auto count = static_cast<std::int64_t>(requests.size());
-    MPI_Bcast(&count, 1, MPI_INT64_T, 0, communicator);
+    MPI_Send(&count, 1, MPI_INT64_T, rank, requestsTag, communicator);
+    *bytes += sizeof count;
     if (count == 0) {
         return;
     }
@@ -31,26 +34,30 @@ void sendBatch(const std::vector<DegreeSeriesRequest>& requests, MPI_Comm commun
         residues.insert(residues.end(), request.weights.begin(), request.weights.end());
     }
     auto total = static_cast<std::int64_t>(residues.size());
-    MPI_Bcast(headers.data(), static_cast<int>(headers.size()), MPI_INT64_T, 0, communicator);
-    MPI_Bcast(&total, 1, MPI_INT64_T, 0, communicator);
-    MPI_Bcast(residues.data(), static_cast<int>(total), MPI_UINT64_T, 0, communicator);
-    *bytes += sizeof count + sizeof total + headers.size() * sizeof(std::int64_t) +
+    MPI_Send(headers.data(), static_cast<int>(headers.size()), MPI_INT64_T, rank, requestsTag,
+             communicator);
+    MPI_Send(&total, 1, MPI_INT64_T, rank, requestsTag, communicator);
+    MPI_Send(residues.data(), static_cast<int>(total), MPI_UINT64_T, rank, requestsTag,
+             communicator);
+    *bytes += sizeof total + headers.size() * sizeof(std::int64_t) +
               residues.size() * sizeof(std::uint64_t);
 }
 
-// The batch that rank 0 sends; empty when the service ends.
-std::vector<DegreeSeriesRequest> receiveBatch(MPI_Comm communicator) {
+// The share that rank 0 sends this rank; empty when the service ends.
+std::vector<DegreeSeriesRequest> receiveShare(MPI_Comm communicator) {
     std::int64_t count = 0;
-    MPI_Bcast(&count, 1, MPI_INT64_T, 0, communicator);
+    MPI_Recv(&count, 1, MPI_INT64_T, 0, requestsTag, communicator, MPI_STATUS_IGNORE);
     if (count == 0) {
         return {};
     }
     std::vector<std::int64_t> headers(4 * static_cast<std::size_t>(count));
-    MPI_Bcast(headers.data(), static_cast<int>(headers.size()), MPI_INT64_T, 0, communicator);
+    MPI_Recv(headers.data(), static_cast<int>(headers.size()), MPI_INT64_T, 0, requestsTag,
+             communicator, MPI_STATUS_IGNORE);
     std::int64_t total = 0;
-    MPI_Bcast(&total, 1, MPI_INT64_T, 0, communicator);
+    MPI_Recv(&total, 1, MPI_INT64_T, 0, requestsTag, communicator, MPI_STATUS_IGNORE);
     std::vector<std::uint64_t> residues(static_cast<std::size_t>(total));
-    MPI_Bcast(residues.data(), static_cast<int>(total), MPI_UINT64_T, 0, communicator);
+    MPI_Recv(residues.data(), static_cast<int>(total), MPI_UINT64_T, 0, requestsTag, communicator,
+             MPI_STATUS_IGNORE);
     std::vector<DegreeSeriesRequest> requests(static_cast<std::size_t>(count));
     auto from = residues.begin();
     for (std::size_t k = 0; k < requests.size(); ++k) {
@@ -104,7 +111,14 @@ bool runOnRanks(const DegreeSystem& system, const std::vector<DegreeSeriesReques
                 SeriesTraffic& traffic) {
     int ranks = 1;
     MPI_Comm_size(communicator, &ranks);
-    sendBatch(requests, communicator, &traffic.bytesOut);
+    // A rank whose share is empty (fewer requests than ranks) waits for the next.
+    for (int rank = 1; rank < ranks; ++rank) {
+        std::vector<DegreeSeriesRequest> share =
+            shareOf(requests, primesOfRank(requests.size(), rank, ranks));
+        if (!share.empty()) {
+            sendShare(share, rank, communicator, &traffic.bytesOut);
+        }
+    }
     ++traffic.batches;
     traffic.requests += static_cast<std::int64_t>(requests.size());
     std::vector<std::size_t> mine = primesOfRank(requests.size(), 0, ranks);
@@ -138,24 +152,22 @@ SeriesRunner seriesRunnerOnRanks(MPI_Comm communicator, SeriesTraffic* traffic) 
 }
 
 void endSeriesService(MPI_Comm communicator) {
+    int ranks = 1;
+    MPI_Comm_size(communicator, &ranks);
     std::uint64_t bytes = 0;
-    sendBatch({}, communicator, &bytes);
+    for (int rank = 1; rank < ranks; ++rank) {
+        sendShare({}, rank, communicator, &bytes);
+    }
 }
 
 void serveSeriesRequests(const DegreeSystem& system, std::int32_t threads,
                          MPI_Comm communicator) {
-    int rank = 0;
-    int ranks = 1;
-    MPI_Comm_rank(communicator, &rank);
-    MPI_Comm_size(communicator, &ranks);
     for (;;) {
-        std::vector<DegreeSeriesRequest> requests = receiveBatch(communicator);
-        if (requests.empty()) {
+        std::vector<DegreeSeriesRequest> share = receiveShare(communicator);
+        if (share.empty()) {
             return;
         }
-        std::vector<std::size_t> mine = primesOfRank(requests.size(), rank, ranks);
-        for (const DegreeSeries& series :
-             solveDegreeSeries(system, shareOf(requests, mine), threads)) {
+        for (const DegreeSeries& series : solveDegreeSeries(system, share, threads)) {
             sendSeries(series, communicator);
         }
     }
