@@ -127,8 +127,9 @@ TEST(ClosedFormGrowthTest, TheFiguresArePrintedToThirtyDigitsOrAsThePoleOrder) {
 }
 
 // The period line says only what is proven: a period where the nearest roots are
-// 1/lambda times roots of unity, "none" where the degree leaves no order that fits,
-// with the roots found; the rate wherever their common modulus is certain.
+// 1/lambda times roots of unity, "none" where the degree leaves no order that fits
+// a conjugate pair, "not decided" otherwise, with the roots found; the rate wherever
+// their common modulus is certain.
 TEST(ClosedFormGrowthTest, ThePeriodLineSaysWhatIsProven) {
     struct Case {
         const char* name;
@@ -143,13 +144,15 @@ TEST(ClosedFormGrowthTest, ThePeriodLineSaysWhatIsProven) {
          "Period: none, the roots of Q nearest to 0 are not 1/lambda times roots of unity (2 "
          "roots of modulus 0.577350269189625764509148780502, at arguments 0.406785250661331*pi, "
          "-0.406785250661331*pi)\n"},
-        // The system of a weight -1 #### and a weight 1 ###### on width 2: six roots on
-        // one circle, four of them off the axis at irrational arguments.
+        // The system of a weight -1 #### and a weight 1 ###### on width 2: six roots
+        // whose moduli agree to every bit tried, four off the axis at arguments that no
+        // root of unity fits; that six moduli are one is not proven, so neither is
+        // "none".
         {"six tied roots", {1, 0, 1, 0, 0, 0, -1}, {1, 0, 1, 0, -1, 0, -3, 0, -1, 0, -1, 0, 1},
-         "Period: none, the roots of Q nearest to 0 are not 1/lambda times roots of unity (6 "
-         "roots of modulus 0.826031357654186955968987001998, at arguments 0*pi, 1.00000000000000*pi, "
+         "Period: not decided, the roots of Q nearest to 0 are 6 roots of modulus "
+         "0.826031357654186955968987001998, at arguments 0*pi, 1.00000000000000*pi, "
          "0.409064526761620*pi, -0.590935473238380*pi, -0.409064526761620*pi, "
-         "0.590935473238380*pi)\n"},
+         "0.590935473238380*pi, and no period is proven\n"},
     };
     for (const Case& c : cases) {
         GrowthFigures figures;
@@ -168,7 +171,7 @@ TEST(ClosedFormGrowthTest, ThePeriodLineSaysWhatIsProven) {
                                    figures, &problem));
     EXPECT_EQ(figures.growthRate, "1.21060779440608593277065315194");
     EXPECT_EQ(figures.period, 0);
-    EXPECT_TRUE(figures.periodNone);
+    EXPECT_FALSE(figures.periodNone);
 }
 
 // P = F(m-1) - F(m)·t, F the Fibonacci numbers, nearly vanishes at Q's root

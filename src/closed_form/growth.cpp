@@ -210,17 +210,28 @@ slong periodOfCircle(const fmpz_poly_t h, const Roots& roots, const NearestCircl
     double bound = 8.0 * std::pow(static_cast<double>(n), 4.0);
     slong limit = bound < static_cast<double>(largestOrderTried) ? static_cast<slong>(bound)
                                                                 : largestOrderTried;
+    // Two conjugate roots have one modulus exactly; of more roots whose moduli balls
+    // meet, none is proven to lie on the circle, so "none" is said of a pair alone.
+    bool pair = circle.members.size() == 2 &&
+                !arb_is_zero(acb_imagref(roots.balls[circle.members[0]]->value)) &&
+                roots.factor[circle.members[0]] == roots.factor[circle.members[1]] &&
+                circle.members[0] + 1 == circle.members[1];
     slong p = 1;
     for (std::size_t i : circle.members) {
         slong turns = turnsOf(roots.balls[i]->value, limit, precision);
         if (turns == 0) {
-            none = limit < largestOrderTried;
+            none = pair && limit < largestOrderTried;
             return 0;
         }
         p = lcmOf(p, turns);
         if (p > largestOrderTried) {
             return 0;
         }
+    }
+    // The power sums to n·p: past this the exact check would cost more than the rest.
+    constexpr slong largestPowerSums = 1 << 18;
+    if (n * p > largestPowerSums) {
+        return 0;
     }
     return powersMeetOnePositiveRoot(h, p, precision) ? p : 0;
 }
@@ -531,8 +542,7 @@ std::string periodLine(const GrowthFigures& figures) {
                "unity (" + figures.nearestRoots + ")\n";
     }
     return "Period: not decided, the roots of Q nearest to 0 are " + figures.nearestRoots +
-           "; no root of unity of order up to " + std::to_string(largestOrderTried) +
-           " was proven to fit them\n";
+           ", and no period is proven\n";
 }
 
 }  // namespace

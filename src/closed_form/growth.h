@@ -9,8 +9,8 @@
 // that a(n)/lambda^n follows p classes: s for one real u0 > 0, 2s for one u0 < 0, and
 // for any other circle s times the least p that the arguments of H's roots there
 // allow, proven exactly (the p-th powers of those roots are one positive number: see
-// growth.cpp), or proven impossible (no root of unity of the order that the degree
-// allows fits), or left undecided and said so. For a
+// growth.cpp), or for a conjugate pair proven impossible (no root of unity of the
+// order that the degree allows fits), or left undecided and said so. For a
 // simple real u0, a(n) ~ C_r·lambda^n along n = r mod s (mod 2s when u0 < 0), with
 // C_r = -P_r(u0)·|u0|^(r/s) / (u0·H'(u0)), P = sum over r of t^r·P_r(t^s); C_r is
 // exactly 0 when u0 is a root of P_r.
