@@ -60,12 +60,20 @@ const std::vector<HandGrowth> handGrowths = {
      {1.0L, 0.70710678118654752440L}},
     // a(2m) = 1, a(2m+1) = 0: the odd class is exactly zero
     {"period 2 with a zero class", {1}, {1, 0, -1}, 1.0L, 2, 1, {1.0L, NAN}},
-    // a(n) = (-3)^n: the sign turns, constants for n mod 2
-    {"negative root", {1}, {1, 3}, 3.0L, 1, 1, {1.0L, -1.0L}},
-    // a(n) = 1, 0, -1, 0, ...: Q = H(t^2), H's root -1, classes mod 4
-    {"negative root of H", {1}, {1, 0, 1}, 1.0L, 2, 1, {1.0L, NAN, -1.0L, NAN}},
-    // roots exp(±iπ/3): a(n) = 1, 1, 0, -1, -1, 0, ...; a pair off the axis, no constant
-    {"conjugate pair", {1}, {1, -1, 1}, 1.0L, 2, 1, {}},
+    // a(n) = (-3)^n: the sign turns, period 2, constants for n mod 2
+    {"negative root", {1}, {1, 3}, 3.0L, 2, 1, {1.0L, -1.0L}},
+    // a(n) = (-1)^n: the nearest root -1 is a square root of unity
+    {"alternating", {1}, {1, 1}, 1.0L, 2, 1, {1.0L, -1.0L}},
+    // a(n) = 1, 0, -1, 0, ...: Q = H(t^2), H's root -1, roots ±i, period 4
+    {"negative root of H", {1}, {1, 0, 1}, 1.0L, 4, 1, {1.0L, NAN, -1.0L, NAN}},
+    // roots exp(±iπ/3): a(n) = 1, 1, 0, -1, -1, 0, ...; period 6, no constant
+    {"conjugate pair", {1}, {1, -1, 1}, 1.0L, 6, 1, {}},
+    // roots exp(±2iπ/3) of 1 + t + t^2: a(n) = 1, -1, 0, ...; period 3
+    {"cube roots of unity", {1}, {1, 1, 1}, 1.0L, 3, 1, {}},
+    // (1 - t)(1 - t + t^2): the roots 1 and exp(±iπ/3) on one circle, period 6
+    {"a real root beside a pair", {1}, {1, -2, 2, -1}, 1.0L, 6, 1, {}},
+    // 1/(1 - t + 3t^2): a(n) = 3^(n/2)·(c·cos(nθ) + d·sin(nθ)), θ/π irrational
+    {"irrational argument", {1}, {1, -1, 3}, 1.7320508075688772935L, 0, 1, {}},
     // a(n) = n + 1: a double pole, no constant
     {"double pole", {1}, {1, -2, 1}, 1.0L, 1, 2, {}},
     // a(n) = (n + 1)·2^n with period 2 as well: Q = (1 - 2t^2)^2
@@ -168,10 +176,58 @@ TEST(ClosedFormGrowthTest, TheFiguresArePrintedToThirtyDigitsOrAsThePoleOrder) {
     ASSERT_TRUE(growthOfClosedForm(fraction({1}, {1, -1, 1}), figures, &problem));
     EXPECT_EQ(growthText(figures),
               "Growth rate: 1.00000000000000000000000000000\n"
-              "Period: 2\n"
+              "Period: 6\n"
               "Leading constants: none, the roots of Q nearest to 0 are not real\n");
     ASSERT_TRUE(growthOfClosedForm(fraction({1, 1}, {1}), figures, &problem));
     EXPECT_EQ(growthText(figures), "Growth rate: 0 (x1 is a polynomial)\n");
+}
+
+// The period line says only what is proven: a period where the nearest roots are
+// 1/lambda times roots of unity, "none" where the degree leaves no order that fits
+// a conjugate pair, "not decided" otherwise, with the roots found; the rate wherever
+// their common modulus is certain.
+TEST(ClosedFormGrowthTest, ThePeriodLineSaysWhatIsProven) {
+    struct Case {
+        const char* name;
+        Polynomial numerator;
+        Polynomial denominator;
+        const char* periodLine;
+    };
+    const std::vector<Case> cases = {
+        {"1/(1 + t)", {1}, {1, 1}, "Period: 2\n"},
+        {"1/(1 - t + t^2)", {1}, {1, -1, 1}, "Period: 6\n"},
+        {"1/(1 - t + 3t^2)", {1}, {1, -1, 3},
+         "Period: none, the roots of Q nearest to 0 are not 1/lambda times roots of unity (2 "
+         "roots of modulus 0.577350269189625764509148780502, at arguments 0.406785250661331*pi, "
+         "-0.406785250661331*pi)\n"},
+        // The system of a weight -1 #### and a weight 1 ###### on width 2: six roots
+        // whose moduli agree to every bit tried, four off the axis at arguments that no
+        // root of unity fits; that six moduli are one is not proven, so neither is
+        // "none".
+        {"six tied roots", {1, 0, 1, 0, 0, 0, -1}, {1, 0, 1, 0, -1, 0, -3, 0, -1, 0, -1, 0, 1},
+         "Period: not decided, the roots of Q nearest to 0 are 6 roots of modulus "
+         "0.826031357654186955968987001998, at arguments 0*pi, 1.00000000000000*pi, "
+         "0.409064526761620*pi, -0.590935473238380*pi, -0.409064526761620*pi, "
+         "0.590935473238380*pi, and no period is proven\n"},
+    };
+    for (const Case& c : cases) {
+        GrowthFigures figures;
+        std::string problem;
+        ASSERT_TRUE(growthOfClosedForm(fraction(c.numerator, c.denominator), figures, &problem))
+            << c.name << ": " << problem;
+        std::string text = growthText(figures);
+        std::size_t start = text.find("Period: ");
+        ASSERT_NE(start, std::string::npos) << c.name;
+        EXPECT_EQ(text.substr(start, text.find('\n', start) + 1 - start), c.periodLine) << c.name;
+    }
+    GrowthFigures figures;
+    std::string problem;
+    ASSERT_TRUE(growthOfClosedForm(fraction({1, 0, 1, 0, 0, 0, -1},
+                                            {1, 0, 1, 0, -1, 0, -3, 0, -1, 0, -1, 0, 1}),
+                                   figures, &problem));
+    EXPECT_EQ(figures.growthRate, "1.21060779440608593277065315194");
+    EXPECT_EQ(figures.period, 0);
+    EXPECT_FALSE(figures.periodNone);
 }
 
 // P = F(m-1) - F(m)·t, F the Fibonacci numbers, nearly vanishes at Q's root

@@ -281,6 +281,53 @@ TEST_F(IdentityTest, AStopInAnyPhaseEndsTheSearchWithoutAResult) {
     }
 }
 
+// The proof's primes through a runner of the caller's (as an MPI job's ranks run
+// them): a runner that runs each request on its own, in reverse order, gives the
+// same fraction and figures as the run here, sees every batch of the projection and
+// the check, and a runner that fails ends the search with its message.
+TEST_F(IdentityTest, APrimeRunnerOfTheCallersGivesTheSameClosedForm) {
+    load(doublingSystem);
+    SystemBounds bounds = scanSystemBounds(installedSystem());
+    DegreeSystem laid;
+    std::string problem;
+    ASSERT_TRUE(planDegreeSystem(installedSystem(), 2 * bounds.degreeBound, nullptr, laid, &problem));
+    IdentitySearch here{bounds.degreeBound, bounds.denominatorBits, identityFirstOrder, 2};
+    RationalFunction expected;
+    ASSERT_TRUE(findByIdentity(laid, here, expected, &problem)) << problem;
+    std::size_t batches = 0;
+    std::size_t requestsSeen = 0;
+    IdentitySearch shared = here;
+    shared.runSeries = [&](const DegreeSystem& system,
+                           const std::vector<DegreeSeriesRequest>& requests, std::int32_t threads,
+                           const ExactProgressObserver&, std::vector<DegreeSeries>& series,
+                           std::string*) {
+        ++batches;
+        requestsSeen += requests.size();
+        series.assign(requests.size(), DegreeSeries{});
+        for (std::size_t k = requests.size(); k-- > 0;) {
+            series[k] = solveDegreeSeries(system, {requests[k]}, threads)[0];
+        }
+        return true;
+    };
+    RationalFunction result;
+    ASSERT_TRUE(findByIdentity(laid, shared, result, &problem)) << problem;
+    EXPECT_EQ(result.numerator, expected.numerator);
+    EXPECT_EQ(result.denominator, expected.denominator);
+    EXPECT_EQ(rationalReportText(result), rationalReportText(expected));
+    EXPECT_GE(batches, 3u);  // the projection's batches, the check's first prime, the rest
+    EXPECT_GE(static_cast<std::int64_t>(requestsSeen), result.identity.primes);
+
+    IdentitySearch failing = here;
+    failing.runSeries = [](const DegreeSystem&, const std::vector<DegreeSeriesRequest>&,
+                           std::int32_t, const ExactProgressObserver&, std::vector<DegreeSeries>&,
+                           std::string* why) {
+        *why = "rank 3 is gone";
+        return false;
+    };
+    EXPECT_FALSE(findByIdentity(laid, failing, result, &problem));
+    EXPECT_EQ(problem, "rank 3 is gone");
+}
+
 TEST_F(IdentityTest, TheReportSaysWhatTheProofRestsOn) {
     EXPECT_EQ(rationalReportText(closedForm(doublingSystem)),
               "1/(1-t-t^100)\n"

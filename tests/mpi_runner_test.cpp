@@ -89,7 +89,7 @@ TEST_F(MpiRunner, EveryNumberOfRanksWritesTheSingleProcessReport) {
         {"w7.gf", {"domino 7, order 160", {"--exact", "--order", "160"}, "auto"}},
         {"signed.gf", {"signed, untruncated", {"--exact"}, "7"}},
         {"w4.gf", {"domino 4, closed form", {"--rational"}, "auto"}},
-        // 2D = 140: proven by the identity, on rank 0 alone.
+        // 2D = 140: proven by the identity, its primes on every rank.
         {"w7.gf", {"domino 7, closed form by the identity", {"--rational"}, "auto"}},
     };
     for (const auto& [file, c] : cases) {
@@ -104,6 +104,57 @@ TEST_F(MpiRunner, EveryNumberOfRanksWritesTheSingleProcessReport) {
                 << c.name << ", " << ranks << " ranks";
         }
     }
+}
+
+// The closed forms by the identity, with the projection and check primes on every
+// rank: its traps (a short guess that fits many terms, 1/(1 - t - t^300), proven at
+// the ceiling by the degree bound; x1 = 1 by cancellation; a first candidate that
+// fails), a vector denominator larger than x1's, and domino and monomer-dimer strips.
+TEST_F(MpiRunner, TheClosedFormByTheIdentityIsTheSameOnEveryNumberOfRanks) {
+    std::string chain = "d 0 300\n1 1 (1,1)\n1 2 (1,1)\n";
+    for (int k = 2; k < 300; ++k) {
+        chain += std::to_string(k) + " " + std::to_string(k + 1) + " (1,1)\n";
+    }
+    chain += "300 1 (1,1)\n";
+    writeFile(folder / "chain.gf", chain);
+    writeFile(folder / "cancel.gf",
+              "d 0 4\n1 2 (40,1)\n1 3 (40,-1)\n2 2 (1,2)\n2 4 (1,1)\n3 3 (1,2)\n3 4 (1,1)\n"
+              "4 4 (1,3)\n4 1 (1,1)\n");
+    writeFile(folder / "doubling.gf", "d 0 2\n1 1 (1,1)(100,1)\n2 2 (300,1)\n");
+    writeFile(folder / "vector.gf",
+              "d 0 4\n1 1 (1,1)\n2 1 (1,1)\n2 2 (1,2)\n3 2 (40,1)\n3 3 (40,1)\n4 4 (200,1)\n");
+    ASSERT_TRUE(writeDominoStrip(12, folder / "w12.gf"));
+    ASSERT_TRUE(writeDominoStrip(6, folder / "m6.gf", true));
+    const Case closedForm = {"closed form", {"--rational"}, "auto"};
+    for (const char* file :
+         {"chain.gf", "cancel.gf", "doubling.gf", "vector.gf", "w7.gf", "w12.gf", "m6.gf"}) {
+        std::string expected = singleProcess(file, closedForm);
+        ASSERT_NE(expected.find("Proven: "), std::string::npos) << file;
+        for (int ranks : {1, 2, 4}) {
+            std::filesystem::remove(folder / "multi.se");
+            ProcessResult run = onRanks(
+                ranks, concat({mpiRunner().string()},
+                              concat(closedForm.options, {"--threads", "2", file, "auto", "multi"})));
+            ASSERT_EQ(run.exitStatus, 0) << file << ", " << ranks << " ranks\n" << run.errors;
+            EXPECT_EQ(withoutTime(readFile(folder / "multi.se")), expected)
+                << file << ", " << ranks << " ranks";
+        }
+    }
+}
+
+// A rank killed while the identity's primes run ends the job with no results file.
+TEST_F(MpiRunner, ARankThatDiesDuringTheIdentityProofEndsTheJobWithNoResultsFile) {
+    ASSERT_TRUE(writeDominoStrip(16, folder / "w16.gf"));
+    std::vector<std::string> program = {"--rational", "--threads", "1", "w16.gf", "auto", "out"};
+    std::vector<std::string> arguments = launcher(1);
+    arguments.push_back(mpiRunner().string());
+    arguments = concat(arguments, program);
+    arguments =
+        concat(arguments, {":", "-np", "1", "timeout", "-s", "KILL", "2", mpiRunner().string()});
+    arguments = concat(arguments, program);
+    ProcessResult run = runExecutable(mpirun(), "", {.workingDirectory = folder}, arguments);
+    EXPECT_TRUE(run.exitStatus != 0 || run.signal != 0);
+    EXPECT_FALSE(std::filesystem::exists(folder / "out.se"));
 }
 
 TEST_F(MpiRunner, ARankThatCannotReadTheFileEndsTheJobBeforeAnyPrime) {

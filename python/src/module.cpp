@@ -225,10 +225,16 @@ py::tuple rational(const std::string& text, const std::string& fileName,
     return py::make_tuple(pythonList(closedForm->numerator), pythonList(closedForm->denominator));
 }
 
+// Python's ints as GMP's, through their hexadecimal text ("-0x1f"), which Python
+// writes for ints of any size (its decimal text has a limit on the digits).
 std::vector<mpz_class> integers(const py::list& values) {
     std::vector<mpz_class> result;
     for (py::handle value : values) {
-        result.emplace_back(py::str(value).cast<std::string>());
+        py::object hex = py::reinterpret_steal<py::object>(PyNumber_ToBase(value.ptr(), 16));
+        if (!hex) {
+            throw py::error_already_set();
+        }
+        result.emplace_back(hex.cast<std::string>(), 0);
     }
     return result;
 }

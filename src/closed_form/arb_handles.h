@@ -5,6 +5,8 @@
 #include <acb_poly.h>
 #include <arb.h>
 #include <arb_poly.h>
+#include <flint/fmpq.h>
+#include <flint/fmpq_poly.h>
 #include <flint/fmpz_poly.h>
 #include <flint/fmpz_poly_factor.h>
 
@@ -21,6 +23,10 @@ inline void initialiseValue(arb_poly_struct* value) { arb_poly_init(value); }
 inline void clearValue(arb_poly_struct* value) { arb_poly_clear(value); }
 inline void initialiseValue(acb_poly_struct* value) { acb_poly_init(value); }
 inline void clearValue(acb_poly_struct* value) { acb_poly_clear(value); }
+inline void initialiseValue(fmpq_poly_struct* value) { fmpq_poly_init(value); }
+inline void clearValue(fmpq_poly_struct* value) { fmpq_poly_clear(value); }
+inline void initialiseValue(fmpq* value) { fmpq_init(value); }
+inline void clearValue(fmpq* value) { fmpq_clear(value); }
 
 // One value, held as FLINT's own types hold it (an array of one), so that `value`
 // goes wherever an fmpz_poly_t, arb_t, ... goes.
@@ -39,6 +45,8 @@ using Ball = FlintValue<arb_struct>;
 using ComplexBall = FlintValue<acb_struct>;
 using BallPoly = FlintValue<arb_poly_struct>;
 using ComplexPoly = FlintValue<acb_poly_struct>;
+using FractionPoly = FlintValue<fmpq_poly_struct>;  // rational coefficients
+using Fraction = FlintValue<fmpq>;
 
 // `length` complex balls in one block, as Arb's root finders fill them.
 struct ComplexBalls {

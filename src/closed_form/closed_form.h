@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "closed_form/closed_form_records.h"
+#include "closed_form/identity_proof.h"
 #include "exact/exact_run.h"
 
 // What the closed form is asked for, beside the system.
@@ -20,6 +21,7 @@ struct ClosedFormOptions {
     std::int32_t iterations = 0;  // ITERATIONS given, when not auto
     std::int32_t threads = 1;     // below 1 counts as 1
     const std::atomic<bool>* stop = nullptr;  // the caller's stop request; null: never
+    SeriesRunner runSeries = {};  // the identity's primes (identity_proof.h); empty: here
 };
 
 // For --rational: checks that the system allows the closed form and that the work

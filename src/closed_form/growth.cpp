@@ -91,43 +91,188 @@ bool findRoots(const fmpz_poly_factor_t factors, slong precision, const std::ato
 
 enum class Circle { decided, undecided };
 
-// The root of least modulus (its index) and whether its conjugate is the only other
-// root on its circle; undecided while another root's modulus is not certainly larger.
-Circle nearestRoots(const Roots& roots, slong precision, std::size_t& nearest, bool& pair) {
+// The roots on the circle nearest to 0: the root of least modulus and every root whose
+// modulus ball meets theirs, so that every other root is certainly farther out. The
+// hull holds the least modulus; it is narrow when the circle's roots lie on one circle
+// in truth (Arb never proves two moduli equal).
+struct NearestCircle {
+    std::vector<std::size_t> members;
+    Ball hull;
+};
+
+Circle nearestCircle(const Roots& roots, slong precision, NearestCircle& circle) {
     std::size_t count = roots.balls.size();
     std::vector<std::unique_ptr<Ball>> moduli;
     for (std::size_t i = 0; i < count; ++i) {
         moduli.push_back(std::make_unique<Ball>());
         acb_abs(moduli[i]->value, roots.balls[i]->value, precision);
     }
-    nearest = 0;
+    std::size_t nearest = 0;
     for (std::size_t i = 1; i < count; ++i) {
         if (arf_cmp(arb_midref(moduli[i]->value), arb_midref(moduli[nearest]->value)) < 0) {
             nearest = i;
         }
     }
-    // Arb gives the real roots exactly real and the others in conjugate pairs, the
-    // one above the axis first.
-    const acb_struct* root = roots.balls[nearest]->value;
-    pair = !arb_is_zero(acb_imagref(root));
+    std::vector<bool> member(count, false);
+    member[nearest] = true;
+    arb_set(circle.hull.value, moduli[nearest]->value);
+    for (bool grown = true; grown;) {
+        grown = false;
+        for (std::size_t i = 0; i < count; ++i) {
+            if (!member[i] && arb_overlaps(moduli[i]->value, circle.hull.value)) {
+                member[i] = true;
+                arb_union(circle.hull.value, circle.hull.value, moduli[i]->value, precision);
+                grown = true;
+            }
+        }
+    }
+    circle.members.clear();
     for (std::size_t i = 0; i < count; ++i) {
-        if (i == nearest) {
-            continue;
-        }
-        bool conjugate = pair && roots.factor[i] == roots.factor[nearest] &&
-                         arb_overlaps(acb_realref(roots.balls[i]->value), acb_realref(root)) &&
-                         !arb_is_zero(acb_imagref(roots.balls[i]->value)) &&
-                         arb_is_positive(acb_imagref(roots.balls[i]->value)) !=
-                             arb_is_positive(acb_imagref(root)) &&
-                         (i + 1 == nearest || nearest + 1 == i);
-        if (conjugate) {
-            continue;
-        }
-        if (!arb_lt(moduli[nearest]->value, moduli[i]->value)) {
+        if (member[i]) {
+            circle.members.push_back(i);
+        } else if (!arb_gt(moduli[i]->value, circle.hull.value)) {
             return Circle::undecided;
         }
     }
     return Circle::decided;
+}
+
+// The roots of H, each with its squarefree factor and multiplicity, at the precision;
+// false when the stop request ended the isolation.
+bool rootsOf(const fmpz_poly_t h, slong precision, const std::atomic<bool>* stop, Roots& roots) {
+    PolyFactors factors;
+    fmpz_poly_factor_squarefree(factors.value, h);
+    return findRoots(factors.value, precision, stop, roots);
+}
+
+// Whether the roots u_j of H on its nearest circle all have u_j^p equal to one real
+// positive number, decided exactly: G, the polynomial whose roots are the p-th powers
+// of H's (from H's power sums), has on its own nearest circle one root alone, and
+// that root is real (Arb isolates the distinct roots of an integer polynomial and
+// gives the real ones an imaginary part of exactly 0) and positive. As |u|^p grows
+// with |u|, G's nearest roots are the powers of H's.
+bool powersMeetOnePositiveRoot(const fmpz_poly_t h, slong p, slong precision,
+                               const std::atomic<bool>* stop) {
+    slong n = fmpz_poly_degree(h);
+    FractionPoly hq, sums, picked, g;
+    fmpq_poly_set_fmpz_poly(hq.value, h);
+    fmpq_poly_power_sums(sums.value, hq.value, n * p + 1);
+    for (slong k = 0; k <= n; ++k) {
+        Fraction c;
+        fmpq_poly_get_coeff_fmpq(c.value, sums.value, k * p);
+        fmpq_poly_set_coeff_fmpq(picked.value, k, c.value);
+    }
+    fmpq_poly_power_sums_to_poly(g.value, picked.value);
+    Poly gz;
+    fmpq_poly_get_numerator(gz.value, g.value);
+    Roots roots;
+    NearestCircle circle;
+    if (!rootsOf(gz.value, precision, stop, roots) || roots.balls.empty() || nearestCircle(roots, precision, circle) == Circle::undecided ||
+        circle.members.size() != 1) {
+        return false;
+    }
+    const acb_struct* w = roots.balls[circle.members[0]]->value;
+    return arb_is_zero(acb_imagref(w)) && arb_is_positive(acb_realref(w));
+}
+
+// The least p >= 1 with (arg u / 2 pi)·p an integer, as far as the ball tells, up to
+// the limit; 0 when none.
+slong turnsOf(const acb_t u, slong limit, slong precision) {
+    Ball turn, times;
+    acb_arg(turn.value, u, precision);
+    arb_const_pi(times.value, precision);
+    arb_div(turn.value, turn.value, times.value, precision);
+    arb_mul_2exp_si(turn.value, turn.value, -1);
+    for (slong p = 1; p <= limit; ++p) {
+        arb_mul_si(times.value, turn.value, p, precision);
+        if (arb_contains_int(times.value)) {
+            return p;
+        }
+    }
+    return 0;
+}
+
+slong lcmOf(slong a, slong b) {
+    slong x = a;
+    slong y = b;
+    while (y != 0) {
+        slong rest = x % y;
+        x = y;
+        y = rest;
+    }
+    return a / x * b;
+}
+
+// Orders of roots of unity tried; ζ = u/|u| for a root u of H of degree n has degree
+// at most 2n(n - 1) over the rationals, and a root of unity of order m has degree
+// phi(m) >= sqrt(m/2), so past 8n^4 no order can fit.
+constexpr slong largestOrderTried = 100000;
+
+// What the nearest circle's roots of unity are: the period p of H's nearest roots
+// (u_j = |u|·ζ_j with ζ_j^p = 1, the least such p, proven), or 0 with `none` set when
+// some ζ_j is proven not a root of unity.
+slong periodOfCircle(const fmpz_poly_t h, const Roots& roots, const NearestCircle& circle,
+                     slong precision, const std::atomic<bool>* stop, bool& none) {
+    none = false;
+    slong n = fmpz_poly_degree(h);
+    double bound = 8.0 * std::pow(static_cast<double>(n), 4.0);
+    slong limit = bound < static_cast<double>(largestOrderTried) ? static_cast<slong>(bound)
+                                                                : largestOrderTried;
+    // Two conjugate roots have one modulus exactly; of more roots whose moduli balls
+    // meet, none is proven to lie on the circle, so "none" is said of a pair alone.
+    bool pair = circle.members.size() == 2 &&
+                !arb_is_zero(acb_imagref(roots.balls[circle.members[0]]->value)) &&
+                roots.factor[circle.members[0]] == roots.factor[circle.members[1]] &&
+                circle.members[0] + 1 == circle.members[1];
+    slong p = 1;
+    for (std::size_t i : circle.members) {
+        slong turns = turnsOf(roots.balls[i]->value, limit, precision);
+        if (turns == 0) {
+            none = pair && limit < largestOrderTried;
+            return 0;
+        }
+        p = lcmOf(p, turns);
+        if (p > largestOrderTried) {
+            return 0;
+        }
+    }
+    // The power sums to n·p: past this the exact check would cost more than the rest.
+    constexpr slong largestPowerSums = 1 << 18;
+    if (n * p > largestPowerSums) {
+        return 0;
+    }
+    return powersMeetOnePositiveRoot(h, p, precision, stop) ? p : 0;
+}
+
+// "2 roots of modulus M, at arguments a*pi, b*pi" for Q's roots on the nearest
+// circle, from H's: t^s = u.
+std::string circleText(const Roots& roots, const NearestCircle& circle, std::size_t s,
+                       slong precision) {
+    Ball modulus, argument, pi;
+    arb_root_ui(modulus.value, circle.hull.value, s, precision);
+    arb_const_pi(pi.value, precision);
+    std::size_t count = circle.members.size() * s;
+    std::string text = std::to_string(count) + (count == 1 ? " root" : " roots") +
+                       " of modulus " + ballText(modulus.value) + ", at argument" +
+                       (count == 1 ? " " : "s ");
+    constexpr std::size_t shown = 12;
+    std::size_t written = 0;
+    for (std::size_t i : circle.members) {
+        for (std::size_t k = 0; k < s && written < shown; ++k, ++written) {
+            // (arg u + 2 pi k)/s, in units of pi.
+            acb_arg(argument.value, roots.balls[i]->value, precision);
+            arb_div(argument.value, argument.value, pi.value, precision);
+            arb_add_si(argument.value, argument.value, 2 * static_cast<slong>(k), precision);
+            arb_div_ui(argument.value, argument.value, s, precision);
+            if (arf_cmp_si(arb_midref(argument.value), 1) > 0) {
+                arb_sub_si(argument.value, argument.value, 2, precision);  // into (-1, 1]
+            }
+            char* digits = arb_get_str(argument.value, 15, ARB_STR_NO_RADIUS);
+            text += (written == 0 ? "" : ", ") + std::string(digits) + "*pi";
+            flint_free(digits);
+        }
+    }
+    return text + (count > shown ? ", ..." : "");
 }
 
 // -P_r(u0)·|u0|^(r/s) / (u0·H'(u0)), the constant of a(n)/lambda^n along n = r mod s.
@@ -240,30 +385,45 @@ Attempt attemptAt(const RationalFunction& form, const fmpz_poly_t h,
         attempt.undecided = true;
         return attempt;
     }
-    std::size_t nearest = 0;
-    bool pair = false;
-    attempt.undecided = nearestRoots(roots, precision, nearest, pair) == Circle::undecided;
+    NearestCircle circle;
+    attempt.undecided = nearestCircle(roots, precision, circle) == Circle::undecided;
     if (attempt.undecided) {
         return attempt;
     }
-    const acb_struct* root = roots.balls[nearest]->value;
     GrowthFigures& figures = attempt.figures;
-    figures.period = static_cast<std::int64_t>(s) * (pair ? 2 : 1);
-    figures.poleOrder = roots.multiplicity[nearest];
-    Ball modulus, lambda, rootModulus;
-    acb_abs(modulus.value, root, precision);
-    arb_root_ui(rootModulus.value, modulus.value, s, precision);  // |z0|
+    for (std::size_t i : circle.members) {
+        figures.poleOrder = std::max<std::int64_t>(figures.poleOrder, roots.multiplicity[i]);
+    }
+    Ball lambda, rootModulus;
+    arb_root_ui(rootModulus.value, circle.hull.value, s, precision);  // |z0|
     arb_inv(lambda.value, rootModulus.value, precision);
     attempt.rateUncertain = arb_rel_accuracy_bits(lambda.value) < neededBits;
     if (attempt.rateUncertain) {
         attempt.uncertain = "the growth rate";
     }
     figures.growthRate = ballText(lambda.value);
-    if (figures.poleOrder > 1 || pair) {
+    const acb_struct* root = roots.balls[circle.members[0]]->value;
+    bool single = circle.members.size() == 1 && arb_is_zero(acb_imagref(root));
+    if (single) {
+        // u0 > 0: Q's nearest roots are |z0| times the s-th roots of unity; u0 < 0:
+        // the odd 2s-th ones.
+        figures.period = static_cast<std::int64_t>(s) * (arb_is_negative(acb_realref(root)) ? 2 : 1);
+    } else {
+        figures.period = static_cast<std::int64_t>(s) *
+                         periodOfCircle(h, roots, circle, precision, stop, figures.periodNone);
+        if (figures.period == 0) {
+            figures.nearestRoots = circleText(roots, circle, s, precision);
+        }
+        for (std::size_t i : circle.members) {
+            figures.realAmongNearest =
+                figures.realAmongNearest || arb_is_zero(acb_imagref(roots.balls[i]->value));
+        }
+    }
+    if (figures.poleOrder > 1 || !single) {
         return attempt;
     }
     const arb_struct* u0 = acb_realref(root);
-    const fmpz_poly_struct* f = factors->p + roots.factor[nearest];
+    const fmpz_poly_struct* f = factors->p + roots.factor[circle.members[0]];
     bool negative = arb_is_negative(u0);
     ClassConstants classes;
     for (std::size_t r = 0; r < s; ++r) {
@@ -292,8 +452,11 @@ std::string failureText(const Attempt& attempt) {
     if (attempt.rateUncertain) {
         return attempt.uncertain + reach;
     }
-    return "the growth rate is " + attempt.figures.growthRate + " with period " +
-           std::to_string(attempt.figures.period) + ", but " + attempt.uncertain + reach;
+    std::string period = attempt.figures.period == 0
+                             ? std::string()
+                             : " with period " + std::to_string(attempt.figures.period);
+    return "the growth rate is " + attempt.figures.growthRate + period + ", but " +
+           attempt.uncertain + reach;
 }
 
 // Whether the simple root in root's interval is one of p.
@@ -330,7 +493,7 @@ bool fastFigures(const RationalFunction& form, const fmpz_poly_t h, std::size_t 
         return false;
     }
     figures.growthRate = ballText(lambda.value);
-    figures.period = static_cast<std::int64_t>(s);
+    figures.period = static_cast<std::int64_t>(s) * (arb_is_negative(u0) ? 2 : 1);
     figures.poleOrder = 1;
     ClassConstants classes;
     for (std::size_t r = 0; r < s; ++r) {
@@ -390,20 +553,36 @@ bool growthOfClosedForm(const RationalFunction& closedForm, GrowthFigures& figur
     return false;
 }
 
+namespace {
+
+std::string periodLine(const GrowthFigures& figures) {
+    if (figures.period > 0) {
+        return "Period: " + std::to_string(figures.period) + "\n";
+    }
+    if (figures.periodNone) {
+        return "Period: none, the roots of Q nearest to 0 are not 1/lambda times roots of "
+               "unity (" + figures.nearestRoots + ")\n";
+    }
+    return "Period: not decided, the roots of Q nearest to 0 are " + figures.nearestRoots +
+           ", and no period is proven\n";
+}
+
+}  // namespace
+
 std::string growthText(const GrowthFigures& figures) {
     if (figures.poleOrder == 0) {
         return "Growth rate: 0 (x1 is a polynomial)\n";
     }
-    std::string text = "Growth rate: " + figures.growthRate +
-                       "\nPeriod: " + std::to_string(figures.period) + "\n";
-    bool many = figures.period > 1 || figures.leadingConstants.size() > 1;
+    std::string text = "Growth rate: " + figures.growthRate + "\n" + periodLine(figures);
+    bool many = figures.period != 1 || figures.leadingConstants.size() > 1;
     std::string label = many ? "Leading constants: " : "Leading constant: ";
     if (figures.poleOrder > 1) {
         return text + label + "none, the pole" + (figures.period > 1 ? "s have" : " has") +
                " order " + std::to_string(figures.poleOrder) + "\n";
     }
     if (figures.leadingConstants.empty()) {
-        return text + label + "none, the roots of Q nearest to 0 are not real\n";
+        return text + label + "none, the roots of Q nearest to 0 are not " +
+               (figures.realAmongNearest ? "all real\n" : "real\n");
     }
     if (figures.leadingConstants.size() == 1) {
         return text + label + figures.leadingConstants[0] + "\n";

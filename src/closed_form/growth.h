@@ -2,10 +2,15 @@
 // arithmetic (Arb): every digit printed is certain.
 //
 // With Q in lowest terms and s the largest power such that Q(t) = H(t^s), the roots
-// of Q nearest to 0 are the s-th roots of those of H nearest to 0. When H has one
-// there, u0 (real), or a conjugate pair, the period (the number of roots of Q on that
-// circle) is s or 2s, decided exactly by that structure; any other tie in modulus is
-// not decided and reported as such. The growth rate is lambda = |u0|^(-1/s). For a
+// of Q nearest to 0 are the s-th roots of those of H nearest to 0, and the growth rate
+// is lambda = |u0|^(-1/s), |u0| their modulus, printed wherever that modulus is
+// certain (also when several roots share the circle). The period is the least p such
+// that every root of Q on that circle is lambda^(-1) times a p-th root of unity, so
+// that a(n)/lambda^n follows p classes: s for one real u0 > 0, 2s for one u0 < 0, and
+// for any other circle s times the least p that the arguments of H's roots there
+// allow, proven exactly (the p-th powers of those roots are one positive number: see
+// growth.cpp), or for a conjugate pair proven impossible (no root of unity of the
+// order that the degree allows fits), or left undecided and said so. For a
 // simple real u0, a(n) ~ C_r·lambda^n along n = r mod s (mod 2s when u0 < 0), with
 // C_r = -P_r(u0)·|u0|^(r/s) / (u0·H'(u0)), P = sum over r of t^r·P_r(t^s); C_r is
 // exactly 0 when u0 is a root of P_r.
@@ -20,9 +25,14 @@
 
 struct GrowthFigures {
     std::string growthRate;  // lambda to 30 significant digits; "0" for a polynomial
-    std::int64_t period = 0;     // roots of Q on the circle |t| = 1/lambda
+    // a(n)/lambda^n asymptotically periodic with this least period; 0 when none is
+    // proven, and then nearestRoots says what is on the circle |t| = 1/lambda.
+    std::int64_t period = 0;
+    bool periodNone = false;  // proven: the circle's roots are not lambda^-1 times roots of unity
+    std::string nearestRoots;    // "2 roots of modulus M, at arguments a*pi, b*pi"
+    bool realAmongNearest = false;  // when several roots of H share the circle
     std::int64_t poleOrder = 0;  // their multiplicity; 0 for a polynomial
-    // Empty when poleOrder > 1, and when H's nearest roots are a conjugate pair.
+    // Empty when poleOrder > 1, and when H's nearest circle holds anything but one real root.
     std::vector<std::string> leadingConstants;
 };
 

@@ -23,6 +23,27 @@ struct Candidate {
     std::int64_t primes = 0;
 };
 
+// The batch's series, by the search's runner or on this process's threads.
+bool runBatch(const DegreeSystem& system, const IdentitySearch& search,
+              const std::vector<DegreeSeriesRequest>& requests,
+              const ExactProgressObserver& observer, std::vector<DegreeSeries>& series,
+              std::string* problem) {
+    if (!search.runSeries || requests.empty()) {
+        series = solveDegreeSeries(system, requests, search.threads, observer);
+        return true;
+    }
+    series.clear();
+    if (!search.runSeries(system, requests, search.threads, observer, series, problem)) {
+        return false;
+    }
+    if (series.size() != requests.size()) {
+        *problem = "the series runner gave " + std::to_string(series.size()) + " results for " +
+                   std::to_string(requests.size()) + " primes";
+        return false;
+    }
+    return true;
+}
+
 bool isPolynomialInPower(const IntegerPolynomial& q, std::int64_t stride) {
     for (std::size_t i = 0; i < q.size(); ++i) {
         if (q[i] != 0 && static_cast<std::int64_t>(i) % stride != 0) {
@@ -57,11 +78,14 @@ bool findCandidate(const DegreeSystem& system, const IdentitySearch& search, con
                          "the denominator's search needs the series of x", outOfReach)) {
             return false;
         }
-        std::vector<DegreeSeries> series = solveDegreeSeries(
-            system,
-            seriesRequests(system, std::span(primes).subspan(next, end - next), order, {1}, true),
-            search.threads,
-            phaseObserver(observer, orderPhase("series of x", order, end)));
+        std::vector<DegreeSeries> series;
+        if (!runBatch(system, search,
+                      seriesRequests(system, std::span(primes).subspan(next, end - next), order,
+                                     {1}, true),
+                      phaseObserver(observer, orderPhase("series of x", order, end)), series,
+                      outOfReach)) {
+            return false;
+        }
         for (std::size_t at = next; at < end; ++at) {
             // A stopped run leaves its series unfinished (some never started).
             if (stoppedWith(search.stop, outOfReach)) {
@@ -170,17 +194,21 @@ bool checkIdentity(const DegreeSystem& system, const IdentitySearch& search, con
         runPrimesAbove(static_cast<std::size_t>(std::ceil(bits)) + 1);
     std::vector<DegreeSeriesRequest> requests = seriesRequests(system, primes, last, q, false);
     // One prime first: a wrong candidate fails on it, most likely.
-    std::vector<DegreeSeries> series = solveDegreeSeries(
-        system, {requests[0]}, search.threads,
-        phaseObserver(observer, orderPhase("check of Q·x", last, 1)));
+    std::vector<DegreeSeries> series;
+    if (!runBatch(system, search, {requests[0]},
+                  phaseObserver(observer, orderPhase("check of Q·x", last, 1)), series,
+                  outOfReach)) {
+        return false;
+    }
     if (stoppedWith(search.stop, outOfReach) || series[0].lastNonzeroDegree > m) {
         return false;
     }
     std::vector<DegreeSeriesRequest> rest(requests.begin() + 1, requests.end());
-    std::vector<DegreeSeries> more = solveDegreeSeries(
-        system, rest, search.threads,
-        phaseObserver(observer, orderPhase("Q·x", last, primes.size())));
-    if (stoppedWith(search.stop, outOfReach)) {
+    std::vector<DegreeSeries> more;
+    if (!runBatch(system, search, rest,
+                  phaseObserver(observer, orderPhase("Q·x", last, primes.size())), more,
+                  outOfReach) ||
+        stoppedWith(search.stop, outOfReach)) {
         return false;
     }
     for (const DegreeSeries& s : more) {

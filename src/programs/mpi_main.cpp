@@ -1,5 +1,6 @@
 // kelvorant-mpi: the command-line form of the exact and closed-form runs, with the
-// primes spread over the ranks of an MPI job.
+// primes spread over the ranks of an MPI job (the exact run's, or the identity
+// proof's projection and check primes).
 //
 //     mpirun -np R kelvorant-mpi [OPTIONS] --exact FILE.gf ITERATIONS RESULTS
 //
@@ -15,6 +16,7 @@
 #include <string>
 
 #include "closed_form/closed_form.h"
+#include "exact/degree_series.h"
 #include "exact/exact_text.h"
 #include "runtime/accounting.h"
 #include "programs/command_line.h"
@@ -27,6 +29,7 @@
 #include "iteration/vectors.h"
 #include "mpi_runner/job_checks.h"
 #include "mpi_runner/prime_shares.h"
+#include "mpi_runner/series_shares.h"
 #include "report/report.h"
 #include "system/installed_system.h"
 
@@ -84,6 +87,8 @@ std::uint64_t planDigest(const RunPlan& run) {
     mix(static_cast<std::uint64_t>(run.iterations));
     mix(static_cast<std::uint64_t>(rationalMode ? run.closedForm.truncationOrder : truncationOrder));
     mix(static_cast<std::uint64_t>(plan.data ? exactMemoryFigure(plan) : 0));
+    mix(static_cast<std::uint64_t>(run.closedForm.degreeBound));
+    mix(static_cast<std::uint64_t>(run.closedForm.byIdentity ? 1 : 0));
     return hash;
 }
 
@@ -115,18 +120,38 @@ bool prepareRank(const CommandLine& commandLine, RunPlan& plan, std::string* mes
     return prepared;
 }
 
-// The closed form by the identity: rank 0 alone, on its threads (its runs degree by
-// degree are many short passes over the whole system, one per degree). Returns the
-// exit status.
-int computeClosedFormOnRankZero(const RunPlan& plan) {
+// On a rank other than 0, for the closed form by the identity: the system laid out
+// as rank 0 lays it out, then its share of each batch of primes until rank 0 ends.
+int serveClosedForm(const RunPlan& plan) {
+    DegreeSystem system;
+    std::string problem;
+    bool planned = planDegreeSystem(installedSystem(), 2 * plan.closedForm.degreeBound, nullptr,
+                                    system, &problem);
+    if (!allRanksSucceeded(planned, planned ? std::string() : problem + "\n", MPI_COMM_WORLD)) {
+        return refusedStatus;
+    }
+    serveSeriesRequests(system, threadCount, MPI_COMM_WORLD);
+    return 0;
+}
+
+// The closed form by the identity: its projection and check primes shared out over
+// the ranks, each on its own threads; Berlekamp-Massey, the CRT, the growth and the
+// report on rank 0. Returns the exit status.
+int computeClosedFormOnRanks(const RunPlan& plan) {
     announceComputation();
     if (rankNumber != 0) {
-        return 0;
+        return serveClosedForm(plan);
+    }
+    if (!allRanksSucceeded(true, std::string(), MPI_COMM_WORLD)) {
+        return refusedStatus;
     }
     startTicks = readTicks();
     RationalFunction result;
     std::string problem;
-    bool found = runClosedForm(installedSystem(), plan, runStateOptions(), result, &problem);
+    RunOptions options = runStateOptions();
+    options.runSeries = seriesRunnerOnRanks(MPI_COMM_WORLD, nullptr);
+    bool found = runClosedForm(installedSystem(), plan, options, result, &problem);
+    endSeriesService(MPI_COMM_WORLD);
     usedMemory = result.memoryFigure;
     if (!found) {
         rankZeroError("--rational: no closed form was found: " + problem);
@@ -145,7 +170,7 @@ int computeClosedFormOnRankZero(const RunPlan& plan) {
 // report. Returns the exit status.
 int compute(const RunPlan& plan) {
     if (rationalMode && plan.closedForm.byIdentity) {
-        return computeClosedFormOnRankZero(plan);
+        return computeClosedFormOnRanks(plan);
     }
     announceComputation();
     startTicks = readTicks();

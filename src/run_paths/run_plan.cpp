@@ -85,7 +85,8 @@ bool checkBFileRun(const SystemView& system, const RunOptions& options, ModeRefu
 }
 
 ClosedFormOptions closedFormOptions(const RunOptions& options) {
-    return {options.autoIterations, options.iterations, options.threads, options.stop};
+    return {options.autoIterations, options.iterations, options.threads, options.stop,
+            options.runSeries};
 }
 
 bool planRun(const SystemView& system, const RunOptions& options, RunPlan& plan,

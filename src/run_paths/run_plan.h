@@ -22,6 +22,7 @@ struct RunOptions {
     std::int64_t truncationOrder = -1;   // --order N; -1: none
     std::int32_t threads = 1;
     const std::atomic<bool>* stop = nullptr;  // the caller's stop request; null: never
+    SeriesRunner runSeries = {};  // where the identity's primes run (identity_proof.h); empty: here
 };
 
 // Why a system cannot be run with the options.

@@ -93,6 +93,13 @@ def test_reader_notice_becomes_a_warning(tmp_path):
 
 # Every fault raises the class the README's table gives it, with this message;
 # path and line are those of the file at fault, when there is one.
+def _fibonacci_fraction(m):
+    low, high = 0, 1  # F(m-1), F(m) once the loop is done
+    for _ in range(m - 1):
+        low, high = high, low + high
+    return [low, -high], [1, -1, -1]
+
+
 FAULTS = [
     # (call, exception class, message, path, line)
     (lambda: kelvorant.tiles(["#x"], 3), kelvorant.TileSetError,
@@ -114,11 +121,15 @@ FAULTS = [
      kelvorant.RunRefusedError,
      "zero.gf: line 2: ITERATIONS auto needs every exponent of A(t) to be 1 or more, and this "
      "record has the exponent 0", "zero.gf", 2),
-    # Roots 1/2 and ±i/2 of Q = (1 - 2t)(1 + 4t²) share their modulus.
-    (lambda: kelvorant.System.from_text("t 4 1\n1 1 (1,2)(2,-4)(3,8)\n", "tie.gf").growth(),
+    # P = F(m-1) - F(m)·t over Q = 1 - t - t², m = 100000: the leading constant,
+    # about phi^-200000, is past every precision tried. No ".gf" system's closed form
+    # has such coefficients, so the fraction goes to the core's growth directly (as
+    # Python ints of some 20900 digits, past the limit of Python's decimal text).
+    (lambda: kelvorant._core.growth(*_fibonacci_fraction(100000), "fib.gf"),
      kelvorant.GrowthError,
-     "tie.gf: growth: the roots of Q nearest to 0 could not be told apart in modulus",
-     "tie.gf", None),
+     "fib.gf: growth: the growth rate is 1.61803398874989484820458683437 with period 1, but "
+     "the leading constant could not be made certain to 30 digits at up to 65536 bits",
+     "fib.gf", None),
 ]
 
 

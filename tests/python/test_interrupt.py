@@ -89,14 +89,13 @@ PHASE = textwrap.dedent(
 
 
     def growth():
-        # Q = (1 - 2t)(1 + 4t²)·R, R of degree 100 with coefficients ±1: three roots
-        # on the nearest circle that no precision tells apart, the root isolation
-        # going on to ever higher precisions (minutes), each isolation in rounds of a
-        # few steps.
+        # Q = (1 + 4t²)·R, R of degree 200 with coefficients ±1: the nearest roots
+        # are a pair, so every root of R is isolated (about a minute on an idle
+        # machine), in rounds of a few steps.
         import random
         random.seed(5)
         q = [1]
-        for factor in ([1, -2], [1, 0, 4], [1] + [random.choice([-1, 1]) for _ in range(100)]):
+        for factor in ([1, 0, 4], [1] + [random.choice([-1, 1]) for _ in range(200)]):
             q = [sum(q[i] * factor[k - i] for i in range(len(q)) if 0 <= k - i < len(factor))
                  for k in range(len(q) + len(factor) - 1)]
         terms = "".join(f"({k},{-c})" for k, c in enumerate(q) if k > 0 and c)
