@@ -37,6 +37,20 @@ def tile_system(
 ) -> Tuple[bool, Union[bytes, str], int]:
     """The tile-set generator's .gf text: (True, text, 0), or (False, problem, line)."""
 
+longest_sample: int  # the longest strip of sample (as --sample)
+
+def sample(
+    tile_text: str, width: int, length: int, seed: int, turn: bool, mirror: bool, cylinder: bool
+) -> Tuple[bool, str, Union[str, int], Optional[List[Tuple[List[Tuple[int, int]], int, int]]]]:
+    """The tiling kelvorant-tiles --sample draws: (True, letters, svg, tiles), or
+    (False, problem, line, None)."""
+
+def placements(
+    tile_text: str, turn: bool, mirror: bool
+) -> Tuple[bool, Union[str, List[Tuple[List[Tuple[int, int]], int, int]]], Union[int, str]]:
+    """The placements kelvorant-tiles --list prints: (True, placements, text), or
+    (False, problem, line)."""
+
 def write_file(path: str, data: bytes) -> None:
     """Writes the bytes to the path through a temporary file and a rename (a device
     or FIFO in place); raises OSError naming the path."""

@@ -12,6 +12,9 @@
 #include "tiles/placements.h"
 #include "tiles/transfer_system.h"
 
+// The longest strip drawn: 1 to this many columns.
+inline constexpr int longestSampleLength = 1000000;
+
 struct PlacedTile {
     std::vector<TileCell> cells;  // on the strip: row 0..width−1, column 0..length−1
     std::size_t placement = 0;
