@@ -40,6 +40,7 @@ __version__: str = _core.version
 
 __all__ = [
     "Growth",
+    "Iteration",
     "Placement",
     "PlacedTile",
     "System",
@@ -110,6 +111,20 @@ class Growth(NamedTuple):
     period: int
     pole_order: int
     constants: Tuple[str, ...]
+
+
+class Iteration(NamedTuple):
+    """What the double iteration of the program's own run gives (``kelvorant FILE
+    ITERATIONS NAME``, or the dialogue): ``series[n]`` is the coefficient of t^n in
+    x1 for n = 0 up to the highest exponent (0.0 where the report prints no term),
+    bit for bit the double the report prints with ``%e``; ``terms`` the report's
+    terms as (exponent, coefficient) pairs, in its order (negative exponents
+    included, which ``series`` leaves out); ``memory`` the report's figure "Used
+    Memory for data structures[byte]"."""
+
+    series: List[float]
+    memory: int
+    terms: Tuple[Tuple[int, float], ...]
 
 
 class System:
@@ -192,6 +207,30 @@ class System:
         if not 0 <= order <= _LARGEST_ORDER:
             raise ValueError(f"order must be a whole number from 0 to {_LARGEST_ORDER}, not {order}")
         return _core.series(self._text, self._name, order, _threads(threads))
+
+    def iterate(self, iterations: int, threads: Optional[int] = None) -> Iteration:
+        """The program's own run on this system, ``iterations`` fixed-point
+        iterations x <- e + A(t)·x in double precision, as ``kelvorant --threads
+        THREADS FILE ITERATIONS NAME`` (and the dialogue) computes them: see
+        :class:`Iteration`. The same for every thread count.
+
+            >>> kelvorant.System.read("examples/small.gf").iterate(2).series
+            [1.0, 1.0, 1.0, 1.0, 1.0]
+
+        An iteration count or thread count that is not an int raises TypeError,
+        one out of its range ValueError; Ctrl-C raises KeyboardInterrupt (after
+        the iteration under way)."""
+        iterations = _whole_number(iterations, "iterations")
+        if not 0 <= iterations <= 2**31 - 1:
+            raise ValueError(
+                f"iterations must be a whole number from 0 to {2**31 - 1}, not {iterations}"
+            )
+        terms, memory = _core.iterate(self._text, self._name, iterations, _threads(threads))
+        series = [0.0] * (max((e for e, _ in terms if e >= 0), default=-1) + 1)
+        for exponent, coefficient in terms:  # distinct exponents: each a sum's term
+            if exponent >= 0:
+                series[exponent] = coefficient
+        return Iteration(series, memory, tuple((e, c) for e, c in terms))
 
     def rational(self, *, threads: Optional[int] = None) -> Tuple[List[int], List[int]]:
         """The proven closed form x1 = P(t)/Q(t) in lowest terms, as two lists of

@@ -26,6 +26,12 @@ def rational(
     kelvorant.RunRefusedError (also for a closed form out of reach) or
     kelvorant.NoClosedFormError."""
 
+def iterate(
+    text: bytes, file_name: str, iterations: int, threads: Optional[int] = None
+) -> Tuple[List[Tuple[int, float]], int]:
+    """The double iteration of the dialogue's run: x1's terms (exponent,
+    coefficient) as the report prints them, and the report's memory figure."""
+
 def growth(
     numerator: List[int], denominator: List[int], file_name: str
 ) -> Tuple[str, int, int, Tuple[str, ...]]:

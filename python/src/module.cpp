@@ -11,6 +11,7 @@
 #include <condition_variable>
 #include <exception>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -225,6 +226,32 @@ py::tuple rational(const std::string& text, const std::string& fileName,
     return py::make_tuple(pythonList(closedForm->numerator), pythonList(closedForm->denominator));
 }
 
+// ([(exponent, coefficient), ...], the memory figure) of the double iteration.
+py::tuple doubleIteration(const std::string& text, const std::string& fileName,
+                          std::int64_t iterations, std::optional<std::int64_t> threads) {
+    if (iterations < 0 || iterations > std::numeric_limits<std::int32_t>::max()) {
+        throw py::value_error("the iterations must be a whole number from 0 to " +
+                              std::to_string(std::numeric_limits<std::int32_t>::max()) +
+                              ", not " + std::to_string(iterations));
+    }
+    std::int32_t threadCountOfCall = threadsOf(threads);
+    auto series = std::make_shared<DoubleSeries>();
+    auto fault = std::make_shared<CallFault>();
+    auto valid = std::make_shared<bool>(false);
+    runInterruptibly([=](const std::atomic<bool>* stop) {
+        *valid = doubleIterationOfText(text, fileName, static_cast<std::int32_t>(iterations),
+                                       threadCountOfCall, stop, *series, fault.get());
+    });
+    if (!*valid) {
+        raise(*fault, fileName);
+    }
+    py::list terms;
+    for (const TermValue& term : series->terms) {
+        terms.append(py::make_tuple(term.exponent, term.coefficient));
+    }
+    return py::make_tuple(terms, series->memoryFigure);
+}
+
 std::vector<mpz_class> integers(const py::list& values) {
     std::vector<mpz_class> result;
     for (py::handle value : values) {
@@ -388,6 +415,10 @@ PYBIND11_MODULE(_core, module) {
     module.def("rational", &rational, py::arg("text"), py::arg("file_name"),
                py::arg("threads") = py::none(),
                "The proven closed form (P, Q) of x1, as kelvorant --rational gives it.");
+    module.def("iterate", &doubleIteration, py::arg("text"), py::arg("file_name"),
+               py::arg("iterations"), py::arg("threads") = py::none(),
+               "The double iteration of the dialogue's run: ([(exponent, coefficient), ...] "
+               "of x1, the memory figure).");
     module.def("tile_system", &tileSystemText, py::arg("tile_text"), py::arg("width"),
                py::arg("turn"), py::arg("mirror"), py::arg("cylinder"),
                "The tile-set generator's .gf text: (True, text, 0), or (False, problem, line).");
