@@ -30,6 +30,8 @@ SAMPLES = [
     ("squares-and-monomers.txt", 3, 8, 18446744073709551615, ()),
     ("straight-trominoes.txt", 3, 12, 77, ("--turn", "--cylinder")),
     ("l-trominoes.txt", 6, 7, 3, ("--mirror", "--turn", "--cylinder")),
+    # Past the exact counts' budget: the scaled counts.
+    ("dominoes.txt", 4, 60000, 9, ("--turn",)),
 ]
 
 
