@@ -159,3 +159,13 @@ def test_a_fault_of_pictures_names_the_picture():
 def test_arguments_out_of_range_or_of_the_wrong_type(arguments, error):
     with pytest.raises(error):
         kelvorant.sample(*arguments)
+
+
+def test_the_readme_picture_is_what_its_lines_draw():
+    readme = (SOURCE / "README.md").read_text()
+    call = 'kelvorant.sample(["##", "#.\\n##"], width=8, length=30, seed=3, turn=True)'
+    assert call in readme
+    assert "](doc/sampled-tiling.svg)" in readme
+    tiling = kelvorant.sample(["##", "#.\n##"], width=8, length=30, seed=3, turn=True)
+    assert tiling.svg() == (SOURCE / "doc" / "sampled-tiling.svg").read_text()
+    ElementTree.fromstring(tiling.svg())
