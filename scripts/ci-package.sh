@@ -45,6 +45,7 @@ expected=$(printf '%s\n' \
     "./$module_dir/_errors.py" \
     "./$module_dir/py.typed" \
     ./share/doc/kelvorant/README.md \
+    ./share/doc/kelvorant/doc/sampled-tiling.svg \
     ./share/kelvorant/examples/domino4.gf \
     ./share/kelvorant/examples/small.gf \
     ./share/kelvorant/examples/tiles/dominoes.txt \
