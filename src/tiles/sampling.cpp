@@ -319,7 +319,7 @@ bool drawScaled(const TilingSampler& sampler, std::mt19937_64& random, Tiling& t
     for (int column = 0; column < sampler.length; ++column) {
         const auto onwardColumns = static_cast<std::size_t>(sampler.length - column - 1);
         std::size_t chosen = 0;
-        if (!scaledFillings(sampler, state, onwardColumns, fillings) ||
+        if (stopAsked(sampler.stop) || !scaledFillings(sampler, state, onwardColumns, fillings) ||
             !scaledChoice(sampler, onwardColumns, fillings, random, chosen)) {
             return false;
         }
@@ -451,7 +451,7 @@ bool drawTiling(const TilingSampler& sampler, std::uint64_t seed, Tiling& drawn,
     std::vector<Filling> fillings;
     mpz_class total;
     for (int column = 0; column < sampler.length; ++column) {
-        if (!onwardFillings(sampler, state, column, fillings, total)) {
+        if (stopAsked(sampler.stop) || !onwardFillings(sampler, state, column, fillings, total)) {
             return samplingStopped(fault);
         }
         mpz_class pick = uniformBelow(total, random);
