@@ -2,8 +2,9 @@
 # Builds the Debian package and tries it as a user would: checks what `cmake --install`
 # puts in place, the package's fields, installs it (dpkg -i as root, otherwise
 # dpkg -x into a scratch root), runs the installed program on the installed
-# examples with the answers piped in and from the command line, and renders the
-# manual pages.
+# examples with the answers piped in and from the command line, imports the Python
+# module from the installed package and computes a closed form with it, and renders
+# the manual pages.
 # Run after the test workflow, from anywhere: `bash scripts/ci-package.sh`.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -30,11 +31,21 @@ cmake --workflow --preset package
 echo "== install tree"
 cmake --install build/release --prefix "$scratch/prefix" >/dev/null
 actual=$(cd "$scratch/prefix" && find . -type f | sort)
+# The Python module, built for Debian's python3 (see CMakeLists.txt).
+python=/usr/bin/python3
+extension_suffix=$("$python" -c 'import sysconfig; print(sysconfig.get_config_var("EXT_SUFFIX"))')
+module_dir=lib/python3/dist-packages/kelvorant
 expected=$(printf '%s\n' \
     ./bin/kelvorant \
     ./bin/kelvorant-domino \
     ./bin/kelvorant-tiles \
+    "./$module_dir/__init__.py" \
+    "./$module_dir/_core$extension_suffix" \
+    "./$module_dir/_core.pyi" \
+    "./$module_dir/_errors.py" \
+    "./$module_dir/py.typed" \
     ./share/doc/kelvorant/README.md \
+    ./share/doc/kelvorant/doc/sampled-tiling.svg \
     ./share/kelvorant/examples/domino4.gf \
     ./share/kelvorant/examples/small.gf \
     ./share/kelvorant/examples/tiles/dominoes.txt \
@@ -45,7 +56,7 @@ expected=$(printf '%s\n' \
     ./share/kelvorant/examples/tiles/weighted-mixed.txt \
     ./share/man/man1/kelvorant-domino.1.gz \
     ./share/man/man1/kelvorant-tiles.1.gz \
-    ./share/man/man1/kelvorant.1.gz)
+    ./share/man/man1/kelvorant.1.gz | sort)
 if [[ $actual != "$expected" ]]; then
     diff <(echo "$expected") <(echo "$actual") >&2 || true
     fail "cmake --install installs other files than expected (diff above: - expected, + installed)"
@@ -67,6 +78,9 @@ depends=$(dpkg-deb -f "$package" Depends)
     fail "FLINT and Arb missing from the dependencies: '$depends'"
 # The threads' partition of the unknowns links METIS (libmetis-dev at build time).
 [[ $depends == *libmetis5* ]] || fail "METIS missing from the dependencies: '$depends'"
+# The module's extension is built for one minor version of Python 3.
+[[ $depends == *"python3 (>= "* && $depends == *"python3 (<< "* ]] ||
+    fail "Python 3 missing from the dependencies: '$depends'"
 dpkg-deb -f "$package" Package Version Maintainer Depends
 
 echo "== unpacked package"
@@ -151,6 +165,30 @@ run_command_line usage "$examples/small.gf" 2
     fail "two arguments: exit status $(cat "$scratch/usage.rc"), not 64"
 grep -q '^kelvorant: ' "$scratch/usage.err" || fail "two arguments: no message on the standard error"
 echo "command line: --version, --help, a run and a usage error as expected"
+
+echo "== installed Python module"
+# From the installed package (or the unpacked copy), never from the checkout or a
+# user's own site: computes the closed form of the installed width-4 domino strip.
+python_path=(env -u PYTHONPATH)
+if ((!installed_here)); then
+    python_path=(env "PYTHONPATH=$root/usr/lib/python3/dist-packages")
+fi
+(cd "$scratch/run" && "${python_path[@]}" PYTHONNOUSERSITE=1 PYTHONDONTWRITEBYTECODE=1 \
+    "$python" - "$examples/domino4.gf" "$root/usr/$module_dir" <<'PYTHON'
+import sys
+
+import kelvorant
+
+path, module_dir = sys.argv[1], sys.argv[2]
+assert kelvorant.__file__ == module_dir + "/__init__.py", kelvorant.__file__
+system = kelvorant.System.read(path)
+closed_form = system.rational()
+assert closed_form == ([1, 0, -1], [1, -1, -5, -1, 1]), closed_form
+assert system.series(9) == [1, 1, 5, 11, 36, 95, 281, 781, 2245, 6336]
+print(f"kelvorant {kelvorant.__version__} from {kelvorant.__file__}: x1 = P/Q with P, Q =",
+      closed_form)
+PYTHON
+) || fail "the installed Python module does not import or compute"
 
 echo "== manual pages"
 for page in kelvorant kelvorant-domino kelvorant-tiles; do

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <limits>
 #include <random>
 #include <string>
@@ -12,6 +13,7 @@
 #include "iteration/row_team.h"
 #include "iteration/unknown_order.h"
 #include "iteration/vectors.h"
+#include "system/installed_system.h"
 #include "support/program_state.h"
 
 namespace {
@@ -521,5 +523,64 @@ TEST_F(IterationThreadsTest, EveryOrderOfTheUnknownsGivesTheModelsBitsAndMemory)
             expectSame(run(strip, 12, threads, -1, &order), expected,
                        "parts " + std::to_string(parts) + " threads " + std::to_string(threads));
         }
+    }
+}
+
+// The iteration on vectors of its own, as the Python module runs it: the bits and the
+// memory figure of the dialogue's run, with the run state left as it was (the vectors
+// and the memory figure of the dialogue untouched), and a stop request that ends the
+// run after the iteration under way.
+TEST_F(IterationThreadsTest, VectorsOfItsOwnGiveTheDialoguesBitsAndMemory) {
+    std::mt19937 random(30);
+    std::uniform_int_distribution<int> iterations(0, 8);
+    for (int round = 0; round < 150; ++round) {
+        ModelSystem system = randomSystem(random, round % 3, false);
+        std::int32_t k = iterations(random);
+        model::ModelRun expected = model::iterateSystem(system, k);
+        for (std::int32_t threads : {1, 3}) {
+            std::string what =
+                "round " + std::to_string(round) + " threads " + std::to_string(threads);
+            SetUp();
+            loadSystem(system);
+            usedMemory = 12345;
+            currentVector = nullptr;
+            const SystemView view = installedSystem();
+            std::int64_t memory = 0;
+            IterationVectors vectors;
+            buildVectors(vectors, system.size(), memory);
+            const IterationRun runOfValue{view, k, threads, -1, nullptr, {}};
+            ASSERT_TRUE(iterateVectors(runOfValue, chooseIterationOrder(view, threads), vectors,
+                                       memory, nullptr));
+            Outcome outcome{{}, memory};
+            for (VectorSlot* slot = vectors.current; slot != nullptr; slot = slot->next) {
+                outcome.components.push_back(componentTerms(slot->polynomial));
+            }
+            expectSame(outcome, expected, what);
+            EXPECT_EQ(usedMemory, 12345) << what;
+            EXPECT_EQ(currentVector, nullptr) << what;
+            releaseVectors(vectors, memory);
+        }
+    }
+}
+
+TEST_F(IterationThreadsTest, AStopRequestEndsTheRunAfterAnIteration) {
+    ModelSystem strip = dominoStrip(6);
+    for (std::int32_t threads : {1, 4}) {
+        SetUp();
+        loadSystem(strip);
+        std::atomic<bool> stop{false};
+        std::int32_t seen = 0;
+        IterationRun runOfValue{installedSystem(), 50, threads, -1, &stop, {}};
+        runOfValue.observer = [&](std::int32_t done, std::int32_t) {
+            seen = done;
+            stop.store(done == 3);
+        };
+        std::int64_t memory = 0;
+        IterationVectors vectors;
+        buildVectors(vectors, strip.size(), memory);
+        EXPECT_FALSE(iterateVectors(runOfValue, chooseIterationOrder(runOfValue.system, threads),
+                                    vectors, memory, nullptr));
+        EXPECT_EQ(seen, 3) << threads;
+        releaseVectors(vectors, memory);
     }
 }

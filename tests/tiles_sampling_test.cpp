@@ -2,6 +2,7 @@
 // their weights, and the program's --sample and --svg.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 
@@ -48,36 +49,47 @@ TEST(TilesSamplingTest, FrequenciesFollowTheWeights) {
         {"cylinder", {{{{0, 0}}, 2}, {{{0, 0}, {1, 0}}, 1}, {{{0, 0}, {0, 1}}, 1}}, true, 3, 2},
         {"L-trominoes and monomers", {{{{0, 0}, {1, 0}, {1, 1}}, 5}, monomer}, false, 3, 3},
     };
+    // The exact counts; the scaled ones; the scaled ones with an error bound that
+    // leaves every choice to the exact counts of its column.
+    enum class Draw { exact, scaled, scaledDecidedExactly };
     constexpr int draws = 20000;
-    for (const Case& c : cases) {
-        const model::TilingProblem problem{c.tiles, false, false, c.cylinder, c.width};
-        const auto weights = model::tilingsByPicture(problem, c.length);
-        ASSERT_GE(weights.size(), 5u) << c.name;
-        TileFlags flags;
-        flags.cylinder = c.cylinder;
-        TileSet set;
-        TransferSystem system;
-        TilingSampler sampler;
-        TileFault fault;
-        ASSERT_TRUE(readTileSet(model::tileFileText(c.tiles), flags, set, &fault) &&
-                    tileSystem(set, c.width, flags, system, &fault) &&
-                    prepareSampler(system, set.placements, c.length, sampler, &fault))
-            << c.name << ": " << fault.problem;
-        std::map<std::string, int> drawn;
-        for (int seed = 1; seed <= draws; ++seed) {
-            Tiling tiling;
-            ASSERT_TRUE(drawTiling(sampler, static_cast<std::uint64_t>(seed), tiling, &fault));
-            const std::string picture = textPicture(tiling);
-            ASSERT_TRUE(weights.count(picture)) << c.name << ": a tiling that is none:\n"
-                                                << picture;
-            ++drawn[picture];
+    for (const Draw mode : {Draw::exact, Draw::scaled, Draw::scaledDecidedExactly}) {
+        for (const Case& c : cases) {
+            const model::TilingProblem problem{c.tiles, false, false, c.cylinder, c.width};
+            const auto weights = model::tilingsByPicture(problem, c.length);
+            ASSERT_GE(weights.size(), 5u) << c.name;
+            TileFlags flags;
+            flags.cylinder = c.cylinder;
+            TileSet set;
+            TransferSystem system;
+            TilingSampler sampler;
+            TileFault fault;
+            ASSERT_TRUE(readTileSet(model::tileFileText(c.tiles), flags, set, &fault) &&
+                        tileSystem(set, c.width, flags, system, &fault) &&
+                        prepareSampler(system, set.placements, c.length, sampler, &fault, nullptr,
+                                       0, mode == Draw::exact ? exactCountsBudget : 0))
+                << c.name << ": " << fault.problem;
+            ASSERT_EQ(sampler.exact, mode == Draw::exact) << c.name;
+            if (mode == Draw::scaledDecidedExactly) {
+                sampler.scaledError = 0.5;
+            }
+            std::map<std::string, int> drawn;
+            for (int seed = 1; seed <= draws; ++seed) {
+                Tiling tiling;
+                ASSERT_TRUE(drawTiling(sampler, static_cast<std::uint64_t>(seed), tiling, &fault));
+                const std::string picture = textPicture(tiling);
+                ASSERT_TRUE(weights.count(picture)) << c.name << ": a tiling that is none:\n"
+                                                    << picture;
+                ++drawn[picture];
+            }
+            // The chi-square quantile of probability 1 - 10^-4 for the degrees of freedom
+            // (Wilson-Hilferty): a sound sampler passes it for all but one seed range in 10^4.
+            const double k = static_cast<double>(weights.size() - 1);
+            const double z = 3.719;
+            const double bound = k * std::pow(1 - 2 / (9 * k) + z * std::sqrt(2 / (9 * k)), 3);
+            EXPECT_LT(chiSquare(weights, drawn, draws), bound)
+                << c.name << " draw " << static_cast<int>(mode);
         }
-        // The chi-square quantile of probability 1 - 10^-4 for the degrees of freedom
-        // (Wilson-Hilferty): a sound sampler passes it for all but one seed range in 10^4.
-        const double k = static_cast<double>(weights.size() - 1);
-        const double z = 3.719;
-        const double bound = k * std::pow(1 - 2 / (9 * k) + z * std::sqrt(2 / (9 * k)), 3);
-        EXPECT_LT(chiSquare(weights, drawn, draws), bound) << c.name;
     }
 }
 
@@ -138,3 +150,92 @@ TEST(TilesSamplingTest, RefusalsOfSampling) {
 }
 
 }  // namespace
+
+namespace {
+
+TileSet examplesSet(const std::string& text, bool turn) {
+    TileFlags flags;
+    flags.turn = turn;
+    TileSet set;
+    TileFault fault;
+    EXPECT_TRUE(readTileSet(text, flags, set, &fault)) << fault.problem;
+    return set;
+}
+
+// Every cell of the width × length strip in exactly one tile.
+bool coversOnce(const Tiling& tiling) {
+    std::vector<int> covered(static_cast<std::size_t>(tiling.width) *
+                             static_cast<std::size_t>(tiling.length));
+    for (const PlacedTile& tile : tiling.tiles) {
+        for (const TileCell& cell : tile.cells) {
+            if (cell.row < 0 || cell.row >= tiling.width || cell.column < 0 ||
+                cell.column >= tiling.length) {
+                return false;
+            }
+            ++covered[static_cast<std::size_t>(cell.column) *
+                          static_cast<std::size_t>(tiling.width) +
+                      static_cast<std::size_t>(cell.row)];
+        }
+    }
+    return std::all_of(covered.begin(), covered.end(), [](int n) { return n == 1; });
+}
+
+}  // namespace
+
+// The draws of the lengths whose exact counts fit keep the tilings they always gave.
+TEST(TilesSamplingTest, ExactDrawsKeepTheirTilings) {
+    struct Pinned {
+        std::vector<std::string> arguments;
+        std::string tiling;
+    };
+    const std::string examples = std::string(KELVORANT_EXAMPLES_DIR) + "/tiles/";
+    const Pinned cases[] = {
+        {{"--turn", "--sample", "24", "--seed", "7", examples + "dominoes.txt", "4"},
+         "aafgikmmrsswwAAEEILMOOSS\nbbfgiknnrtvxxBDFFILMPPTT\ncddhjlopptvyzBDGGJJNQQUV\n"
+         "ceehjloqquuyzCCHHKKNRRUV\n"},
+        {{"--turn", "--sample", "12", "--seed", "3", examples + "l-trominoes.txt", "6"},
+         "aadhhkknqqvv\naddfhknnqttv\nbbffillorrtw\nbeeiilooruww\ncegjjmppsuux\nccggjmmpssxx\n"},
+        {{"--sample", "20", "--seed", "12345", examples + "squares-and-monomers.txt", "3"},
+         "addgjmprsvyABBEEHKNN\nbddhknqqtwzzBBEEILNN\ncefiloqquxzzCDFGJMOP\n"},
+    };
+    for (const Pinned& c : cases) {
+        const ProcessResult r = runExecutable(tilesGenerator(), "", {}, c.arguments);
+        ASSERT_EQ(r.exitStatus, 0) << r.errors;
+        EXPECT_EQ(r.output, c.tiling) << c.arguments[c.arguments.size() - 2];
+    }
+}
+
+// Past the exact budget the counts are doubles, linear in the length: a long strip is
+// drawn, each cell once, the same for the same seed; a draw that cannot fit is refused
+// before it starts, with its figure.
+TEST(TilesSamplingTest, LongStripsAreDrawnFromScaledCounts) {
+    const TileSet set = examplesSet("##\n", true);
+    TileFlags flags;
+    TransferSystem system;
+    TileFault fault;
+    ASSERT_TRUE(tileSystem(set, 4, flags, system, &fault)) << fault.problem;
+    TilingSampler sampler;
+    ASSERT_TRUE(prepareSampler(system, set.placements, 200000, sampler, &fault)) << fault.problem;
+    EXPECT_FALSE(sampler.exact);
+    EXPECT_EQ(sampler.scaled.size(), 200001u * system.unknownCount());
+    EXPECT_LT(sampler.scaledError, 1e-9);
+    Tiling first;
+    Tiling again;
+    ASSERT_TRUE(drawTiling(sampler, 5, first, &fault) && drawTiling(sampler, 5, again, &fault));
+    EXPECT_TRUE(coversOnce(first));
+    EXPECT_EQ(first.tiles.size(), 400000u);
+    EXPECT_EQ(textPicture(first), textPicture(again));
+    Tiling other;
+    ASSERT_TRUE(drawTiling(sampler, 6, other, &fault));
+    EXPECT_NE(textPicture(first), textPicture(other));
+
+    TilingSampler small;
+    EXPECT_FALSE(
+        prepareSampler(system, set.placements, 1000000, small, &fault, nullptr, 100 << 20));
+    EXPECT_EQ(
+        fault.problem,
+        "the draw of length 1000000 takes about " +
+            std::to_string(
+                (sampleMemoryEstimate(system, set.placements, 1000000) + (1 << 20) - 1) >> 20) +
+            " MB (its counts and the tiling), more than the 100 MB this process may use");
+}

@@ -117,3 +117,37 @@ TEST(TilesStopTest, CtrlCEndsTheProgramByTheSignalAndLeavesNoFile) {
 }
 
 }  // namespace
+
+// The draw looks at its stop flag while it makes the counts, exact or scaled, and
+// while it draws from either.
+TEST(TilesStopTest, SamplingStopsOnItsFlagInEveryPhase) {
+    TileFlags flags;
+    flags.turn = true;
+    TileSet set;
+    TransferSystem system;
+    TileFault fault;
+    ASSERT_TRUE(readTileSet("##\n", flags, set, &fault) &&
+                tileSystem(set, 4, flags, system, &fault));
+    enum class Phase { exactCounts, scaledCounts, exactDraw, scaledDraw };
+    for (const Phase phase :
+         {Phase::exactCounts, Phase::scaledCounts, Phase::exactDraw, Phase::scaledDraw}) {
+        SCOPED_TRACE(static_cast<int>(phase));
+        const bool exact = phase == Phase::exactCounts || phase == Phase::exactDraw;
+        const bool inCounts = phase == Phase::exactCounts || phase == Phase::scaledCounts;
+        std::atomic<bool> stop{inCounts};
+        TilingSampler sampler;
+        const bool prepared = prepareSampler(system, set.placements, 500, sampler, &fault, &stop, 0,
+                                             exact ? exactCountsBudget : 0);
+        if (inCounts) {
+            EXPECT_FALSE(prepared);
+        } else {
+            ASSERT_TRUE(prepared) << fault.problem;
+            stop.store(true);
+            Tiling tiling;
+            EXPECT_FALSE(drawTiling(sampler, 1, tiling, &fault));
+        }
+        EXPECT_TRUE(fault.stopped);
+        EXPECT_EQ(fault.problem, "stopped");
+        fault = {};
+    }
+}

@@ -40,7 +40,13 @@ __version__: str = _core.version
 
 __all__ = [
     "Growth",
+    "Iteration",
+    "Placement",
+    "PlacedTile",
     "System",
+    "Tiling",
+    "placements",
+    "sample",
     "tiles",
     "GrowthError",
     "KelvorantError",
@@ -105,6 +111,20 @@ class Growth(NamedTuple):
     period: int
     pole_order: int
     constants: Tuple[str, ...]
+
+
+class Iteration(NamedTuple):
+    """What the double iteration of the program's own run gives (``kelvorant FILE
+    ITERATIONS NAME``, or the dialogue): ``series[n]`` is the coefficient of t^n in
+    x1 for n = 0 up to the highest exponent (0.0 where the report prints no term),
+    bit for bit the double the report prints with ``%e``; ``terms`` the report's
+    terms as (exponent, coefficient) pairs, in its order (negative exponents
+    included, which ``series`` leaves out); ``memory`` the report's figure "Used
+    Memory for data structures[byte]"."""
+
+    series: List[float]
+    memory: int
+    terms: Tuple[Tuple[int, float], ...]
 
 
 class System:
@@ -188,6 +208,30 @@ class System:
             raise ValueError(f"order must be a whole number from 0 to {_LARGEST_ORDER}, not {order}")
         return _core.series(self._text, self._name, order, _threads(threads))
 
+    def iterate(self, iterations: int, threads: Optional[int] = None) -> Iteration:
+        """The program's own run on this system, ``iterations`` fixed-point
+        iterations x <- e + A(t)·x in double precision, as ``kelvorant --threads
+        THREADS FILE ITERATIONS NAME`` (and the dialogue) computes them: see
+        :class:`Iteration`. The same for every thread count.
+
+            >>> kelvorant.System.read("examples/small.gf").iterate(2).series
+            [1.0, 1.0, 1.0, 1.0, 1.0]
+
+        An iteration count or thread count that is not an int raises TypeError,
+        one out of its range ValueError; Ctrl-C raises KeyboardInterrupt (after
+        the iteration under way)."""
+        iterations = _whole_number(iterations, "iterations")
+        if not 0 <= iterations <= 2**31 - 1:
+            raise ValueError(
+                f"iterations must be a whole number from 0 to {2**31 - 1}, not {iterations}"
+            )
+        terms, memory = _core.iterate(self._text, self._name, iterations, _threads(threads))
+        series = [0.0] * (max((e for e, _ in terms if e >= 0), default=-1) + 1)
+        for exponent, coefficient in terms:  # distinct exponents: each a sum's term
+            if exponent >= 0:
+                series[exponent] = coefficient
+        return Iteration(series, memory, tuple((e, c) for e, c in terms))
+
     def rational(self, *, threads: Optional[int] = None) -> Tuple[List[int], List[int]]:
         """The proven closed form x1 = P(t)/Q(t) in lowest terms, as two lists of
         ints (P, Q) in ascending powers of t, Q[0] = 1.
@@ -255,20 +299,178 @@ def tiles(
     or weight of the wrong type raises TypeError, a width outside 1..64 or
     weights beside a tile file ValueError."""
     width = _whole_number(width, "width")
-    if isinstance(pictures, (str, bytes)) or hasattr(pictures, "__fspath__"):
-        if weights is not None:
-            raise ValueError("weights go with pictures; a tile file gives its own weights")
-        source = os.fspath(pictures)
-        with open(source, "rb") as stream:
-            text = stream.read().decode("utf-8", errors="replace")
-        picture_lines: List[Tuple[int, int]] = []
-    else:
-        source = "<pictures>"
-        text, picture_lines = _tile_text(list(pictures), weights)
+    text, source, picture_lines = _tile_source(pictures, weights)
     ok, result, line = _core.tile_system(text, width, bool(turn), bool(mirror), bool(cylinder))
     if not ok:
         raise _tile_set_error(str(result), int(line), source, picture_lines)
     return System(result, f"<tiles of {source}, width {width}>")
+
+
+Pictures = Union[Sequence[Union[str, Sequence[str]]], PathLike]
+Cell = Tuple[int, int]
+
+
+def _tile_source(
+    pictures: Pictures, weights: Optional[Sequence[int]]
+) -> Tuple[str, str, List[Tuple[int, int]]]:
+    """The tile file's text of the pictures or the path, the name of its source in
+    messages, and each picture's first and last line in the text."""
+    if isinstance(pictures, (str, bytes)) or hasattr(pictures, "__fspath__"):
+        if weights is not None:
+            raise ValueError("weights go with pictures; a tile file gives its own weights")
+        source = os.fspath(pictures)
+        if isinstance(source, bytes):
+            source = os.fsdecode(source)
+        with open(source, "rb") as stream:
+            text = stream.read().decode("utf-8", errors="replace")
+        return text, source, []
+    text, picture_lines = _tile_text(list(pictures), weights)
+    return text, "<pictures>", picture_lines
+
+
+class PlacedTile(NamedTuple):
+    """One tile of a sampled tiling: its ``cells`` (row across the strip from 0,
+    column along it from 0), the index of the ``tile`` it comes from in the set
+    (the picture, or the tile of the file, from 0; it gives the tile's colour in
+    the SVG), and the index of its ``placement`` in :func:`placements`."""
+
+    cells: Tuple[Cell, ...]
+    tile: int
+    placement: int
+
+
+class Placement(NamedTuple):
+    """One placement of a tile set: its ``cells`` (row, column), moved so that
+    the least row and column are 0, sorted column by column; its ``weight``, the
+    sum over the tiles that give this shape; and the index of the first ``tile``
+    giving it."""
+
+    cells: Tuple[Cell, ...]
+    weight: int
+    tile: int
+
+
+class Tiling:
+    """A tiling of the width × length strip, as ``kelvorant-tiles --sample``
+    draws it: ``letters`` is the text picture it prints (one line per row of the
+    strip, each tile's cells carrying its letter), ``tiles`` (or ``placements``)
+    the tiles in the order of their first cells, column by column, row by row;
+    :meth:`svg` the SVG picture of ``--svg``, which a notebook shows."""
+
+    __slots__ = ("_width", "_length", "_letters", "_svg", "_tiles")
+
+    def __init__(self, width: int, length: int, letters: str, svg: str,
+                 tiles: Sequence[PlacedTile]) -> None:
+        self._width = width
+        self._length = length
+        self._letters = letters
+        self._svg = svg
+        self._tiles = tuple(tiles)
+
+    @property
+    def width(self) -> int:
+        """The rows of the strip."""
+        return self._width
+
+    @property
+    def length(self) -> int:
+        """The columns of the strip."""
+        return self._length
+
+    @property
+    def letters(self) -> str:
+        """The text picture, every line ending with a line feed."""
+        return self._letters
+
+    @property
+    def placements(self) -> Tuple[PlacedTile, ...]:
+        """Each tile's cells, its tile in the set and its placement."""
+        return self._tiles
+
+    @property
+    def tiles(self) -> Tuple[PlacedTile, ...]:
+        """The same as :attr:`placements`."""
+        return self._tiles
+
+    def svg(self) -> str:
+        """The SVG picture, a whole document, byte for byte what ``--svg`` writes."""
+        return self._svg
+
+    def write_svg(self, path: PathLike) -> None:
+        """Writes the SVG picture to ``path``, as kelvorant-tiles writes ``--svg``."""
+        _core.write_file(os.fspath(path), self._svg.encode())
+
+    def _repr_svg_(self) -> str:
+        return self._svg
+
+    def __str__(self) -> str:
+        return self._letters
+
+    def __repr__(self) -> str:
+        return f"<kelvorant.Tiling {self._width} x {self._length}: {len(self._tiles)} tiles>"
+
+
+def sample(
+    tiles: Pictures,
+    width: int,
+    length: int,
+    seed: int = 1,
+    turn: bool = False,
+    mirror: bool = False,
+    cylinder: bool = False,
+    weights: Optional[Sequence[int]] = None,
+) -> Tiling:
+    """One tiling of the width × length strip by the tiles, drawn with probability
+    proportional to its weight: the tiling that ``kelvorant-tiles --sample LENGTH
+    --seed SEED`` draws with the same flags (the same seed, the same tiling).
+
+    ``tiles``, ``turn``, ``mirror``, ``cylinder`` and ``weights`` are as in
+    :func:`tiles`; ``seed`` is 0 to 2^64 - 1, ``length`` 1 to 1000000.
+
+        >>> print(kelvorant.sample(["##"], 2, 4, turn=True, seed=3).letters, end="")
+        abcd
+        abcd
+
+    Raises TileSetError for a fault of the tile set, a weight that is not
+    positive (sampling needs every weight positive) or a strip with no tiling;
+    TypeError and ValueError for arguments of the wrong type or range; Ctrl-C
+    raises KeyboardInterrupt."""
+    width = _whole_number(width, "width")
+    length = _whole_number(length, "length")
+    seed = _whole_number(seed, "seed")
+    if not 0 <= seed < 2**64:
+        raise ValueError(f"seed must be a whole number from 0 to {2**64 - 1}, not {seed}")
+    text, source, picture_lines = _tile_source(tiles, weights)
+    ok, letters, svg, placed = _core.sample(
+        text, width, length, seed, bool(turn), bool(mirror), bool(cylinder)
+    )
+    if not ok:
+        raise _tile_set_error(str(letters), int(svg), source, picture_lines)
+    return Tiling(
+        width,
+        length,
+        letters,
+        svg,
+        [PlacedTile(tuple(cells), tile, placement) for cells, tile, placement in placed],
+    )
+
+
+def placements(
+    tiles: Pictures,
+    turn: bool = False,
+    mirror: bool = False,
+    weights: Optional[Sequence[int]] = None,
+) -> List[Placement]:
+    """The placements of the tiles, what ``kelvorant-tiles --list`` prints, as
+    data: the distinct cell shapes the tiles give under the orientations, in the
+    order of their first appearance, each with its summed weight. ``tiles``,
+    ``turn``, ``mirror`` and ``weights`` are as in :func:`tiles`; a fault of the
+    tile set raises TileSetError."""
+    text, source, picture_lines = _tile_source(tiles, weights)
+    ok, result, line = _core.placements(text, bool(turn), bool(mirror))
+    if not ok:
+        raise _tile_set_error(str(result), int(line), source, picture_lines)
+    return [Placement(tuple(cells), weight, tile) for cells, weight, tile in result]
 
 
 def _tile_text(

@@ -26,6 +26,12 @@ def rational(
     kelvorant.RunRefusedError (also for a closed form out of reach) or
     kelvorant.NoClosedFormError."""
 
+def iterate(
+    text: bytes, file_name: str, iterations: int, threads: Optional[int] = None
+) -> Tuple[List[Tuple[int, float]], int]:
+    """The double iteration of the dialogue's run: x1's terms (exponent,
+    coefficient) as the report prints them, and the report's memory figure."""
+
 def growth(
     numerator: List[int], denominator: List[int], file_name: str
 ) -> Tuple[str, int, int, Tuple[str, ...]]:
@@ -36,6 +42,20 @@ def tile_system(
     tile_text: str, width: int, turn: bool, mirror: bool, cylinder: bool
 ) -> Tuple[bool, Union[bytes, str], int]:
     """The tile-set generator's .gf text: (True, text, 0), or (False, problem, line)."""
+
+longest_sample: int  # the longest strip of sample (as --sample)
+
+def sample(
+    tile_text: str, width: int, length: int, seed: int, turn: bool, mirror: bool, cylinder: bool
+) -> Tuple[bool, str, Union[str, int], Optional[List[Tuple[List[Tuple[int, int]], int, int]]]]:
+    """The tiling kelvorant-tiles --sample draws: (True, letters, svg, tiles), or
+    (False, problem, line, None)."""
+
+def placements(
+    tile_text: str, turn: bool, mirror: bool
+) -> Tuple[bool, Union[str, List[Tuple[List[Tuple[int, int]], int, int]]], Union[int, str]]:
+    """The placements kelvorant-tiles --list prints: (True, placements, text), or
+    (False, problem, line)."""
 
 def write_file(path: str, data: bytes) -> None:
     """Writes the bytes to the path through a temporary file and a rename (a device

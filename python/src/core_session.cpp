@@ -2,6 +2,7 @@
 
 #include <sstream>
 
+#include "iteration/vectors.h"
 #include "run_paths/run_plan.h"
 #include "runtime/stop_flag.h"
 #include "system/reader.h"
@@ -128,4 +129,29 @@ bool growthOfFraction(const RationalFunction& closedForm, const std::string& fil
         return fail(fault, FaultKind::noGrowth, fileName, 0, "growth: " + problem);
     }
     return true;
+}
+
+bool doubleIterationOfText(const std::string& text, const std::string& fileName,
+                           std::int32_t iterations, std::int32_t threads,
+                           const std::atomic<bool>* stop, DoubleSeries& series,
+                           CallFault* fault) {
+    LoadedSystem system;
+    if (!readText(text, fileName, stop, system, nullptr, fault)) {
+        return false;
+    }
+    // The report's figure: the records read, then the vectors and the Terms of the run.
+    std::int64_t memory = system.bytes;
+    const UnknownOrder order = chooseIterationOrder(system.view, threads);
+    IterationVectors vectors;
+    buildVectors(vectors, static_cast<std::size_t>(std::max(system.view.unknownCount, 1)),
+                 memory);
+    IterationRun run{system.view, iterations, threads, -1, stop, {}};
+    const bool finished = !stopAsked(stop) && iterateVectors(run, order, vectors, memory, nullptr);
+    if (finished) {
+        series.terms = componentTerms(vectors.current->polynomial);
+        series.memoryFigure = memory;
+    }
+    std::int64_t released = memory;
+    releaseVectors(vectors, released);
+    return finished || stopped(fault);
 }

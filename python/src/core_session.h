@@ -12,6 +12,7 @@
 #include "closed_form/closed_form.h"
 #include "closed_form/growth.h"
 #include "exact/exact_run.h"
+#include "poly/term.h"
 
 enum class FaultKind {
     systemFile,    // the text is not a valid system file
@@ -50,6 +51,21 @@ bool seriesOfText(const std::string& text, const std::string& fileName, std::int
 bool closedFormOfText(const std::string& text, const std::string& fileName, std::int32_t threads,
                       const std::atomic<bool>* stop, RationalFunction& closedForm,
                       CallFault* fault);
+
+// What the double iteration gives: x1's terms as the report prints them, and the
+// memory figure of its report.
+struct DoubleSeries {
+    std::vector<TermValue> terms;  // in ascending order of exponent
+    std::int64_t memoryFigure = 0;
+};
+
+// The run of `kelvorant --threads THREADS FILE ITERATIONS NAME` (the dialogue's run):
+// `iterations` fixed-point iterations in double precision. The run ends early, with a
+// stopped fault, once *stop is set (null: never), after the iteration under way.
+bool doubleIterationOfText(const std::string& text, const std::string& fileName,
+                           std::int32_t iterations, std::int32_t threads,
+                           const std::atomic<bool>* stop, DoubleSeries& series,
+                           CallFault* fault);
 
 // The growth figures of a proven closed form P/Q (Q in lowest terms, Q[0] = 1); the
 // fault names the file the closed form came from. Stopped as above.

@@ -11,6 +11,7 @@
 #include <condition_variable>
 #include <exception>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -225,6 +226,32 @@ py::tuple rational(const std::string& text, const std::string& fileName,
     return py::make_tuple(pythonList(closedForm->numerator), pythonList(closedForm->denominator));
 }
 
+// ([(exponent, coefficient), ...], the memory figure) of the double iteration.
+py::tuple doubleIteration(const std::string& text, const std::string& fileName,
+                          std::int64_t iterations, std::optional<std::int64_t> threads) {
+    if (iterations < 0 || iterations > std::numeric_limits<std::int32_t>::max()) {
+        throw py::value_error("the iterations must be a whole number from 0 to " +
+                              std::to_string(std::numeric_limits<std::int32_t>::max()) +
+                              ", not " + std::to_string(iterations));
+    }
+    std::int32_t threadCountOfCall = threadsOf(threads);
+    auto series = std::make_shared<DoubleSeries>();
+    auto fault = std::make_shared<CallFault>();
+    auto valid = std::make_shared<bool>(false);
+    runInterruptibly([=](const std::atomic<bool>* stop) {
+        *valid = doubleIterationOfText(text, fileName, static_cast<std::int32_t>(iterations),
+                                       threadCountOfCall, stop, *series, fault.get());
+    });
+    if (!*valid) {
+        raise(*fault, fileName);
+    }
+    py::list terms;
+    for (const TermValue& term : series->terms) {
+        terms.append(py::make_tuple(term.exponent, term.coefficient));
+    }
+    return py::make_tuple(terms, series->memoryFigure);
+}
+
 // Python's ints as GMP's, through their hexadecimal text ("-0x1f"), which Python
 // writes for ints of any size (its decimal text has a limit on the digits).
 std::vector<mpz_class> integers(const py::list& values) {
@@ -257,6 +284,15 @@ py::tuple growth(const py::list& numerator, const py::list& denominator,
                           py::tuple(py::cast(figures->leadingConstants)));
 }
 
+TileFlags tileFlags(bool turn, bool mirror, bool cylinder, const std::atomic<bool>* stop) {
+    TileFlags flags;
+    flags.turn = turn;
+    flags.mirror = mirror;
+    flags.cylinder = cylinder;
+    flags.limits.stop = stop;
+    return flags;
+}
+
 // (true, the ".gf" text, 0) or (false, the problem, the tile file's line or 0).
 py::tuple tileSystemText(const std::string& tileText, std::int64_t width, bool turn, bool mirror,
                          bool cylinder) {
@@ -269,11 +305,7 @@ py::tuple tileSystemText(const std::string& tileText, std::int64_t width, bool t
     auto fault = std::make_shared<TileFault>();
     auto built = std::make_shared<bool>(false);
     runInterruptibly([=](const std::atomic<bool>* stop) {
-        TileFlags flags;
-        flags.turn = turn;
-        flags.mirror = mirror;
-        flags.cylinder = cylinder;
-        flags.limits.stop = stop;
+        const TileFlags flags = tileFlags(turn, mirror, cylinder, stop);
         TransferSystem system;
         *built = tileSystemOfText(tileText, static_cast<int>(width), flags, system, fault.get()) &&
                  gfText(system, *gf, fault.get());
@@ -282,6 +314,72 @@ py::tuple tileSystemText(const std::string& tileText, std::int64_t width, bool t
         return py::make_tuple(false, fault->problem, fault->line);
     }
     return py::make_tuple(true, py::bytes(*gf), 0);
+}
+
+py::list pythonCells(const std::vector<TileCell>& cells) {
+    py::list list;
+    for (const TileCell& cell : cells) {
+        list.append(py::make_tuple(cell.row, cell.column));
+    }
+    return list;
+}
+
+// (true, the text picture, the SVG picture, [(cells, tile, placement), ...]) or (false,
+// the problem, the tile file's line or 0, None): what kelvorant-tiles --sample draws.
+py::tuple sampledTiling(const std::string& tileText, std::int64_t width, std::int64_t length,
+                        std::uint64_t seed, bool turn, bool mirror, bool cylinder) {
+    if (width < 1 || width > largestStripWidth) {
+        throw py::value_error("width must be a whole number from 1 to " +
+                              std::to_string(largestStripWidth) + ", not " +
+                              std::to_string(width));
+    }
+    if (length < 1 || length > longestSampleLength) {
+        throw py::value_error("length must be a whole number from 1 to " +
+                              std::to_string(longestSampleLength) + ", not " +
+                              std::to_string(length));
+    }
+    auto tiling = std::make_shared<Tiling>();
+    auto fault = std::make_shared<TileFault>();
+    auto drawn = std::make_shared<bool>(false);
+    runInterruptibly([=](const std::atomic<bool>* stop) {
+        const TileFlags flags = tileFlags(turn, mirror, cylinder, stop);
+        TileSet set;
+        TransferSystem system;
+        *drawn = readTileSet(tileText, flags, set, fault.get()) &&
+                 samplingWeightsPositive(set, fault.get()) &&
+                 tileSystem(set, static_cast<int>(width), flags, system, fault.get()) &&
+                 sampleTiling(set, system, static_cast<int>(length), seed, stop, *tiling,
+                              fault.get());
+    });
+    if (!*drawn) {
+        return py::make_tuple(false, fault->problem, fault->line, py::none());
+    }
+    py::list tiles;
+    for (const PlacedTile& tile : tiling->tiles) {
+        tiles.append(py::make_tuple(pythonCells(tile.cells), tile.tile, tile.placement));
+    }
+    return py::make_tuple(true, textPicture(*tiling), svgPicture(*tiling), tiles);
+}
+
+// (true, [(cells, weight, first tile), ...], the text of --list) or (false, the problem,
+// the tile file's line or 0): the placements kelvorant-tiles --list prints.
+py::tuple placementsOfText(const std::string& tileText, bool turn, bool mirror) {
+    TileSet set;
+    TileFault fault;
+    bool read = false;
+    {
+        py::gil_scoped_release released;
+        read = readTileSet(tileText, tileFlags(turn, mirror, false, nullptr), set, &fault);
+    }
+    if (!read) {
+        return py::make_tuple(false, fault.problem, fault.line);
+    }
+    py::list placements;
+    for (const Placement& placement : set.placements) {
+        placements.append(
+            py::make_tuple(pythonCells(placement.cells), placement.weight, placement.firstTile));
+    }
+    return py::make_tuple(true, placements, placementList(set));
 }
 
 // Writes the bytes to the path as the programs write their files (see
@@ -323,9 +421,23 @@ PYBIND11_MODULE(_core, module) {
     module.def("rational", &rational, py::arg("text"), py::arg("file_name"),
                py::arg("threads") = py::none(),
                "The proven closed form (P, Q) of x1, as kelvorant --rational gives it.");
+    module.def("iterate", &doubleIteration, py::arg("text"), py::arg("file_name"),
+               py::arg("iterations"), py::arg("threads") = py::none(),
+               "The double iteration of the dialogue's run: ([(exponent, coefficient), ...] "
+               "of x1, the memory figure).");
     module.def("tile_system", &tileSystemText, py::arg("tile_text"), py::arg("width"),
                py::arg("turn"), py::arg("mirror"), py::arg("cylinder"),
                "The tile-set generator's .gf text: (True, text, 0), or (False, problem, line).");
+    module.attr("longest_sample") = longestSampleLength;
+    module.def("sample", &sampledTiling, py::arg("tile_text"), py::arg("width"),
+               py::arg("length"), py::arg("seed"), py::arg("turn"), py::arg("mirror"),
+               py::arg("cylinder"),
+               "The tiling kelvorant-tiles --sample draws: (True, letters, svg, tiles), or "
+               "(False, problem, line, None).");
+    module.def("placements", &placementsOfText, py::arg("tile_text"), py::arg("turn"),
+               py::arg("mirror"),
+               "The placements kelvorant-tiles --list prints: (True, placements, text), or "
+               "(False, problem, line).");
     module.def("write_file", &writeFileOfBytes, py::arg("path"), py::arg("data"),
                "Writes the bytes to the path through a temporary file and a rename (a device "
                "or FIFO in place); raises OSError naming the path.");

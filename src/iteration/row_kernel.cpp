@@ -310,13 +310,18 @@ void runPartsInTwoSteps(StandingTeam& team, First& first, Between& between, Seco
 // (of several), part m by member m, which touches part m's pages first as it will use
 // them in the iteration, and reads each row's sizes where it wrote them.
 KernelMatrix buildKernelMatrix(const UnknownOrder& order, StandingTeam& team) {
+    return buildKernelMatrix(rowList, order, team);
+}
+
+KernelMatrix buildKernelMatrix(const MatrixRow* rows, const UnknownOrder& order,
+                               StandingTeam& team) {
     std::vector<const MatrixRow*> rowOf;  // by 0-based unknown
-    for (const MatrixRow* row = rowList; row != nullptr; row = row->next) {
+    for (const MatrixRow* row = rows; row != nullptr; row = row->next) {
         rowOf.push_back(row);
     }
-    std::size_t rows = rowOf.size();
+    std::size_t rowTotal = rowOf.size();
     std::size_t parts = order.partStart.size() - 1;
-    std::vector<RowSize> sizeUpTo(rows);  // of the part's rows up to the position, it included
+    std::vector<RowSize> sizeUpTo(rowTotal);  // of the part's rows up to the position, it included
     std::vector<RowSize> partFirst(parts + 1);  // the part's first indices
     KernelMatrix matrix;
     auto sizePart = [&](std::size_t part) {
@@ -332,7 +337,7 @@ KernelMatrix buildKernelMatrix(const UnknownOrder& order, StandingTeam& team) {
         for (std::size_t part = 0; part < parts; ++part) {
             partFirst[part + 1] = partFirst[part + 1] + partFirst[part];
         }
-        allocateMatrix(matrix, rows, partFirst[parts]);
+        allocateMatrix(matrix, rowTotal, partFirst[parts]);
     };
     auto layOutPart = [&](std::size_t part) {
         RowSize first = partFirst[part];

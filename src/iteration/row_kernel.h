@@ -91,6 +91,9 @@ struct KernelMatrix {
 // has a part for each of its several members; or in the file's order.
 KernelMatrix buildKernelMatrix(const UnknownOrder& order, StandingTeam& team);
 KernelMatrix buildKernelMatrix();
+// The same for the matrix whose first row is `rows`.
+KernelMatrix buildKernelMatrix(const MatrixRow* rows, const UnknownOrder& order,
+                               StandingTeam& team);
 
 // The entry's coefficient as a new Term list in its original order; the caller gives
 // it back with releaseTerms.

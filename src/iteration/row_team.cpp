@@ -105,7 +105,8 @@ std::vector<RowRange> splitAmongThreads(std::span<const std::int64_t> work,
 void runIterations(std::span<std::int64_t> rowWork, std::span<const std::size_t> partStart,
                    std::int32_t iterations, StandingTeam& team,
                    const std::function<void(RowRange, std::size_t member)>& computeRows,
-                   const std::function<void(std::int32_t done)>& finishIteration) {
+                   const std::function<bool(std::int32_t done)>& finishIteration,
+                   std::int64_t& memory) {
     if (iterations <= 0) {
         return;
     }
@@ -114,7 +115,9 @@ void runIterations(std::span<std::int64_t> rowWork, std::span<const std::size_t>
         RowRange all{0, rowWork.size()};
         for (std::int32_t done = 0; done < iterations; ++done) {
             computeRows(all, 0);
-            finishIteration(done + 1);
+            if (!finishIteration(done + 1)) {
+                return;
+            }
         }
         return;
     }
@@ -151,13 +154,15 @@ void runIterations(std::span<std::int64_t> rowWork, std::span<const std::size_t>
     auto betweenIterations = [&]() noexcept {
         std::int64_t total = 0;
         for (ThreadAccount& account : accounts) {
-            usedMemory += account.bytes;
+            memory += account.bytes;
             total += account.work;
             account.bytes = 0;
             account.work = 0;
         }
         ++done;
-        finishIteration(done);
+        if (!finishIteration(done)) {
+            iterations = done;  // read by every thread once the barrier lets it go on
+        }
         if (done < iterations) {
             if (needsNewSplit(total, splitTotal)) {
                 ranges = splitAmongThreads(rowWork, partStart, threads, piecesPerThread);
@@ -175,11 +180,12 @@ void runIterations(std::span<std::int64_t> rowWork, std::span<const std::size_t>
     // Every thread, the calling one included, counts its Terms in an account of its
     // own: usedMemory lies beside run state that every thread reads.
     team.run([&](std::size_t index) {
+        std::int64_t& ownAccount = memoryAccount();
         setThreadMemoryAccount(&accounts[index].bytes);
         for (std::int32_t iteration = 0; iteration < iterations; ++iteration) {
             computeShare(index);
             step.arrive_and_wait();
         }
-        setThreadMemoryAccount(nullptr);
+        setThreadMemoryAccount(&ownAccount);
     });
 }

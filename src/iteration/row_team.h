@@ -41,15 +41,19 @@ std::vector<RowRange> splitAmongThreads(std::span<const std::int64_t> work,
                                         std::span<const std::size_t> partStart,
                                         std::size_t threads, std::size_t piecesEach);
 
-// Runs `iterations` iterations on the team's members (the calling thread member 0):
+// Runs `iterations` iterations on the team's members (the calling thread member 0),
+// or fewer when finishIteration returns false (the run then ends after that one):
 // in each, computeRows(range, member) on member `member`
 // for the ranges of the latest split of the rows by rowWork
 // (splitAmongThreads with partStart), each thread's own ranges first (which the
 // others help with once theirs are taken), then, once all are done and while no row
-// is computed, on one of the threads, finishIteration(done). computeRows may set
-// rowWork of the rows of its range for the later splits; the first split is by
-// rowWork as given.
+// is computed, on one of the threads, finishIteration(done), after the Terms that the
+// threads counted in their own accounts (see setThreadMemoryAccount) are added to
+// `memory`. computeRows may set rowWork of the rows of its range for the later splits;
+// the first split is by rowWork as given. Every thread's own account is as before
+// afterwards.
 void runIterations(std::span<std::int64_t> rowWork, std::span<const std::size_t> partStart,
                    std::int32_t iterations, StandingTeam& team,
                    const std::function<void(RowRange, std::size_t member)>& computeRows,
-                   const std::function<void(std::int32_t done)>& finishIteration);
+                   const std::function<bool(std::int32_t done)>& finishIteration,
+                   std::int64_t& memory);

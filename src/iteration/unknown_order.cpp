@@ -18,13 +18,13 @@ struct PatternGraph {
     std::vector<idx_t> weight;  // 1 + the row's entries: the row's share of the work
 };
 
-PatternGraph patternGraph(const std::vector<MatrixRow*>& rows) {
+PatternGraph patternGraph(const std::vector<const MatrixRow*>& rows) {
     std::size_t unknowns = rows.size();
     PatternGraph graph;
     graph.weight.assign(unknowns, 1);
     std::vector<std::size_t> degree(unknowns + 1, 0);
     for (std::size_t row = 0; row < unknowns; ++row) {
-        for (MatrixEntry* entry = rows[row]->firstEntry; entry != nullptr; entry = entry->next) {
+        for (const MatrixEntry* entry = rows[row]->firstEntry; entry != nullptr; entry = entry->next) {
             auto column = static_cast<std::size_t>(entry->column - 1);
             ++graph.weight[row];
             if (column != row) {
@@ -43,7 +43,7 @@ PatternGraph patternGraph(const std::vector<MatrixRow*>& rows) {
     graph.adjacency.resize(fill[unknowns]);
     std::vector<std::size_t> at(fill.begin(), fill.end() - 1);
     for (std::size_t row = 0; row < unknowns; ++row) {
-        for (MatrixEntry* entry = rows[row]->firstEntry; entry != nullptr; entry = entry->next) {
+        for (const MatrixEntry* entry = rows[row]->firstEntry; entry != nullptr; entry = entry->next) {
             auto column = static_cast<std::size_t>(entry->column - 1);
             if (column != row) {
                 graph.adjacency[at[row]++] = static_cast<idx_t>(column);
@@ -109,8 +109,12 @@ UnknownOrder fileOrder(std::size_t unknowns) {
 }
 
 UnknownOrder chooseUnknownOrder(std::size_t parts) {
-    std::vector<MatrixRow*> rows;
-    for (MatrixRow* row = rowList; row != nullptr; row = row->next) {
+    return chooseUnknownOrder(rowList, parts);
+}
+
+UnknownOrder chooseUnknownOrder(const MatrixRow* matrixRows, std::size_t parts) {
+    std::vector<const MatrixRow*> rows;
+    for (const MatrixRow* row = matrixRows; row != nullptr; row = row->next) {
         rows.push_back(row);
     }
     std::size_t unknowns = rows.size();

@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <vector>
 
+struct MatrixRow;
+
 struct UnknownOrder {
     std::vector<std::uint32_t> unknownAt;   // 0-based unknown held at each position
     std::vector<std::uint32_t> positionOf;  // position of each 0-based unknown
@@ -27,3 +29,5 @@ UnknownOrder fileOrder(std::size_t unknowns);
 // about equal entry count, each read mostly by its own rows. The file's order when
 // parts <= 1, when there are fewer than 8 rows a part or when the partition fails.
 UnknownOrder chooseUnknownOrder(std::size_t parts);
+// The same for the matrix whose first row is `rows`.
+UnknownOrder chooseUnknownOrder(const MatrixRow* rows, std::size_t parts);

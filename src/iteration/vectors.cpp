@@ -26,31 +26,24 @@ namespace {
 constexpr std::size_t slotsAhead = 4;
 constexpr std::size_t coefficientsAhead = 256;
 
-// A solution vector: its slots, and the arenas of its components' dense coefficients,
-// one for each thread of the iteration that writes it.
-struct SolutionVector {
-    std::vector<VectorSlot> slots;
-    std::vector<DenseArena> arenas;
-};
+// The dialogue's vectors; currentVector and nextVector point into them.
+IterationVectors dialogueVectors;
 
-SolutionVector firstVector;
-SolutionVector secondVector;
-
-SolutionVector& vectorAt(const VectorSlot* first) {
-    return first == firstVector.slots.data() ? firstVector : secondVector;
+SolutionVector& vectorAt(IterationVectors& vectors, const VectorSlot* first) {
+    return first == vectors.first.slots.data() ? vectors.first : vectors.second;
 }
 
-void buildVector(SolutionVector& vector) {
+void buildVector(SolutionVector& vector, std::size_t slotCount, std::int64_t& memory) {
     std::vector<VectorSlot>& slots = vector.slots;
-    slots.assign(vectorSlotCount(), VectorSlot{});
+    slots.assign(std::max<std::size_t>(slotCount, 1), VectorSlot{});
     for (std::size_t index = 0; index + 1 < slots.size(); ++index) {
         slots[index].next = &slots[index + 1];
     }
-    usedMemory += vectorSlotWeight * static_cast<std::int64_t>(slots.size());
+    memory += vectorSlotWeight * static_cast<std::int64_t>(slots.size());
     vector.arenas.clear();
     vector.arenas.resize(1);
     setConstantOne(slots[0].polynomial, vector.arenas[0]);
-    usedMemory += termWeight;
+    memory += termWeight;
 }
 
 // Before an iteration writes the vector: it rewrites every component, so nothing in
@@ -63,13 +56,37 @@ void prepareForWriting(SolutionVector& vector, std::size_t threads) {
 }
 
 // Gives back the Terms of the vector that has just been read, and its arenas.
-void releaseVector(VectorSlot* first) {
+void releaseVector(IterationVectors& vectors, VectorSlot* first, std::int64_t& memory) {
     for (VectorSlot* slot = first; slot != nullptr; slot = slot->next) {
-        usedMemory -= termWeight * slot->polynomial.termCount;
+        memory -= termWeight * slot->polynomial.termCount;
         clearComponent(slot->polynomial);
     }
-    vectorAt(first).arenas.clear();
+    vectorAt(vectors, first).arenas.clear();
 }
+
+std::size_t threadsForRows(std::int32_t threadsAsked, std::size_t rows) {
+    auto threads = static_cast<std::size_t>(std::max(threadsAsked, std::int32_t{1}));
+    return std::min(threads, rows);
+}
+
+std::size_t rowsOf(const SystemView& system) {
+    return static_cast<std::size_t>(system.unknownCount > 1 ? system.unknownCount : 1);
+}
+
+// Sets the calling thread's account of Terms for its lifetime, and puts back the one
+// before.
+class ThreadAccountScope {
+  public:
+    explicit ThreadAccountScope(std::int64_t& account) : before_(memoryAccount()) {
+        setThreadMemoryAccount(&account);
+    }
+    ThreadAccountScope(const ThreadAccountScope&) = delete;
+    ThreadAccountScope& operator=(const ThreadAccountScope&) = delete;
+    ~ThreadAccountScope() { setThreadMemoryAccount(&before_); }
+
+  private:
+    std::int64_t& before_;
+};
 
 // Moves the component of slot j to slot destination[j], for every j, in place. When
 // few components are not blank, as a slot is built (as when the run starts), only
@@ -118,58 +135,91 @@ void announceComputation() {
     consoleWrite("\n\n\n**************** COMPUTATION IN PROGRESS!!! ****************\n\n");
 }
 
+void buildVectors(IterationVectors& vectors, std::size_t slots, std::int64_t& memory) {
+    buildVector(vectors.first, slots, memory);
+    buildVector(vectors.second, slots, memory);
+    vectors.current = vectors.first.slots.data();
+    vectors.next = vectors.second.slots.data();
+}
+
+void releaseVectors(IterationVectors& vectors, std::int64_t& memory) {
+    for (SolutionVector* vector : {&vectors.first, &vectors.second}) {
+        if (!vector->slots.empty()) {
+            releaseVector(vectors, vector->slots.data(), memory);
+        }
+    }
+}
+
 void createVectors() {
-    buildVector(firstVector);
-    buildVector(secondVector);
-    currentVector = firstVector.slots.data();
-    nextVector = secondVector.slots.data();
+    buildVectors(dialogueVectors, vectorSlotCount(), usedMemory);
+    currentVector = dialogueVectors.current;
+    nextVector = dialogueVectors.next;
     announceComputation();
 }
 
 std::size_t iterationThreads(std::int32_t threadsAsked) {
-    auto threads = static_cast<std::size_t>(std::max(threadsAsked, std::int32_t{1}));
-    return std::min(threads, static_cast<std::size_t>(rowCount()));
+    return threadsForRows(threadsAsked, static_cast<std::size_t>(rowCount()));
 }
 
 UnknownOrder chooseIterationOrder(std::int32_t threads) {
     return chooseUnknownOrder(iterationThreads(threads));
 }
 
+UnknownOrder chooseIterationOrder(const SystemView& system, std::int32_t threads) {
+    return chooseUnknownOrder(system.rows, threadsForRows(threads, rowsOf(system)));
+}
+
 void iterate(std::int32_t threads, std::int64_t order, const IterationObserver& observer) {
     iterate(chooseIterationOrder(threads), threads, order, observer);
 }
 
-void iterate(const UnknownOrder& order, std::int32_t threadsAsked, std::int64_t degreeLimit,
+void iterate(const UnknownOrder& order, std::int32_t threads, std::int64_t degreeLimit,
              const IterationObserver& observer) {
+    const IterationRun run{installedSystem(), iterationCount, threads, degreeLimit, nullptr,
+                           observer};
+    MatrixRecords records = detachMatrix();
+    dialogueVectors.current = currentVector;
+    dialogueVectors.next = nextVector;
+    iterateVectors(run, order, dialogueVectors, usedMemory, &records);
+    currentVector = dialogueVectors.current;
+    nextVector = dialogueVectors.next;
+}
+
+bool iterateVectors(const IterationRun& run, const UnknownOrder& order,
+                    IterationVectors& vectors, std::int64_t& memory,
+                    MatrixRecords* recordsToGiveBack) {
+    ThreadAccountScope account(memory);
     // The starting sum of the first equation in every iteration; never released.
     Polynomial constantOne = newTerm(0, 1.0);
-    std::size_t threads = iterationThreads(threadsAsked);
+    const std::int32_t iterations = run.iterations;  // the run's count
+    std::size_t threads = threadsForRows(run.threads, rowsOf(run.system));
     // One team lays out the matrix and runs the iterations, its member m the thread of
     // part m in both.
     StandingTeam team(threads);
-    KernelMatrix matrix = buildKernelMatrix(order, team);
-    MatrixRecords records = detachMatrix();
-    std::int64_t maxDegree = degreeLimit >= 0 ? degreeLimit : noDegreeLimit;
-    moveSlots(currentVector, order.positionOf);
-    moveSlots(nextVector, order.positionOf);
-    // From the second iteration on, nextVector holds the vector read in the iteration
+    KernelMatrix matrix = buildKernelMatrix(run.system.rows, order, team);
+    std::int64_t maxDegree = run.degreeLimit >= 0 ? run.degreeLimit : noDegreeLimit;
+    VectorSlot*& readVector = vectors.current;
+    VectorSlot*& writtenVector = vectors.next;
+    moveSlots(readVector, order.positionOf);
+    moveSlots(writtenVector, order.positionOf);
+    // From the second iteration on, writtenVector holds the vector read in the iteration
     // before. Its Terms are given back row by row by the thread that overwrites the
     // row, rather than in a pass between iterations; the last one after the run.
     bool nextIsSpent = false;
     std::vector<std::int64_t> rowWork = entryWork(matrix);
-    if (iterationCount > 0) {
-        prepareForWriting(vectorAt(nextVector), threads);
+    if (iterations > 0) {
+        prepareForWriting(vectorAt(vectors, writtenVector), threads);
     }
     // The last iteration writes the component of each row at its unknown's slot in the
     // file's order, so that the result need not be moved back (0.4 ms of the 8-thread
     // run of the width-15 strip). Each slot is still written once, and the spent
     // component that it held is given back as before.
     const std::uint32_t* fileSlots = order.unknownAt.data();
-    const std::uint32_t* slotOfRow = iterationCount == 1 ? fileSlots : nullptr;  // null: r's is r
+    const std::uint32_t* slotOfRow = iterations == 1 ? fileSlots : nullptr;  // null: r's is r
     auto computeRows = [&](RowRange range, std::size_t member) {
-        const VectorSlot* current = currentVector;
-        VectorSlot* next = nextVector;
-        DenseArena& arena = vectorAt(next).arenas[member];
+        const VectorSlot* current = readVector;
+        VectorSlot* next = writtenVector;
+        DenseArena& arena = vectorAt(vectors, next).arenas[member];
         bool releaseSpent = nextIsSpent;
         const std::uint32_t* slotOf = slotOfRow;
         auto outputOf = [&](std::size_t row) -> VectorSlot& {
@@ -195,30 +245,40 @@ void iterate(const UnknownOrder& order, std::int32_t threadsAsked, std::int64_t 
                 computeComponent(matrix, row, current, constantOne, maxDegree, arena, result);
         }
     };
+    bool stopped = false;
     auto finishIteration = [&](std::int32_t done) {
-        std::swap(currentVector, nextVector);
+        std::swap(readVector, writtenVector);
         nextIsSpent = true;
-        if (done < iterationCount) {
-            prepareForWriting(vectorAt(nextVector), threads);
+        if (done < iterations) {
+            prepareForWriting(vectorAt(vectors, writtenVector), threads);
         }
-        if (done + 1 == iterationCount) {
+        if (done + 1 == iterations) {
             slotOfRow = fileSlots;
         }
-        if (observer) {
-            observer(done, iterationCount);
+        if (run.observer) {
+            run.observer(done, iterations);
         }
+        stopped = done < iterations && run.stop != nullptr &&
+                  run.stop->load(std::memory_order_relaxed);
+        return !stopped;
     };
     // The reader's records are given back beside the first iterations when a processor
     // is free for it, else before them: on 8 threads, before them, it took 1.5 % of the
     // time of the width-15 domino strip and of the width-13 monomer-dimer strip.
     TermChain readerTerms;
-    auto giveBackRecords = [&]() { readerTerms = disposeRecords(std::move(records)); };
+    auto giveBackRecords = [&]() {
+        if (recordsToGiveBack != nullptr) {
+            readerTerms = disposeRecords(std::move(*recordsToGiveBack));
+        }
+    };
     auto runAll = [&]() {
-        runIterations(rowWork, order.partStart, iterationCount, team, computeRows,
-                      finishIteration);
+        runIterations(rowWork, order.partStart, iterations, team, computeRows,
+                      finishIteration, memory);
     };
     try {
-        if (threads < static_cast<std::size_t>(allowedProcessorCount())) {
+        if (recordsToGiveBack == nullptr) {
+            runAll();
+        } else if (threads < static_cast<std::size_t>(allowedProcessorCount())) {
             runBeside(giveBackRecords, runAll);
         } else {
             giveBackRecords();
@@ -229,10 +289,11 @@ void iterate(const UnknownOrder& order, std::int32_t threadsAsked, std::int64_t 
         throw;
     }
     discardChain(readerTerms);
-    if (nextIsSpent) {  // currentVector was written by the last iteration
-        releaseVector(nextVector);
+    if (nextIsSpent) {  // readVector was written by the last iteration
+        releaseVector(vectors, writtenVector, memory);
     } else {
-        moveSlots(currentVector, order.unknownAt);
-        moveSlots(nextVector, order.unknownAt);
+        moveSlots(readVector, order.unknownAt);
+        moveSlots(writtenVector, order.unknownAt);
     }
+    return !stopped;
 }

@@ -1,10 +1,16 @@
 // The two solution vectors and the fixed-point iteration x <- e + A(t)·x.
 #pragma once
 
+#include <atomic>
+#include <cstdint>
 #include <functional>
+#include <vector>
 
+#include "iteration/dense_arena.h"
 #include "iteration/packed.h"
 #include "iteration/unknown_order.h"
+#include "system/matrix.h"
+#include "system/system_value.h"
 
 // One component of a solution vector. A vector is a chain of slots, slot j holding
 // x_j; the slots of a vector also lie side by side, so slot j is the first slot + j-1.
@@ -18,6 +24,61 @@ struct alignas(64) VectorSlot {
     VectorSlot* next = nullptr;
 };
 static_assert(sizeof(VectorSlot) == 64, "a slot fills one cache line");
+
+// A solution vector: its slots, and the arenas of its components' dense coefficients,
+// one for each thread of the iteration that writes it.
+struct SolutionVector {
+    std::vector<VectorSlot> slots;
+    std::vector<DenseArena> arenas;
+};
+
+// The double iteration's two vectors: the iteration reads `current` and writes `next`
+// (the first slots of `first` and `second`, in either role), then exchanges them, so
+// that after a run `current` holds the result. Not copied: the slots point at each other.
+struct IterationVectors {
+    IterationVectors() = default;
+    IterationVectors(const IterationVectors&) = delete;
+    IterationVectors& operator=(const IterationVectors&) = delete;
+
+    SolutionVector first;
+    SolutionVector second;
+    VectorSlot* current = nullptr;
+    VectorSlot* next = nullptr;
+};
+
+// Builds both vectors as e = (1, 0, ..., 0) with `slots` slots each (at least 1), their
+// slots and Terms counted in `memory`.
+void buildVectors(IterationVectors& vectors, std::size_t slots, std::int64_t& memory);
+
+// Gives back the Terms of both vectors (taking them off `memory`) and their arenas.
+void releaseVectors(IterationVectors& vectors, std::int64_t& memory);
+
+using IterationObserver = std::function<void(std::int32_t done, std::int32_t total)>;
+
+// One run of the double iteration on a system value.
+struct IterationRun {
+    SystemView system;            // its max(1, unknownCount) rows
+    std::int32_t iterations = 0;  // the iterations to run
+    std::int32_t threads = 1;     // asked for; at most one a row runs
+    std::int64_t degreeLimit = -1;           // terms of higher degree are dropped; -1: none
+    const std::atomic<bool>* stop = nullptr;  // looked at after each iteration; null: never
+    IterationObserver observer;   // told after each iteration, as iterate's
+};
+
+// Runs the iterations on the vectors (built by buildVectors for the system, or left
+// by a run before), in the order given, as iterate does: afterwards vectors.current
+// holds the result, in the file's order, and every Term made or given back is counted
+// in `memory` (the calling thread's account while it runs, see setThreadMemoryAccount).
+// The matrix's records, when given (taken out of their owner, as detachMatrix does),
+// are given back beside the first iterations. False when the stop request ended the
+// run after an iteration; the vectors then hold no result and are only to be released.
+bool iterateVectors(const IterationRun& run, const UnknownOrder& order,
+                    IterationVectors& vectors, std::int64_t& memory,
+                    MatrixRecords* recordsToGiveBack);
+
+// The order for the double iteration of the matrix whose first row is `rows` on
+// `threads` threads (see unknown_order.h).
+UnknownOrder chooseIterationOrder(const SystemView& system, std::int32_t threads);
 
 // Writes the start message of the computation on the console, for the double run
 // (createVectors does) and the exact one alike.
@@ -41,7 +102,6 @@ UnknownOrder chooseIterationOrder(std::int32_t threads);
 // while they run (chooseIterationOrder(threads) when none is given) and in the file's
 // order before and after. The observer, when set, is told after each iteration, on one
 // of the threads while no row is computed, how many are done.
-using IterationObserver = std::function<void(std::int32_t done, std::int32_t total)>;
 void iterate(const UnknownOrder& order, std::int32_t threads, std::int64_t degreeLimit,
              const IterationObserver& observer = {});
 void iterate(std::int32_t threads, std::int64_t degreeLimit, const IterationObserver& observer = {});

@@ -30,7 +30,7 @@ struct TilesCommandLine {
 };
 
 // The longest strip --sample draws.
-inline constexpr std::uint64_t longestSample = 1000000;
+inline constexpr std::uint64_t longestSample = longestSampleLength;
 
 // Reads the options with getopt_long and checks the arguments; an error gives
 // usageError with the first problem found, --help and --version the action at once.

@@ -165,24 +165,17 @@ bool buildSystem(const TilesCommandLine& line, const TileSet& set, TransferSyste
 }
 
 bool samplingWeights(const TilesCommandLine& line, const TileSet& set, RunFault* fault) {
-    const std::size_t bad = firstTileNotPositive(set.tiles);
-    if (bad == set.tiles.size()) {
-        return true;
-    }
-    TileFault tileFault{set.tiles[bad].weightLine,
-                        "sampling needs every weight to be positive; this tile's is " +
-                            std::to_string(set.tiles[bad].weight)};
-    return tileFileFault(fault, line.tilePath, tileFault);
+    TileFault tileFault;
+    return samplingWeightsPositive(set, &tileFault) ||
+           tileFileFault(fault, line.tilePath, tileFault);
 }
 
 bool sample(const TilesCommandLine& line, const TileSet& set, const TransferSystem& system,
             RunFault* fault) {
-    TilingSampler sampler;
     TileFault tileFault;
     Tiling tiling;
-    if (!prepareSampler(system, set.placements, *line.sampleLength, sampler, &tileFault,
-                        &interruptRequested) ||
-        !drawTiling(sampler, line.seed, tiling, &tileFault)) {
+    if (!sampleTiling(set, system, *line.sampleLength, line.seed, &interruptRequested, tiling,
+                      &tileFault)) {
         return runFault(fault, line.tilePath, tileFault.problem);
     }
     std::string reason;

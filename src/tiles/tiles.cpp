@@ -58,3 +58,21 @@ std::size_t firstTileNotPositive(const std::vector<Tile>& tiles) {
     }
     return tiles.size();
 }
+
+bool samplingWeightsPositive(const TileSet& set, TileFault* fault) {
+    const std::size_t bad = firstTileNotPositive(set.tiles);
+    if (bad == set.tiles.size()) {
+        return true;
+    }
+    return tileFault(fault, set.tiles[bad].weightLine,
+                     "sampling needs every weight to be positive; this tile's is " +
+                         std::to_string(set.tiles[bad].weight));
+}
+
+bool sampleTiling(const TileSet& set, const TransferSystem& system, int length,
+                  std::uint64_t seed, const std::atomic<bool>* stop, Tiling& tiling,
+                  TileFault* fault) {
+    TilingSampler sampler;
+    return prepareSampler(system, set.placements, length, sampler, fault, stop) &&
+           drawTiling(sampler, seed, tiling, fault);
+}

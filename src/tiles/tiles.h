@@ -12,6 +12,7 @@
 // no line) and `problem` what is wrong. Nothing is thrown.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -57,3 +58,15 @@ std::string placementList(const TileSet& set);
 // The index of the first tile whose weight is not positive (sampling refuses it);
 // tiles.size() when there is none.
 std::size_t firstTileNotPositive(const std::vector<Tile>& tiles);
+
+// True when every tile of the set may be sampled; else false with *fault naming the
+// line of the first tile whose weight is not positive. Checked before the build.
+bool samplingWeightsPositive(const TileSet& set, TileFault* fault);
+
+// The tiling of the width × length strip that the seed draws, from the set's system
+// (tileSystem of the same set): prepareSampler and drawTiling. The same set, flags,
+// length and seed always draw the same tiling. False with *fault as those two give it
+// (fault->stopped once *stop, null: never, is set).
+bool sampleTiling(const TileSet& set, const TransferSystem& system, int length,
+                  std::uint64_t seed, const std::atomic<bool>* stop, Tiling& tiling,
+                  TileFault* fault);

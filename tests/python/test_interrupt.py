@@ -81,6 +81,12 @@ PHASE = textwrap.dedent(
         return lambda: system.series(30000, threads=1)
 
 
+    def iterating():
+        # The double iteration of the program's own run: minutes for these.
+        system = kelvorant.System.read(domino)
+        return lambda: system.iterate(1000000, threads=2)
+
+
     def closed_form():
         # Monomers and dimers on the strip of width 11: deg Q = 1056, over a minute
         # on one thread.
@@ -130,7 +136,8 @@ STOP_BOUND = 10.0
 
 @pytest.mark.parametrize(
     "phase, delay",
-    [("reading", 1.0), ("planning", 2.0), ("computing", 2.0), ("closed_form", 5.0),
+    [("reading", 1.0), ("planning", 2.0), ("computing", 2.0), ("iterating", 2.0),
+     ("closed_form", 5.0),
      ("growth", 12.0)],
 )
 def test_ctrl_c_ends_every_phase_of_a_call(phase, delay, domino_system):
