@@ -17,6 +17,7 @@
 #include <optional>
 #include <string>
 
+#include "programs/tiles_counts.h"
 #include "tiles/tiles.h"
 
 namespace {
@@ -70,7 +71,8 @@ std::string helpText() {
            "  --version         show the program's version and exit\n"
            "\n"
            "Exit status: 0 done; 1 a fault of the tile file, the strip or an output file;\n"
-           "2 a usage error.\n";
+           "2 a usage error.\n" +
+           countModeHelp();
 }
 
 template <class Integer>
@@ -341,6 +343,9 @@ int run(const Arguments& a) {
 
 int main(int argc, char** argv) {
     std::ios::sync_with_stdio(false);
+    if (isCountMode(argc, argv)) {
+        return runCountMode(argc, argv);
+    }
     try {
         return run(parseArguments(argc, argv));
     } catch (const UsageError& e) {

@@ -1,0 +1,162 @@
+// The search for the frontiers that matter: forward from the empty frontier at the
+// strip's first cell, then backward from the empty frontier at a column's first cell.
+#include <algorithm>
+#include <utility>
+
+#include "cell_transfer/frontier_sets.h"
+
+namespace {
+
+// A reachable share of the masks at least this large makes the plan dense.
+constexpr std::size_t denseShareDivisor = 16;
+
+struct Search {
+    const CellStrip& strip;
+    const FrontierLimits& limits;
+    std::vector<FrontierSet> sets;
+    std::vector<std::vector<std::uint64_t>> pending;
+    std::size_t found = 0;
+    std::string* problem;
+
+    std::size_t rowAfter(std::size_t row) const { return (row + 1) % sets.size(); }
+    std::size_t rowBefore(std::size_t row) const {
+        return (row + sets.size() - 1) % sets.size();
+    }
+
+    // Adds the frontier to the row; false when a limit is passed.
+    bool add(std::size_t row, std::uint64_t frontier) {
+        if (!sets[row].insert(frontier)) {
+            return true;
+        }
+        pending[row].push_back(frontier);
+        ++found;
+        if (found > limits.maxFrontiers) {
+            *problem = "more than " + std::to_string(limits.maxFrontiers) + " frontiers";
+            return false;
+        }
+        return true;
+    }
+
+    bool anyPending() const {
+        return std::any_of(pending.begin(), pending.end(),
+                           [](const auto& list) { return !list.empty(); });
+    }
+};
+
+bool searchForward(Search& search) {
+    const CellStrip& strip = search.strip;
+    while (search.anyPending()) {
+        for (std::size_t row = 0; row < search.sets.size(); ++row) {
+            std::vector<std::uint64_t> work;
+            std::swap(work, search.pending[row]);
+            const std::size_t next = search.rowAfter(row);
+            for (std::uint64_t frontier : work) {
+                if ((frontier & 1) != 0) {
+                    if (!search.add(next, passedFrontier(frontier))) {
+                        return false;
+                    }
+                    continue;
+                }
+                for (const CellMove& move : strip.movesByRow[row]) {
+                    if ((move.mask & frontier) == 0 &&
+                        !search.add(next, movedFrontier(frontier, move))) {
+                        return false;
+                    }
+                }
+            }
+        }
+    }
+    return true;
+}
+
+// The frontiers of `forward` that can reach the empty frontier at a column's start.
+bool searchBackward(Search& search, const std::vector<FrontierSet>& forward) {
+    const CellStrip& strip = search.strip;
+    while (search.anyPending()) {
+        for (std::size_t row = search.sets.size(); row-- > 0;) {
+            std::vector<std::uint64_t> work;
+            std::swap(work, search.pending[row]);
+            const std::size_t before = search.rowBefore(row);
+            bool within = true;
+            for (std::uint64_t target : work) {
+                forEachPredecessor(strip.movesByRow[before], target,
+                                   [&](std::uint64_t frontier, const CellMove*) {
+                                       if (within && forward[before].contains(frontier)) {
+                                           within = search.add(before, frontier);
+                                       }
+                                   });
+            }
+            if (!within) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+bool bitmapsFit(const CellStrip& strip, const FrontierLimits& limits, std::string* problem) {
+    if (strip.stateBits > FrontierSet::largestBitmapBits) {
+        return true;
+    }
+    const std::uint64_t bytes = 2 * static_cast<std::uint64_t>(strip.width) *
+                                (std::uint64_t{1} << strip.stateBits) / 8;
+    if (bytes > limits.memoryBytes) {
+        *problem = "the frontier search needs " + std::to_string(bytes >> 20) +
+                   " MiB, more than the memory this process may use";
+        return false;
+    }
+    return true;
+}
+
+void indexPlan(const CellStrip& strip, std::vector<FrontierSet>& kept, FrontierPlan* plan) {
+    const std::size_t masks = std::size_t{1} << std::min(strip.stateBits, 62);
+    plan->dense = strip.stateBits <= FrontierSet::largestBitmapBits;
+    for (const FrontierSet& set : kept) {
+        plan->counts.push_back(set.size());
+        plan->total += set.size();
+        plan->dense = plan->dense && set.size() * denseShareDivisor >= masks;
+    }
+    if (plan->dense) {
+        plan->largestRow = masks;
+        return;
+    }
+    for (FrontierSet& set : kept) {
+        FrontierSet table(strip.stateBits, true);
+        std::vector<std::uint64_t> frontiers = set.sorted();
+        for (std::uint64_t frontier : frontiers) {
+            table.insert(frontier);
+        }
+        set = FrontierSet();
+        table.rankAll();
+        plan->largestRow = std::max(plan->largestRow, table.size());
+        plan->indexBytes += table.bytes() + frontiers.size() * sizeof(std::uint64_t);
+        plan->rows.push_back(std::move(table));
+        plan->frontiers.push_back(std::move(frontiers));
+    }
+}
+
+}  // namespace
+
+bool planFrontiers(const CellStrip& strip, const FrontierLimits& limits, FrontierPlan* plan,
+                   std::string* problem) {
+    *plan = FrontierPlan();
+    if (!bitmapsFit(strip, limits, problem)) {
+        return false;
+    }
+    const auto rows = static_cast<std::size_t>(strip.width);
+    Search forward{strip, limits, std::vector<FrontierSet>(rows, FrontierSet(strip.stateBits)),
+                   std::vector<std::vector<std::uint64_t>>(rows), 0, problem};
+    forward.add(0, 0);
+    if (!searchForward(forward)) {
+        return false;
+    }
+    Search backward{strip, limits, std::vector<FrontierSet>(rows, FrontierSet(strip.stateBits)),
+                    std::vector<std::vector<std::uint64_t>>(rows), 0, problem};
+    backward.add(0, 0);
+    if (!searchBackward(backward, forward.sets)) {
+        return false;
+    }
+    forward.sets.clear();
+    indexPlan(strip, backward.sets, plan);
+    return true;
+}

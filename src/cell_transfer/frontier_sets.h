@@ -1,0 +1,113 @@
+// The frontiers of the cell-by-cell transfer that matter: those reachable from the
+// empty one at the first cell that can reach the empty one again at a column's first
+// cell, row by row of the current cell, and the index that turns a frontier into its
+// slot in the sweep's vectors.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "cell_transfer/cell_moves.h"
+
+// A set of frontiers of at most 63 bits: a bitmap over every mask when they are few
+// enough bits, an open-addressing table otherwise. Each frontier may carry a rank.
+class FrontierSet {
+  public:
+    static constexpr std::size_t absent = ~std::size_t{0};
+    static constexpr int largestBitmapBits = 28;
+
+    FrontierSet() = default;
+    // A set of frontiers below 2^bits; a table, whatever the bits, when asked.
+    explicit FrontierSet(int bits, bool table = false);
+
+    // Whether the frontier was new.
+    bool insert(std::uint64_t frontier);
+    bool contains(std::uint64_t frontier) const;
+    std::size_t size() const { return count_; }
+    // The frontiers in ascending order.
+    std::vector<std::uint64_t> sorted() const;
+    // The rank given by rankAll (its position in sorted()), or absent.
+    std::size_t rank(std::uint64_t frontier) const;
+    // Gives every frontier its position in sorted() as its rank.
+    void rankAll();
+    std::size_t bytes() const;
+
+  private:
+    std::size_t slotOf(std::uint64_t frontier) const;
+    void grow();
+
+    bool bitmap_ = false;
+    int bits_ = 0;
+    std::vector<std::uint64_t> words_;  // the bitmap, or the table's keys (emptyKey: none)
+    std::vector<std::uint32_t> ranks_;  // the table's ranks, once given
+    std::size_t count_ = 0;
+    int shift_ = 64;
+};
+
+// How the sweep finds a frontier's slot: in a dense plan every mask of stateBits bits
+// has one (the frontier itself); in a sparse one the frontiers of each row are ranked.
+struct FrontierPlan {
+    bool dense = false;
+    std::vector<FrontierSet> rows;  // sparse plans: the ranked frontiers of each row
+    std::vector<std::vector<std::uint64_t>> frontiers;  // and those frontiers, ascending
+    std::vector<std::size_t> counts;  // the frontiers kept for each row
+    std::size_t largestRow = 0;       // the slots of the longest vector
+    std::size_t total = 0;            // the frontiers of all rows
+    std::size_t indexBytes = 0;       // the memory the index holds
+};
+
+// The limits of the search for the frontiers.
+struct FrontierLimits {
+    std::uint64_t maxFrontiers = 0;  // over all rows; past it the search stops
+    std::uint64_t memoryBytes = 0;   // what the search's sets may use
+};
+
+// The frontiers that matter for the strip, and the plan to index them. False, with
+// the problem (the frontiers reached), when they pass a limit.
+bool planFrontiers(const CellStrip& strip, const FrontierLimits& limits, FrontierPlan* plan,
+                   std::string* problem);
+
+// The slot of a frontier of the row in the sweep's vectors, or FrontierSet::absent.
+inline std::size_t frontierSlot(const FrontierPlan& plan, std::size_t row,
+                                std::uint64_t frontier) {
+    if (plan.dense) {
+        return frontier < plan.largestRow ? static_cast<std::size_t>(frontier)
+                                          : FrontierSet::absent;
+    }
+    return plan.rows[row].rank(frontier);
+}
+
+// The frontier in the slot of the row.
+inline std::uint64_t frontierAt(const FrontierPlan& plan, std::size_t row, std::size_t slot) {
+    return plan.dense ? slot : plan.frontiers[row][slot];
+}
+
+// The slots of the row's vector.
+inline std::size_t rowSlots(const FrontierPlan& plan, std::size_t row) {
+    return plan.dense ? plan.largestRow : plan.frontiers[row].size();
+}
+
+// The frontier after the current cell of a row is covered: by a frontier that already
+// covers it, or by the move put on it.
+inline std::uint64_t passedFrontier(std::uint64_t frontier) {
+    return frontier >> 1;
+}
+inline std::uint64_t movedFrontier(std::uint64_t frontier, const CellMove& move) {
+    return (frontier | move.mask) >> 1;
+}
+
+// Calls visit(frontier, move) for each frontier of the row before that can give
+// `target` after the cell: move is null for the frontier that already covers the cell.
+// The caller checks that the frontier is one of the row's.
+template <class Visit>
+void forEachPredecessor(const std::vector<CellMove>& moves, std::uint64_t target, Visit visit) {
+    const std::uint64_t covered = (target << 1) | 1;
+    visit(covered, static_cast<const CellMove*>(nullptr));
+    for (const CellMove& move : moves) {
+        if ((move.mask & ~covered) == 0) {
+            visit(covered ^ move.mask, &move);
+        }
+    }
+}
