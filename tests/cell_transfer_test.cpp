@@ -98,12 +98,16 @@ TEST(CellTransferTest, RandomSetsAgreeWithTheColumnSystemAndTheEnumeration) {
         const std::string text = model::tileFileText(problem.tiles);
         const int length = 64 / problem.width < 9 ? 64 / problem.width : 9;
         const Counted cell = cellCounts(text, flags, problem.width, length,
-                                        {static_cast<std::size_t>(1 + trial % 4), 0, 0, {}});
+                                        {static_cast<std::size_t>(1 + trial % 4), 0, 0, false, {}});
         ASSERT_TRUE(cell.planned) << cell.problem;
         const std::string described = text + "width " + std::to_string(problem.width) +
                                       (flags.turn ? " turn" : "") + (flags.mirror ? " mirror" : "") +
                                       (flags.cylinder ? " cylinder" : "");
         EXPECT_EQ(cell.counts, columnSystemCounts(text, flags, problem.width, length)) << described;
+        CellCountOptions ranked;
+        ranked.rankedOnly = true;
+        EXPECT_EQ(cellCounts(text, flags, problem.width, length, ranked).counts, cell.counts)
+            << described << " (ranked)";
         const int enumerated = std::min(length, 6);
         EXPECT_EQ(firstCounts(cell.counts, enumerated), model::tilingCounts(problem, enumerated))
             << described;
@@ -150,7 +154,7 @@ std::vector<mpz_class> squareCounts(const std::string& text, const tiles::TileFl
                                     int last) {
     std::vector<mpz_class> counts{1};
     for (int n = 1; n <= last; ++n) {
-        const Counted cell = cellCounts(text, flags, n, n, {4, 0, 0, {}});
+        const Counted cell = cellCounts(text, flags, n, n, {4, 0, 0, false, {}});
         EXPECT_TRUE(cell.planned) << cell.problem;
         counts.push_back(cell.planned ? cell.counts.back() : mpz_class(-1));
     }
@@ -245,11 +249,12 @@ TEST(CellTransferTest, ThreadsNeverChangeTheCounts) {
     // plan (monomer-dimers) and a ranked one (squares).
     const Case cases[] = {{monomerDimer, 16, 10}, {squares, 23, 10}};
     for (const Case& c : cases) {
-        const Counted one = cellCounts(c.text, turned(), c.width, c.length, {1, 0, 0, {}});
+        const Counted one = cellCounts(c.text, turned(), c.width, c.length, {1, 0, 0, false, {}});
         ASSERT_TRUE(one.planned) << one.problem;
         for (std::size_t threads : {std::size_t{2}, std::size_t{3}, std::size_t{7}}) {
-            EXPECT_EQ(cellCounts(c.text, turned(), c.width, c.length, {threads, 0, 0, {}}).counts,
-                      one.counts)
+            EXPECT_EQ(
+                cellCounts(c.text, turned(), c.width, c.length, {threads, 0, 0, false, {}}).counts,
+                one.counts)
                 << c.width << " on " << threads << " threads";
         }
     }
@@ -259,10 +264,10 @@ TEST(CellTransferTest, PlansPastTheLimitsAreRefusedWithTheFigures) {
     const tiles::TileSet set = tiles::readTileSet(monomerDimer, turned());
     CellCountPlan plan;
     std::string problem;
-    EXPECT_FALSE(planCellCounts(set.placements, 12, false, 12, {1, 1000, 0, {}}, &plan, &problem));
+    EXPECT_FALSE(planCellCounts(set.placements, 12, false, 12, {1, 1000, 0, false, {}}, &plan, &problem));
     EXPECT_NE(problem.find("more than 1000 frontiers"), std::string::npos) << problem;
     problem.clear();
-    EXPECT_FALSE(planCellCounts(set.placements, 20, false, 20, {1, 0, 1 << 20, {}}, &plan,
+    EXPECT_FALSE(planCellCounts(set.placements, 20, false, 20, {1, 0, 1 << 20, false, {}}, &plan,
                                 &problem));
     EXPECT_NE(problem.find("MiB"), std::string::npos) << problem;
     EXPECT_NE(problem.find("width 20"), std::string::npos) << problem;

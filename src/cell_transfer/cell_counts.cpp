@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "cell_transfer/cell_sweep.h"
+#include "cell_transfer/dense_sweep.h"
 #include "cell_transfer/residue_kit.h"
 #include "tiles/transfer_system.h"
 
@@ -21,8 +22,16 @@ std::size_t primesNeeded(const CellStrip& strip, int length) {
     return std::max<std::size_t>(1, static_cast<std::size_t>(std::ceil((bits + 2) / cellPrimeBits)));
 }
 
-std::uint64_t memoryWith(const CellCountPlan& plan, std::size_t primesPerSweep) {
-    const std::uint64_t vectors = 2 * plan.frontiers.largestRow * primesPerSweep * 8;
+// A dense plan swept by blocks keeps one vector and a block's two buffers per thread;
+// any other, two vectors.
+std::uint64_t memoryWith(const CellCountPlan& plan, std::size_t primesPerSweep,
+                         std::size_t threads) {
+    const bool blocked = plan.frontiers.dense && blockedSweepFits(plan.strip);
+    const std::uint64_t slot = primesPerSweep * 8;
+    const std::uint64_t vectors =
+        blocked ? plan.frontiers.largestRow * slot +
+                      threads * 2 * (std::uint64_t{1} << largestBlockWindow) * slot
+                : 2 * plan.frontiers.largestRow * slot;
     const std::uint64_t results = (static_cast<std::uint64_t>(plan.length) + 1) * plan.primeCount * 8;
     return vectors + results + plan.frontiers.indexBytes;
 }
@@ -31,12 +40,13 @@ std::string mebibytes(std::uint64_t bytes) {
     return std::to_string((bytes + (1 << 20) - 1) >> 20) + " MiB";
 }
 
-bool fitMemory(CellCountPlan* plan, std::string* problem) {
+bool fitMemory(CellCountPlan* plan, std::size_t threads, std::string* problem) {
     plan->primesPerSweep = std::min(plan->primeCount, largestPrimesPerSweep);
-    while (plan->primesPerSweep > 1 && memoryWith(*plan, plan->primesPerSweep) > plan->memoryLimit) {
+    while (plan->primesPerSweep > 1 &&
+           memoryWith(*plan, plan->primesPerSweep, threads) > plan->memoryLimit) {
         --plan->primesPerSweep;
     }
-    plan->memoryBytes = memoryWith(*plan, plan->primesPerSweep);
+    plan->memoryBytes = memoryWith(*plan, plan->primesPerSweep, threads);
     if (plan->memoryBytes > plan->memoryLimit) {
         *problem = std::to_string(plan->frontiers.total) + " frontiers (" +
                    std::to_string(plan->frontiers.largestRow) +
@@ -61,13 +71,13 @@ bool planCellCounts(const std::vector<tiles::Placement>& placements, int width, 
     }
     FrontierLimits limits{options.maxFrontiers != 0 ? options.maxFrontiers
                                                     : plan->memoryLimit / bytesPerFrontier,
-                          plan->memoryLimit};
+                          plan->memoryLimit, options.rankedOnly};
     if (!planFrontiers(plan->strip, limits, &plan->frontiers, problem)) {
         *problem = "width " + std::to_string(width) + ": " + *problem;
         return false;
     }
     plan->primeCount = primesNeeded(plan->strip, length);
-    if (!fitMemory(plan, problem)) {
+    if (!fitMemory(plan, std::max<std::size_t>(options.threads, 1), problem)) {
         *problem = "width " + std::to_string(width) + ": " + *problem;
         return false;
     }

@@ -33,6 +33,7 @@ struct CellCountOptions {
     std::size_t threads = 1;         // never changes a result
     std::uint64_t maxFrontiers = 0;  // 0: what the memory holds
     std::uint64_t memoryBytes = 0;   // what the run may use; 0: 3/4 of what the process may
+    bool rankedOnly = false;         // rank the frontiers even where a dense array would do
     // Called now and then on the calling thread.
     std::function<void(const CellProgress&)> progress;
 };

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
+#include "cell_transfer/dense_sweep.h"
 #include "cell_transfer/residue_kit.h"
 #include "runtime/team_threads.h"
 
@@ -11,82 +13,127 @@ namespace {
 // Slots below this are one thread's work.
 constexpr std::size_t slotsPerPart = 1 << 14;
 
+// A move of a row as the kernel reads it: weight 1 needs no multiplication.
+struct MoveTerm {
+    std::uint64_t mask;
+    bool unit;
+    const CellFactor* factors;  // one per prime
+};
+
 struct Sweep {
     const CellStrip& strip;
     const FrontierPlan& plan;
     const std::vector<std::uint64_t>& primes;
     // factors[row][move · primes + k]: the move's weight modulo the k-th prime.
     std::vector<std::vector<CellFactor>> factors;
+    std::vector<std::vector<MoveTerm>> terms;
 };
 
 Sweep makeSweep(const SweepRequest& request) {
-    Sweep sweep{*request.strip, *request.plan, request.primes, {}};
-    for (const auto& moves : request.strip->movesByRow) {
-        std::vector<CellFactor> row;
-        for (const CellMove& move : moves) {
-            for (std::uint64_t p : request.primes) {
-                row.push_back(cellFactor(move.weight, p));
-            }
+    Sweep sweep{*request.strip, *request.plan, request.primes,
+                moveFactors(*request.strip, request.primes), {}};
+    for (std::size_t row = 0; row < sweep.factors.size(); ++row) {
+        std::vector<MoveTerm> terms;
+        const auto& moves = request.strip->movesByRow[row];
+        for (std::size_t m = 0; m < moves.size(); ++m) {
+            terms.push_back({moves[m].mask, moves[m].weight == 1,
+                             sweep.factors[row].data() + m * request.primes.size()});
         }
-        sweep.factors.push_back(std::move(row));
+        sweep.terms.push_back(std::move(terms));
     }
     return sweep;
 }
 
-// The slots [from, to) of the vector after the cell of the row.
-void sweepSlots(const Sweep& sweep, std::size_t row, std::size_t from, std::size_t to,
-                const std::uint64_t* before, std::uint64_t* after) {
-    const std::size_t primes = sweep.primes.size();
-    const std::size_t next = (row + 1) % sweep.strip.movesByRow.size();
-    const std::vector<CellMove>& moves = sweep.strip.movesByRow[row];
-    const CellFactor* factors = sweep.factors[row].data();
-    for (std::size_t slot = from; slot < to; ++slot) {
-        std::array<std::uint64_t, largestPrimesPerSweep> sum{};
-        forEachPredecessor(moves, frontierAt(sweep.plan, next, slot),
-                           [&](std::uint64_t frontier, const CellMove* move) {
-                               const std::size_t source = frontierSlot(sweep.plan, row, frontier);
-                               if (source == FrontierSet::absent) {
-                                   return;
-                               }
-                               const std::uint64_t* value = before + source * primes;
-                               if (move == nullptr) {
-                                   for (std::size_t k = 0; k < primes; ++k) {
-                                       sum[k] = cellAdd(sum[k], value[k], sweep.primes[k]);
-                                   }
-                                   return;
-                               }
-                               const CellFactor* factor =
-                                   factors + static_cast<std::size_t>(move - moves.data()) * primes;
-                               for (std::size_t k = 0; k < primes; ++k) {
-                                   sum[k] = cellAddScaled(sum[k], factor[k], value[k],
-                                                          sweep.primes[k]);
-                               }
-                           });
-        std::copy(sum.begin(), sum.begin() + static_cast<std::ptrdiff_t>(primes),
-                  after + slot * primes);
+// The slot of a frontier of the row before, in a dense plan or a ranked one.
+struct DenseSlots {
+    std::uint64_t masks;
+    std::size_t operator()(std::uint64_t frontier) const {
+        return frontier < masks ? static_cast<std::size_t>(frontier) : FrontierSet::absent;
     }
+};
+struct RankedSlots {
+    const FrontierSet& set;
+    std::size_t operator()(std::uint64_t frontier) const { return set.rank(frontier); }
+};
+
+// The slots [from, to) of the vector after the cell of the row, for `Primes` primes:
+// each the sum over its predecessors (forEachPredecessor) of weight times value.
+template <std::size_t Primes, class Slots>
+void sweepSlots(const Sweep& sweep, std::size_t row, const Slots& slotOf, std::size_t from,
+                std::size_t to, const std::uint64_t* before, std::uint64_t* after) {
+    const std::size_t next = (row + 1) % sweep.strip.movesByRow.size();
+    const std::vector<MoveTerm>& terms = sweep.terms[row];
+    std::array<std::uint64_t, Primes> p{};
+    std::copy(sweep.primes.begin(), sweep.primes.begin() + Primes, p.begin());
+    for (std::size_t slot = from; slot < to; ++slot) {
+        std::array<std::uint64_t, Primes> sum{};
+        const std::uint64_t covered = (frontierAt(sweep.plan, next, slot) << 1) | 1;
+        if (const std::size_t source = slotOf(covered); source != FrontierSet::absent) {
+            std::copy(before + source * Primes, before + (source + 1) * Primes, sum.begin());
+        }
+        for (const MoveTerm& term : terms) {
+            if ((term.mask & ~covered) != 0) {
+                continue;
+            }
+            const std::size_t source = slotOf(covered ^ term.mask);
+            if (source == FrontierSet::absent) {
+                continue;
+            }
+            const std::uint64_t* value = before + source * Primes;
+            for (std::size_t k = 0; k < Primes; ++k) {
+                sum[k] = term.unit ? cellAdd(sum[k], value[k], p[k])
+                                   : cellAddScaled(sum[k], term.factors[k], value[k], p[k]);
+            }
+        }
+        std::copy(sum.begin(), sum.end(), after + slot * Primes);
+    }
+}
+
+template <std::size_t Primes>
+void sweepRange(const Sweep& sweep, std::size_t row, std::size_t from, std::size_t to,
+                const std::uint64_t* before, std::uint64_t* after) {
+    if (sweep.plan.dense) {
+        sweepSlots<Primes>(sweep, row, DenseSlots{sweep.plan.largestRow}, from, to, before, after);
+    } else {
+        sweepSlots<Primes>(sweep, row, RankedSlots{sweep.plan.rows[row]}, from, to, before, after);
+    }
+}
+
+// The kernel for the sweep's number of primes.
+using RangeKernel = void (*)(const Sweep&, std::size_t, std::size_t, std::size_t,
+                             const std::uint64_t*, std::uint64_t*);
+
+template <std::size_t... Counts>
+RangeKernel kernelFor(std::size_t primes, std::index_sequence<Counts...>) {
+    RangeKernel kernel = nullptr;
+    ((kernel = primes == Counts + 1 ? &sweepRange<Counts + 1> : kernel), ...);
+    return kernel;
 }
 
 void sweepCell(const Sweep& sweep, std::size_t row, std::size_t threads,
                const std::uint64_t* before, std::uint64_t* after) {
     const std::size_t slots = rowSlots(sweep.plan, (row + 1) % sweep.strip.movesByRow.size());
     const std::size_t parts = std::clamp<std::size_t>(slots / slotsPerPart, 1, threads);
+    const RangeKernel kernel =
+        kernelFor(sweep.primes.size(), std::make_index_sequence<largestPrimesPerSweep>());
     runParts(parts, [&](std::size_t part) {
-        sweepSlots(sweep, row, slots * part / parts, slots * (part + 1) / parts, before, after);
+        kernel(sweep, row, slots * part / parts, slots * (part + 1) / parts, before, after);
     });
 }
 
 }  // namespace
 
 std::vector<std::uint64_t> sweepResidues(const SweepRequest& request) {
+    if (request.plan->dense && blockedSweepFits(*request.strip)) {
+        return sweepDenseResidues(request);
+    }
     const Sweep sweep = makeSweep(request);
     const std::size_t primes = request.primes.size();
     const std::size_t width = request.strip->movesByRow.size();
     std::vector<std::uint64_t> before(request.plan->largestRow * primes, 0);
     std::vector<std::uint64_t> after(request.plan->largestRow * primes, 0);
-    std::vector<std::uint64_t> residues((static_cast<std::size_t>(request.length) + 1) * primes, 0);
+    std::vector<std::uint64_t> residues = firstResidues(request);
     std::fill(before.begin(), before.begin() + static_cast<std::ptrdiff_t>(primes), 1);
-    std::fill(residues.begin(), residues.begin() + static_cast<std::ptrdiff_t>(primes), 1);
     const std::size_t cells = width * static_cast<std::size_t>(request.length);
     for (std::size_t cell = 0; cell < cells; ++cell) {
         const std::size_t row = cell % width;

@@ -108,9 +108,10 @@ bool bitmapsFit(const CellStrip& strip, const FrontierLimits& limits, std::strin
     return true;
 }
 
-void indexPlan(const CellStrip& strip, std::vector<FrontierSet>& kept, FrontierPlan* plan) {
+void indexPlan(const CellStrip& strip, bool rankedOnly, std::vector<FrontierSet>& kept,
+               FrontierPlan* plan) {
     const std::size_t masks = std::size_t{1} << std::min(strip.stateBits, 62);
-    plan->dense = strip.stateBits <= FrontierSet::largestBitmapBits;
+    plan->dense = !rankedOnly && strip.stateBits <= FrontierSet::largestBitmapBits;
     for (const FrontierSet& set : kept) {
         plan->counts.push_back(set.size());
         plan->total += set.size();
@@ -157,6 +158,6 @@ bool planFrontiers(const CellStrip& strip, const FrontierLimits& limits, Frontie
         return false;
     }
     forward.sets.clear();
-    indexPlan(strip, backward.sets, plan);
+    indexPlan(strip, limits.rankedOnly, backward.sets, plan);
     return true;
 }

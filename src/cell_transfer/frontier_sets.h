@@ -62,6 +62,7 @@ struct FrontierPlan {
 struct FrontierLimits {
     std::uint64_t maxFrontiers = 0;  // over all rows; past it the search stops
     std::uint64_t memoryBytes = 0;   // what the search's sets may use
+    bool rankedOnly = false;         // a sparse plan whatever the share
 };
 
 // The frontiers that matter for the strip, and the plan to index them. False, with

@@ -1,0 +1,31 @@
+// What a sweep of the cells takes, and the weights of the moves as residues.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "cell_transfer/cell_moves.h"
+#include "cell_transfer/frontier_sets.h"
+#include "cell_transfer/residue_kit.h"
+
+// The most primes a sweep carries at once.
+inline constexpr std::size_t largestPrimesPerSweep = 8;
+
+struct SweepRequest {
+    const CellStrip* strip = nullptr;
+    const FrontierPlan* plan = nullptr;
+    std::vector<std::uint64_t> primes;  // 1 to largestPrimesPerSweep of them
+    int length = 0;                     // the counts a(0) ... a(length)
+    std::size_t threads = 1;
+    // Called on the calling thread now and then with the cells done and in all.
+    std::function<void(std::size_t done, std::size_t cells)> progress;
+};
+
+// factors[row][move · primes + k]: the weight of the row's move modulo the k-th prime.
+std::vector<std::vector<CellFactor>> moveFactors(const CellStrip& strip,
+                                                 const std::vector<std::uint64_t>& primes);
+
+// The residues of a(0) = 1, the rest zero: residues[n·primes + k].
+std::vector<std::uint64_t> firstResidues(const SweepRequest& request);
