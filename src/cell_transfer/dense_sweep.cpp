@@ -17,9 +17,13 @@ struct LocalTerm {
     const CellFactor* factors = nullptr;
 };
 
+// The moves of a cell: those that leave the farthest cell empty give targets whose
+// current bit is clear, those that cover it targets whose current bit is set.
 struct LocalStep {
     std::uint64_t current = 0;  // the local bit of the current cell
-    std::vector<LocalTerm> terms;
+    std::vector<LocalTerm> open;
+    std::vector<LocalTerm> far;
+    bool unit = true;  // every weight is 1
 };
 
 // A run of cells within one column and the window of positions it changes.
@@ -94,11 +98,13 @@ LocalStep localStep(const CellStrip& strip, const std::vector<std::vector<CellFa
     const auto& moves = strip.movesByRow[row];
     for (std::size_t m = 0; m < moves.size(); ++m) {
         const std::uint64_t inner = moves[m].mask & ((std::uint64_t{1} << bits) - 1) & ~1ull;
-        std::uint64_t lands = localBits(rotated(inner, turn, bits), window);
-        if ((moves[m].mask >> bits) != 0) {
-            lands |= step.current;  // it covers the farthest cell, which enters there
-        }
-        step.terms.push_back({lands, moves[m].weight == 1, factors[row].data() + m * primes});
+        const bool far = (moves[m].mask >> bits) != 0;
+        // One that covers the farthest cell sets the current cell's bit, where it enters.
+        const std::uint64_t lands =
+            localBits(rotated(inner, turn, bits), window) | (far ? step.current : 0);
+        const LocalTerm term{lands, moves[m].weight == 1, factors[row].data() + m * primes};
+        step.unit = step.unit && term.unit;
+        (far ? step.far : step.open).push_back(term);
     }
     return step;
 }
@@ -109,13 +115,21 @@ struct DenseSweep {
     std::vector<std::uint64_t> values;  // slot · primes + k, each slot a turned frontier
 };
 
-// sum = value (when `started` is false) or sum + factor · value, for every prime.
+// A slot's residues, copied word by word (a call to memmove costs more for so few).
 template <std::size_t Primes>
+inline void copyResidues(const std::uint64_t* from, std::uint64_t* to) {
+    for (std::size_t k = 0; k < Primes; ++k) {
+        to[k] = from[k];
+    }
+}
+
+// sum = value (when `started` is false) or sum + factor · value, for every prime.
+template <std::size_t Primes, bool Unit>
 void addTerm(const LocalTerm& term, const std::array<std::uint64_t, Primes>& p,
              const std::uint64_t* value, bool started, std::array<std::uint64_t, Primes>& sum) {
-    if (term.unit && !started) {
-        std::copy_n(value, Primes, sum.begin());
-    } else if (term.unit) {
+    if ((Unit || term.unit) && !started) {
+        copyResidues<Primes>(value, sum.data());
+    } else if (Unit || term.unit) {
         for (std::size_t k = 0; k < Primes; ++k) {
             sum[k] = cellAdd(sum[k], value[k], p[k]);
         }
@@ -126,24 +140,42 @@ void addTerm(const LocalTerm& term, const std::array<std::uint64_t, Primes>& p,
     }
 }
 
+// The target's value: `first` (when not null) plus the sum over the terms whose bits
+// the target has of weight times the value of the target without them.
+template <std::size_t Primes, bool Unit>
+void addTerms(const std::vector<LocalTerm>& terms, const std::array<std::uint64_t, Primes>& p,
+              std::uint64_t target, const std::uint64_t* before, const std::uint64_t* first,
+              std::uint64_t* after) {
+    std::array<std::uint64_t, Primes> sum{};
+    bool started = first != nullptr;
+    if (started) {
+        copyResidues<Primes>(first, sum.data());
+    }
+    for (const LocalTerm& term : terms) {
+        if ((target & term.lands) == term.lands) {
+            addTerm<Primes, Unit>(term, p, before + (target ^ term.lands) * Primes, started, sum);
+            started = true;
+        }
+    }
+    copyResidues<Primes>(sum.data(), after + target * Primes);
+}
+
 // One cell on a block's buffer: each target the sum over its predecessors, the first
-// of them copied rather than added.
-template <std::size_t Primes>
+// of them copied rather than added. A target with the current bit clear has the
+// frontier that covered the cell already (the target with that bit set, before) and
+// the moves that leave the farthest cell empty; one with it set, the others.
+template <std::size_t Primes, bool Unit>
 void stepBlock(const LocalStep& step, const std::array<std::uint64_t, Primes>& p,
                std::size_t slots, const std::uint64_t* before, std::uint64_t* after) {
-    for (std::uint64_t target = 0; target < slots; ++target) {
-        std::array<std::uint64_t, Primes> sum{};
-        bool started = (target & step.current) == 0;
-        if (started) {
-            std::copy_n(before + (target | step.current) * Primes, Primes, sum.begin());
+    const std::uint64_t current = step.current;
+    for (std::uint64_t high = 0; high < slots; high += 2 * current) {
+        for (std::uint64_t target = high; target < high + current; ++target) {
+            addTerms<Primes, Unit>(step.open, p, target, before,
+                                   before + (target + current) * Primes, after);
         }
-        for (const LocalTerm& term : step.terms) {
-            if ((target & (term.lands | step.current)) == term.lands) {
-                addTerm<Primes>(term, p, before + (target ^ term.lands) * Primes, started, sum);
-                started = true;
-            }
+        for (std::uint64_t target = high + current; target < high + 2 * current; ++target) {
+            addTerms<Primes, Unit>(step.far, p, target, before, nullptr, after);
         }
-        std::copy(sum.begin(), sum.end(), after + target * Primes);
     }
 }
 
@@ -171,14 +203,18 @@ void sweepBlocks(DenseSweep& sweep, const std::vector<LocalStep>& steps, std::ui
     for (std::size_t block = from; block < to; ++block, base = (base - outside) & outside) {
         std::uint64_t* values = sweep.values.data();
         for (std::size_t local = 0; local < slots; ++local) {
-            std::copy_n(values + (base | offsets[local]) * Primes, Primes, a.data() + local * Primes);
+            copyResidues<Primes>(values + (base | offsets[local]) * Primes, a.data() + local * Primes);
         }
         for (const LocalStep& step : steps) {
-            stepBlock<Primes>(step, p, slots, a.data(), b.data());
+            if (step.unit) {
+                stepBlock<Primes, true>(step, p, slots, a.data(), b.data());
+            } else {
+                stepBlock<Primes, false>(step, p, slots, a.data(), b.data());
+            }
             std::swap(a, b);
         }
         for (std::size_t local = 0; local < slots; ++local) {
-            std::copy_n(a.data() + local * Primes, Primes, values + (base | offsets[local]) * Primes);
+            copyResidues<Primes>(a.data() + local * Primes, values + (base | offsets[local]) * Primes);
         }
     }
 }

@@ -11,8 +11,9 @@
 
 #include "cell_transfer/sweep_request.h"
 
-// The widest window a block spans: 2^11 slots of up to 8 residues, two buffers.
-inline constexpr int largestBlockWindow = 11;
+// The widest window a block spans: 2^12 slots of up to 8 residues, two buffers, in a
+// core's own cache.
+inline constexpr int largestBlockWindow = 12;
 
 // Whether the blocked sweep takes a dense plan of the strip: frontiers of one bit or more, and
 // each cell's moves reach at most largestBlockWindow positions.

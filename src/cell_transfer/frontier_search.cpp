@@ -108,19 +108,27 @@ bool bitmapsFit(const CellStrip& strip, const FrontierLimits& limits, std::strin
     return true;
 }
 
-void indexPlan(const CellStrip& strip, bool rankedOnly, std::vector<FrontierSet>& kept,
-               FrontierPlan* plan) {
-    const std::size_t masks = std::size_t{1} << std::min(strip.stateBits, 62);
-    plan->dense = !rankedOnly && strip.stateBits <= FrontierSet::largestBitmapBits;
-    for (const FrontierSet& set : kept) {
+// Whether the frontiers of every row are a large share of the masks, so that a dense
+// array indexes them best.
+bool denseShare(const CellStrip& strip, bool rankedOnly, const std::vector<FrontierSet>& sets) {
+    if (rankedOnly || strip.stateBits > FrontierSet::largestBitmapBits) {
+        return false;
+    }
+    const std::size_t masks = std::size_t{1} << strip.stateBits;
+    return std::all_of(sets.begin(), sets.end(), [&](const FrontierSet& set) {
+        return set.size() * denseShareDivisor >= masks;
+    });
+}
+
+void countRows(const std::vector<FrontierSet>& sets, FrontierPlan* plan) {
+    for (const FrontierSet& set : sets) {
         plan->counts.push_back(set.size());
         plan->total += set.size();
-        plan->dense = plan->dense && set.size() * denseShareDivisor >= masks;
     }
-    if (plan->dense) {
-        plan->largestRow = masks;
-        return;
-    }
+}
+
+void rankPlan(const CellStrip& strip, std::vector<FrontierSet>& kept, FrontierPlan* plan) {
+    countRows(kept, plan);
     for (FrontierSet& set : kept) {
         FrontierSet table(strip.stateBits, true);
         std::vector<std::uint64_t> frontiers = set.sorted();
@@ -151,6 +159,14 @@ bool planFrontiers(const CellStrip& strip, const FrontierLimits& limits, Frontie
     if (!searchForward(forward)) {
         return false;
     }
+    if (denseShare(strip, limits.rankedOnly, forward.sets)) {
+        // Every mask has its slot: the frontiers that cannot reach the empty one
+        // again cost nothing more, and no search for them is needed.
+        plan->dense = true;
+        plan->largestRow = std::size_t{1} << strip.stateBits;
+        countRows(forward.sets, plan);
+        return true;
+    }
     Search backward{strip, limits, std::vector<FrontierSet>(rows, FrontierSet(strip.stateBits)),
                     std::vector<std::vector<std::uint64_t>>(rows), 0, problem};
     backward.add(0, 0);
@@ -158,6 +174,6 @@ bool planFrontiers(const CellStrip& strip, const FrontierLimits& limits, Frontie
         return false;
     }
     forward.sets.clear();
-    indexPlan(strip, limits.rankedOnly, backward.sets, plan);
+    rankPlan(strip, backward.sets, plan);
     return true;
 }

@@ -47,7 +47,9 @@ class FrontierSet {
 };
 
 // How the sweep finds a frontier's slot: in a dense plan every mask of stateBits bits
-// has one (the frontier itself); in a sparse one the frontiers of each row are ranked.
+// has one (the frontier itself), and the frontiers counted are those reachable from
+// the empty one; in a sparse plan the frontiers of each row that can also reach the
+// empty one again are ranked.
 struct FrontierPlan {
     bool dense = false;
     std::vector<FrontierSet> rows;  // sparse plans: the ranked frontiers of each row
