@@ -43,10 +43,15 @@ struct Search {
     }
 };
 
-bool searchForward(Search& search) {
+// The forward search; it stops early, the plan then dense, once `dense` says so.
+template <class Dense>
+bool searchForward(Search& search, Dense dense) {
     const CellStrip& strip = search.strip;
     while (search.anyPending()) {
         for (std::size_t row = 0; row < search.sets.size(); ++row) {
+            if (dense(search.sets)) {
+                return true;
+            }
             std::vector<std::uint64_t> work;
             std::swap(work, search.pending[row]);
             const std::size_t next = search.rowAfter(row);
@@ -156,15 +161,19 @@ bool planFrontiers(const CellStrip& strip, const FrontierLimits& limits, Frontie
     Search forward{strip, limits, std::vector<FrontierSet>(rows, FrontierSet(strip.stateBits)),
                    std::vector<std::vector<std::uint64_t>>(rows), 0, problem};
     forward.add(0, 0);
-    if (!searchForward(forward)) {
+    const auto dense = [&](const std::vector<FrontierSet>& sets) {
+        return denseShare(strip, limits.rankedOnly, sets);
+    };
+    if (!searchForward(forward, dense)) {
         return false;
     }
-    if (denseShare(strip, limits.rankedOnly, forward.sets)) {
-        // Every mask has its slot: the frontiers that cannot reach the empty one
-        // again cost nothing more, and no search for them is needed.
+    if (dense(forward.sets)) {
+        // Every mask has its slot, so the search need go no further: the frontiers
+        // not reached, or that cannot reach the empty one again, cost nothing more.
         plan->dense = true;
         plan->largestRow = std::size_t{1} << strip.stateBits;
-        countRows(forward.sets, plan);
+        plan->counts.assign(rows, plan->largestRow);
+        plan->total = rows * plan->largestRow;
         return true;
     }
     Search backward{strip, limits, std::vector<FrontierSet>(rows, FrontierSet(strip.stateBits)),

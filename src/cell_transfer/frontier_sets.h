@@ -47,14 +47,14 @@ class FrontierSet {
 };
 
 // How the sweep finds a frontier's slot: in a dense plan every mask of stateBits bits
-// has one (the frontier itself), and the frontiers counted are those reachable from
-// the empty one; in a sparse plan the frontiers of each row that can also reach the
+// has one (the frontier itself), and the frontiers counted are all those slots; in a
+// sparse plan the frontiers of each row that can also reach the
 // empty one again are ranked.
 struct FrontierPlan {
     bool dense = false;
     std::vector<FrontierSet> rows;  // sparse plans: the ranked frontiers of each row
     std::vector<std::vector<std::uint64_t>> frontiers;  // and those frontiers, ascending
-    std::vector<std::size_t> counts;  // the frontiers kept for each row
+    std::vector<std::size_t> counts;  // the frontiers (dense: the slots) of each row
     std::size_t largestRow = 0;       // the slots of the longest vector
     std::size_t total = 0;            // the frontiers of all rows
     std::size_t indexBytes = 0;       // the memory the index holds
