@@ -44,22 +44,47 @@ Sweep makeSweep(const SweepRequest& request) {
     return sweep;
 }
 
-// The slot of a frontier of the row before, in a dense plan or a ranked one.
+// The slot of a frontier of the row before, in a dense plan: the frontier itself.
 struct DenseSlots {
     std::uint64_t masks;
-    std::size_t operator()(std::uint64_t frontier) const {
+    std::size_t find(std::size_t, std::uint64_t frontier) {
         return frontier < masks ? static_cast<std::size_t>(frontier) : FrontierSet::absent;
     }
 };
+
+// In a ranked plan: the frontiers of a row are ascending, and as the targets ascend so
+// do the predecessors that each move (and the frontier that covered the cell) gives,
+// so each has a cursor that only moves forward through the row before, read in order.
 struct RankedSlots {
-    const FrontierSet& set;
-    std::size_t operator()(std::uint64_t frontier) const { return set.rank(frontier); }
+    const std::vector<std::uint64_t>& frontiers;
+    std::vector<std::size_t> cursors;  // 0: the covering frontier; m + 1: move m
+
+    RankedSlots(const std::vector<std::uint64_t>& before, const std::vector<MoveTerm>& terms,
+                std::uint64_t firstCovered)
+        : frontiers(before) {
+        cursors.push_back(lowerBound(firstCovered));
+        for (const MoveTerm& term : terms) {
+            cursors.push_back(lowerBound(firstCovered > term.mask ? firstCovered - term.mask : 0));
+        }
+    }
+    std::size_t lowerBound(std::uint64_t frontier) const {
+        return static_cast<std::size_t>(
+            std::lower_bound(frontiers.begin(), frontiers.end(), frontier) - frontiers.begin());
+    }
+    std::size_t find(std::size_t which, std::uint64_t frontier) {
+        std::size_t& at = cursors[which];
+        while (at < frontiers.size() && frontiers[at] < frontier) {
+            ++at;
+        }
+        return at < frontiers.size() && frontiers[at] == frontier ? at : FrontierSet::absent;
+    }
 };
 
 // The slots [from, to) of the vector after the cell of the row, for `Primes` primes:
-// each the sum over its predecessors (forEachPredecessor) of weight times value.
+// each the sum over its predecessors (forEachPredecessor) of weight times value, the
+// first of them copied rather than added.
 template <std::size_t Primes, class Slots>
-void sweepSlots(const Sweep& sweep, std::size_t row, const Slots& slotOf, std::size_t from,
+void sweepSlots(const Sweep& sweep, std::size_t row, Slots slots, std::size_t from,
                 std::size_t to, const std::uint64_t* before, std::uint64_t* after) {
     const std::size_t next = (row + 1) % sweep.strip.movesByRow.size();
     const std::vector<MoveTerm>& terms = sweep.terms[row];
@@ -68,35 +93,42 @@ void sweepSlots(const Sweep& sweep, std::size_t row, const Slots& slotOf, std::s
     for (std::size_t slot = from; slot < to; ++slot) {
         std::array<std::uint64_t, Primes> sum{};
         const std::uint64_t covered = (frontierAt(sweep.plan, next, slot) << 1) | 1;
-        if (const std::size_t source = slotOf(covered); source != FrontierSet::absent) {
-            std::copy(before + source * Primes, before + (source + 1) * Primes, sum.begin());
+        bool started = false;
+        if (const std::size_t source = slots.find(0, covered); source != FrontierSet::absent) {
+            copyResidues<Primes>(before + source * Primes, sum.data());
+            started = true;
         }
-        for (const MoveTerm& term : terms) {
+        for (std::size_t m = 0; m < terms.size(); ++m) {
+            const MoveTerm& term = terms[m];
             if ((term.mask & ~covered) != 0) {
                 continue;
             }
-            const std::size_t source = slotOf(covered ^ term.mask);
-            if (source == FrontierSet::absent) {
-                continue;
-            }
-            const std::uint64_t* value = before + source * Primes;
-            for (std::size_t k = 0; k < Primes; ++k) {
-                sum[k] = term.unit ? cellAdd(sum[k], value[k], p[k])
-                                   : cellAddScaled(sum[k], term.factors[k], value[k], p[k]);
+            const std::size_t source = slots.find(m + 1, covered ^ term.mask);
+            if (source != FrontierSet::absent) {
+                addResidues<Primes>(term.unit, term.factors, p, before + source * Primes, started,
+                                    sum);
+                started = true;
             }
         }
-        std::copy(sum.begin(), sum.end(), after + slot * Primes);
+        copyResidues<Primes>(sum.data(), after + slot * Primes);
     }
 }
 
 template <std::size_t Primes>
 void sweepRange(const Sweep& sweep, std::size_t row, std::size_t from, std::size_t to,
                 const std::uint64_t* before, std::uint64_t* after) {
+    if (from == to) {
+        return;
+    }
     if (sweep.plan.dense) {
         sweepSlots<Primes>(sweep, row, DenseSlots{sweep.plan.largestRow}, from, to, before, after);
-    } else {
-        sweepSlots<Primes>(sweep, row, RankedSlots{sweep.plan.rows[row]}, from, to, before, after);
+        return;
     }
+    const std::size_t next = (row + 1) % sweep.strip.movesByRow.size();
+    const std::uint64_t firstCovered = (frontierAt(sweep.plan, next, from) << 1) | 1;
+    sweepSlots<Primes>(sweep, row,
+                       RankedSlots(sweep.plan.frontiers[row], sweep.terms[row], firstCovered), from,
+                       to, before, after);
 }
 
 // The kernel for the sweep's number of primes.

@@ -115,31 +115,6 @@ struct DenseSweep {
     std::vector<std::uint64_t> values;  // slot · primes + k, each slot a turned frontier
 };
 
-// A slot's residues, copied word by word (a call to memmove costs more for so few).
-template <std::size_t Primes>
-inline void copyResidues(const std::uint64_t* from, std::uint64_t* to) {
-    for (std::size_t k = 0; k < Primes; ++k) {
-        to[k] = from[k];
-    }
-}
-
-// sum = value (when `started` is false) or sum + factor · value, for every prime.
-template <std::size_t Primes, bool Unit>
-void addTerm(const LocalTerm& term, const std::array<std::uint64_t, Primes>& p,
-             const std::uint64_t* value, bool started, std::array<std::uint64_t, Primes>& sum) {
-    if ((Unit || term.unit) && !started) {
-        copyResidues<Primes>(value, sum.data());
-    } else if (Unit || term.unit) {
-        for (std::size_t k = 0; k < Primes; ++k) {
-            sum[k] = cellAdd(sum[k], value[k], p[k]);
-        }
-    } else {
-        for (std::size_t k = 0; k < Primes; ++k) {
-            sum[k] = cellAddScaled(started ? sum[k] : 0, term.factors[k], value[k], p[k]);
-        }
-    }
-}
-
 // The target's value: `first` (when not null) plus the sum over the terms whose bits
 // the target has of weight times the value of the target without them.
 template <std::size_t Primes, bool Unit>
@@ -153,7 +128,8 @@ void addTerms(const std::vector<LocalTerm>& terms, const std::array<std::uint64_
     }
     for (const LocalTerm& term : terms) {
         if ((target & term.lands) == term.lands) {
-            addTerm<Primes, Unit>(term, p, before + (target ^ term.lands) * Primes, started, sum);
+            addResidues<Primes>(Unit || term.unit, term.factors, p,
+                                before + (target ^ term.lands) * Primes, started, sum);
             started = true;
         }
     }

@@ -132,19 +132,13 @@ void countRows(const std::vector<FrontierSet>& sets, FrontierPlan* plan) {
     }
 }
 
-void rankPlan(const CellStrip& strip, std::vector<FrontierSet>& kept, FrontierPlan* plan) {
+void rankPlan(std::vector<FrontierSet>& kept, FrontierPlan* plan) {
     countRows(kept, plan);
     for (FrontierSet& set : kept) {
-        FrontierSet table(strip.stateBits, true);
         std::vector<std::uint64_t> frontiers = set.sorted();
-        for (std::uint64_t frontier : frontiers) {
-            table.insert(frontier);
-        }
         set = FrontierSet();
-        table.rankAll();
-        plan->largestRow = std::max(plan->largestRow, table.size());
-        plan->indexBytes += table.bytes() + frontiers.size() * sizeof(std::uint64_t);
-        plan->rows.push_back(std::move(table));
+        plan->largestRow = std::max(plan->largestRow, frontiers.size());
+        plan->indexBytes += frontiers.size() * sizeof(std::uint64_t);
         plan->frontiers.push_back(std::move(frontiers));
     }
 }
@@ -183,6 +177,6 @@ bool planFrontiers(const CellStrip& strip, const FrontierLimits& limits, Frontie
         return false;
     }
     forward.sets.clear();
-    rankPlan(strip, backward.sets, plan);
+    rankPlan(backward.sets, plan);
     return true;
 }

@@ -12,8 +12,7 @@ constexpr int firstTableShift = 64 - 10;
 
 }  // namespace
 
-FrontierSet::FrontierSet(int bits, bool table) : bitmap_(!table && bits <= largestBitmapBits),
-                                                  bits_(bits) {
+FrontierSet::FrontierSet(int bits) : bitmap_(bits <= largestBitmapBits), bits_(bits) {
     if (bitmap_) {
         words_.assign(((std::size_t{1} << bits) + 63) / 64, 0);
     } else {
@@ -90,21 +89,4 @@ std::vector<std::uint64_t> FrontierSet::sorted() const {
     }
     std::sort(out.begin(), out.end());
     return out;
-}
-
-void FrontierSet::rankAll() {
-    const std::vector<std::uint64_t> order = sorted();
-    ranks_.assign(words_.size(), 0);
-    for (std::size_t i = 0; i < order.size(); ++i) {
-        ranks_[slotOf(order[i])] = static_cast<std::uint32_t>(i);
-    }
-}
-
-std::size_t FrontierSet::rank(std::uint64_t frontier) const {
-    const std::size_t slot = slotOf(frontier);
-    return words_[slot] == frontier ? ranks_[slot] : absent;
-}
-
-std::size_t FrontierSet::bytes() const {
-    return words_.size() * sizeof(std::uint64_t) + ranks_.size() * sizeof(std::uint32_t);
 }

@@ -12,15 +12,15 @@
 #include "cell_transfer/cell_moves.h"
 
 // A set of frontiers of at most 63 bits: a bitmap over every mask when they are few
-// enough bits, an open-addressing table otherwise. Each frontier may carry a rank.
+// enough bits, an open-addressing table otherwise.
 class FrontierSet {
   public:
     static constexpr std::size_t absent = ~std::size_t{0};
     static constexpr int largestBitmapBits = 28;
 
     FrontierSet() = default;
-    // A set of frontiers below 2^bits; a table, whatever the bits, when asked.
-    explicit FrontierSet(int bits, bool table = false);
+    // A set of frontiers below 2^bits.
+    explicit FrontierSet(int bits);
 
     // Whether the frontier was new.
     bool insert(std::uint64_t frontier);
@@ -28,11 +28,6 @@ class FrontierSet {
     std::size_t size() const { return count_; }
     // The frontiers in ascending order.
     std::vector<std::uint64_t> sorted() const;
-    // The rank given by rankAll (its position in sorted()), or absent.
-    std::size_t rank(std::uint64_t frontier) const;
-    // Gives every frontier its position in sorted() as its rank.
-    void rankAll();
-    std::size_t bytes() const;
 
   private:
     std::size_t slotOf(std::uint64_t frontier) const;
@@ -41,7 +36,6 @@ class FrontierSet {
     bool bitmap_ = false;
     int bits_ = 0;
     std::vector<std::uint64_t> words_;  // the bitmap, or the table's keys (emptyKey: none)
-    std::vector<std::uint32_t> ranks_;  // the table's ranks, once given
     std::size_t count_ = 0;
     int shift_ = 64;
 };
@@ -52,8 +46,7 @@ class FrontierSet {
 // empty one again are ranked.
 struct FrontierPlan {
     bool dense = false;
-    std::vector<FrontierSet> rows;  // sparse plans: the ranked frontiers of each row
-    std::vector<std::vector<std::uint64_t>> frontiers;  // and those frontiers, ascending
+    std::vector<std::vector<std::uint64_t>> frontiers;  // ranked plans: each row's, ascending
     std::vector<std::size_t> counts;  // the frontiers (dense: the slots) of each row
     std::size_t largestRow = 0;       // the slots of the longest vector
     std::size_t total = 0;            // the frontiers of all rows
@@ -71,16 +64,6 @@ struct FrontierLimits {
 // the problem (the frontiers reached), when they pass a limit.
 bool planFrontiers(const CellStrip& strip, const FrontierLimits& limits, FrontierPlan* plan,
                    std::string* problem);
-
-// The slot of a frontier of the row in the sweep's vectors, or FrontierSet::absent.
-inline std::size_t frontierSlot(const FrontierPlan& plan, std::size_t row,
-                                std::uint64_t frontier) {
-    if (plan.dense) {
-        return frontier < plan.largestRow ? static_cast<std::size_t>(frontier)
-                                          : FrontierSet::absent;
-    }
-    return plan.rows[row].rank(frontier);
-}
 
 // The frontier in the slot of the row.
 inline std::uint64_t frontierAt(const FrontierPlan& plan, std::size_t row, std::size_t slot) {

@@ -1,6 +1,7 @@
 // What a sweep of the cells takes, and the weights of the moves as residues.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -29,3 +30,30 @@ std::vector<std::vector<CellFactor>> moveFactors(const CellStrip& strip,
 
 // The residues of a(0) = 1, the rest zero: residues[n·primes + k].
 std::vector<std::uint64_t> firstResidues(const SweepRequest& request);
+
+// A slot's residues, copied word by word (a call to memmove costs more for so few).
+template <std::size_t Primes>
+inline void copyResidues(const std::uint64_t* from, std::uint64_t* to) {
+    for (std::size_t k = 0; k < Primes; ++k) {
+        to[k] = from[k];
+    }
+}
+
+// sum = factor · value, or sum + factor · value when `started`, for every prime;
+// `unit` when the factor is 1.
+template <std::size_t Primes>
+inline void addResidues(bool unit, const CellFactor* factors,
+                        const std::array<std::uint64_t, Primes>& p, const std::uint64_t* value,
+                        bool started, std::array<std::uint64_t, Primes>& sum) {
+    if (unit && !started) {
+        copyResidues<Primes>(value, sum.data());
+    } else if (unit) {
+        for (std::size_t k = 0; k < Primes; ++k) {
+            sum[k] = cellAdd(sum[k], value[k], p[k]);
+        }
+    } else {
+        for (std::size_t k = 0; k < Primes; ++k) {
+            sum[k] = cellAddScaled(started ? sum[k] : 0, factors[k], value[k], p[k]);
+        }
+    }
+}
