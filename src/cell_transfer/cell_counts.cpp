@@ -46,7 +46,8 @@ bool fitMemory(CellCountPlan* plan, std::size_t threads, std::string* problem) {
            memoryWith(*plan, plan->primesPerSweep, threads) > plan->memoryLimit) {
         --plan->primesPerSweep;
     }
-    plan->memoryBytes = memoryWith(*plan, plan->primesPerSweep, threads);
+    plan->memoryBytes = std::max<std::uint64_t>(memoryWith(*plan, plan->primesPerSweep, threads),
+                                                plan->frontiers.searchBytes);
     if (plan->memoryBytes > plan->memoryLimit) {
         *problem = std::to_string(plan->frontiers.total) + " frontiers (" +
                    std::to_string(plan->frontiers.largestRow) +

@@ -44,7 +44,7 @@ struct CellCountPlan {
     int length = 0;
     std::size_t primeCount = 0;      // what the bound on |a(n)| needs
     std::size_t primesPerSweep = 0;  // what fits in the memory at once
-    std::uint64_t memoryBytes = 0;   // the estimate of the run's memory
+    std::uint64_t memoryBytes = 0;   // the estimate of the run's peak memory (search or sweep)
     std::uint64_t memoryLimit = 0;   // what the run may use
 };
 

@@ -161,6 +161,9 @@ bool planFrontiers(const CellStrip& strip, const FrontierLimits& limits, Frontie
     if (!searchForward(forward, dense)) {
         return false;
     }
+    for (const FrontierSet& set : forward.sets) {
+        plan->searchBytes += set.bytes();
+    }
     if (dense(forward.sets)) {
         // Every mask has its slot, so the search need go no further: the frontiers
         // not reached, or that cannot reach the empty one again, cost nothing more.
@@ -175,6 +178,11 @@ bool planFrontiers(const CellStrip& strip, const FrontierLimits& limits, Frontie
     backward.add(0, 0);
     if (!searchBackward(backward, forward.sets)) {
         return false;
+    }
+    for (const std::vector<FrontierSet>* sets : {&forward.sets, &backward.sets}) {
+        for (const FrontierSet& set : *sets) {
+            plan->searchBytes += set.bytes();
+        }
     }
     forward.sets.clear();
     rankPlan(backward.sets, plan);

@@ -28,6 +28,8 @@ class FrontierSet {
     std::size_t size() const { return count_; }
     // The frontiers in ascending order.
     std::vector<std::uint64_t> sorted() const;
+    // The memory the set holds.
+    std::size_t bytes() const { return words_.size() * sizeof(std::uint64_t); }
 
   private:
     std::size_t slotOf(std::uint64_t frontier) const;
@@ -51,6 +53,7 @@ struct FrontierPlan {
     std::size_t largestRow = 0;       // the slots of the longest vector
     std::size_t total = 0;            // the frontiers of all rows
     std::size_t indexBytes = 0;       // the memory the index holds
+    std::size_t searchBytes = 0;      // the memory the search for the frontiers held
 };
 
 // The limits of the search for the frontiers.
