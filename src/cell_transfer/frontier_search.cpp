@@ -7,8 +7,10 @@
 
 namespace {
 
-// A reachable share of the masks at least this large makes the plan dense.
-constexpr std::size_t denseShareDivisor = 16;
+// A row whose frontiers are at least this share of the masks makes the plan dense: the
+// vectors of a ranked plan would be as long as that row, and a dense sweep is faster
+// per slot than a ranked one.
+constexpr std::size_t denseShareDivisor = 4;
 
 struct Search {
     const CellStrip& strip;
@@ -44,28 +46,38 @@ struct Search {
 };
 
 // The forward search; it stops early, the plan then dense, once `dense` says so.
+// The successors of one frontier of the row into the next row; false past a limit.
+bool addSuccessors(Search& search, std::size_t row, std::uint64_t frontier) {
+    const std::size_t next = search.rowAfter(row);
+    if ((frontier & 1) != 0) {
+        return search.add(next, passedFrontier(frontier));
+    }
+    for (const CellMove& move : search.strip.movesByRow[row]) {
+        if ((move.mask & frontier) == 0 && !search.add(next, movedFrontier(frontier, move))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The forward search. Every so many frontiers it asks `dense` whether the plan is
+// dense already, and then stops early: a dense plan needs no more.
 template <class Dense>
 bool searchForward(Search& search, Dense dense) {
-    const CellStrip& strip = search.strip;
+    constexpr std::size_t checkEvery = 1 << 16;
+    std::size_t untilCheck = checkEvery;
     while (search.anyPending()) {
         for (std::size_t row = 0; row < search.sets.size(); ++row) {
-            if (dense(search.sets)) {
-                return true;
-            }
             std::vector<std::uint64_t> work;
             std::swap(work, search.pending[row]);
-            const std::size_t next = search.rowAfter(row);
             for (std::uint64_t frontier : work) {
-                if ((frontier & 1) != 0) {
-                    if (!search.add(next, passedFrontier(frontier))) {
-                        return false;
-                    }
-                    continue;
+                if (!addSuccessors(search, row, frontier)) {
+                    return false;
                 }
-                for (const CellMove& move : strip.movesByRow[row]) {
-                    if ((move.mask & frontier) == 0 &&
-                        !search.add(next, movedFrontier(frontier, move))) {
-                        return false;
+                if (--untilCheck == 0) {
+                    untilCheck = checkEvery;
+                    if (dense(search.sets)) {
+                        return true;
                     }
                 }
             }
@@ -113,14 +125,14 @@ bool bitmapsFit(const CellStrip& strip, const FrontierLimits& limits, std::strin
     return true;
 }
 
-// Whether the frontiers of every row are a large share of the masks, so that a dense
+// Whether the frontiers of some row are a large share of the masks, so that a dense
 // array indexes them best.
 bool denseShare(const CellStrip& strip, bool rankedOnly, const std::vector<FrontierSet>& sets) {
     if (rankedOnly || strip.stateBits > FrontierSet::largestBitmapBits) {
         return false;
     }
     const std::size_t masks = std::size_t{1} << strip.stateBits;
-    return std::all_of(sets.begin(), sets.end(), [&](const FrontierSet& set) {
+    return std::any_of(sets.begin(), sets.end(), [&](const FrontierSet& set) {
         return set.size() * denseShareDivisor >= masks;
     });
 }
