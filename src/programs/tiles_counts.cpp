@@ -110,10 +110,45 @@ bool setMode(CountArguments& a, bool& modeGiven, CountMode mode, const char* fla
     return true;
 }
 
+// --count N, --squares N or --table M; false with the usage fault.
+bool takeModeOption(int code, CountArguments& a, bool& modeGiven, CountFault* fault) {
+    const char* flag = code == countOption     ? "--count"
+                       : code == squaresOption ? "--squares"
+                                               : "--table";
+    const CountMode mode = code == countOption     ? CountMode::strip
+                           : code == squaresOption ? CountMode::squares
+                                                   : CountMode::table;
+    const long most = code == countOption ? largestCountLength : largestCountWidth;
+    long value = 0;
+    if (!setMode(a, modeGiven, mode, flag, fault) ||
+        !parseBounded(optarg, 0, most, flag, &value, fault)) {
+        return false;
+    }
+    (code == tableOption ? a.width : a.length) = static_cast<int>(value);
+    return true;
+}
+
+// --threads N or --max-states N; false with the usage fault.
+bool takeLimitOption(int code, CountArguments& a, CountFault* fault) {
+    long value = 0;
+    if (code == threadsOption) {
+        if (!parseBounded(optarg, 1, largestThreads, "--threads", &value, fault)) {
+            return false;
+        }
+        a.threads = static_cast<std::size_t>(value);
+        return true;
+    }
+    if (!parseWhole(optarg, a.maxFrontiers) || a.maxFrontiers < 1) {
+        *fault = usage("--max-states '" + std::string(optarg) +
+                       "': the limit must be an integer from 1 up");
+        return false;
+    }
+    return true;
+}
+
 // One option of the command line; false with the usage fault.
 bool takeOption(int code, const char* spelled, CountArguments& a, bool& modeGiven,
                 CountFault* fault) {
-    long value = 0;
     switch (code) {
         case turnOption:
             a.flags.turn = true;
@@ -126,37 +161,14 @@ bool takeOption(int code, const char* spelled, CountArguments& a, bool& modeGive
             return true;
         case countOption:
         case squaresOption:
-        case tableOption: {
-            const char* flag = code == countOption     ? "--count"
-                               : code == squaresOption ? "--squares"
-                                                       : "--table";
-            const CountMode mode = code == countOption     ? CountMode::strip
-                                   : code == squaresOption ? CountMode::squares
-                                                           : CountMode::table;
-            const long most = code == countOption ? largestCountLength : largestCountWidth;
-            if (!setMode(a, modeGiven, mode, flag, fault) ||
-                !parseBounded(optarg, 0, most, flag, &value, fault)) {
-                return false;
-            }
-            (code == tableOption ? a.width : a.length) = static_cast<int>(value);
-            return true;
-        }
+        case tableOption:
+            return takeModeOption(code, a, modeGiven, fault);
         case bfileOption:
             a.bfilePath = optarg;
             return true;
         case threadsOption:
-            if (!parseBounded(optarg, 1, largestThreads, "--threads", &value, fault)) {
-                return false;
-            }
-            a.threads = static_cast<std::size_t>(value);
-            return true;
         case maxStatesOption:
-            if (!parseWhole(optarg, a.maxFrontiers) || a.maxFrontiers < 1) {
-                *fault = usage("--max-states '" + std::string(optarg) +
-                               "': the limit must be an integer from 1 up");
-                return false;
-            }
-            return true;
+            return takeLimitOption(code, a, fault);
         case listOption:
         case sampleOption:
         case seedOption:
@@ -171,7 +183,6 @@ bool takeOption(int code, const char* spelled, CountArguments& a, bool& modeGive
             return false;
     }
 }
-
 
 // TILES, and WIDTH for --count, N for --table.
 bool takePositionals(int rest, char** at, CountArguments& a, CountFault* fault) {
