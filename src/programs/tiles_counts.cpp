@@ -396,9 +396,10 @@ bool countWidths(const CountArguments& a, const tiles::TileSet& set,
         const CellCountPlan& plan = isWidest ? widest : narrower;
         CellCountOptions options = countOptionsOf(a);
         options.progress = [&](const CellProgress& p) {
-            const std::string label = "width " + std::to_string(run.width) + ", primes " +
-                                      std::to_string(p.primesDone) + " of " +
-                                      std::to_string(p.primes) + " done, cell";
+            const std::string label =
+                "width " + std::to_string(run.width) + ", column " +
+                std::to_string(p.cell / static_cast<std::size_t>(run.width) + 1) + ", primes " +
+                std::to_string(p.primesDone) + " of " + std::to_string(p.primes) + " done, cell";
             updateProgress(line, static_cast<std::int32_t>(p.cell),
                            static_cast<std::int32_t>(p.cells), ProgressClock::now(), label);
         };
