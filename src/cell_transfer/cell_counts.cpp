@@ -10,8 +10,10 @@
 
 namespace {
 
-// The index holds about this much per frontier found, which bounds the default count.
-constexpr std::uint64_t bytesPerFrontier = 32;
+// The frontier search holds about this much per frontier found (two tables at most
+// half full, the lists of frontiers to visit, the sorted lists), which bounds the
+// default count.
+constexpr std::uint64_t bytesPerFrontier = 64;
 
 std::uint64_t memoryLimit(const CellCountOptions& options) {
     return options.memoryBytes != 0 ? options.memoryBytes : tiles::availableMemory() / 4 * 3;
