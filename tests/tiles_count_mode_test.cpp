@@ -18,12 +18,14 @@ struct TilesRun {
     std::filesystem::path folder;
 };
 
-TilesRun runTiles(const std::string& tileText, const std::vector<std::string>& arguments) {
+TilesRun runTiles(const std::string& tileText, const std::vector<std::string>& arguments,
+                  std::size_t addressSpaceLimit = 0) {
     TilesRun run;
     run.folder = makeScratchFolder();
     writeFile(run.folder / "tiles.txt", tileText);
     ProcessOptions options;
     options.workingDirectory = run.folder;
+    options.addressSpaceLimit = addressSpaceLimit;
     run.result = runExecutable(tilesGenerator(), "", options, arguments);
     return run;
 }
@@ -147,6 +149,29 @@ TEST(TilesCountModeTest, TheBfileIsWrittenWholeOrNotAtAll) {
     EXPECT_NE(unreadable.errors.find("missing.txt: cannot be read"), std::string::npos);
     EXPECT_EQ(readFile(run.folder / "b.txt"), "kept\n");
     EXPECT_EQ(folderContents(run.folder), (std::set<std::string>{"b.txt", "tiles.txt"}));
+}
+
+// Under a limit on the address space: a run that does not fit is refused with the
+// frontiers it reached (the default limit is what the memory holds) before it sweeps
+// anything, and threads that cannot start leave their shares to the
+// calling thread, which prints what one thread prints.
+TEST(TilesCountModeTest, TheMemoryLimitRefusesAndThreadsThatCannotStartChangeNothing) {
+#ifdef KELVORANT_SANITIZED
+    GTEST_SKIP() << "the sanitizers reserve more address space than any limit leaves";
+#endif
+    const std::size_t limit = std::size_t{300} << 20;
+    const TilesRun refused = runTiles(
+        monomerDimer, {"--turn", "--count", "24", "--bfile", "b.txt", "tiles.txt", "24"}, limit);
+    EXPECT_EQ(refused.result.exitStatus, 1) << refused.result.errors;
+    EXPECT_NE(refused.result.errors.find("width 24: "), std::string::npos) << refused.result.errors;
+    EXPECT_NE(refused.result.errors.find(" frontiers"), std::string::npos) << refused.result.errors;
+    EXPECT_EQ(folderContents(refused.folder), (std::set<std::string>{"tiles.txt"}));
+    const TilesRun alone =
+        runTiles(monomerDimer, {"--turn", "--threads", "1", "--count", "16", "tiles.txt", "16"});
+    const TilesRun crowded = runTiles(
+        monomerDimer, {"--turn", "--threads", "64", "--count", "16", "tiles.txt", "16"}, limit);
+    EXPECT_EQ(crowded.result.exitStatus, 0) << crowded.result.errors;
+    EXPECT_EQ(crowded.result.output, alone.result.output);
 }
 
 TEST(TilesCountModeTest, FaultsOfTheTileFileNameTheirLine) {
