@@ -57,14 +57,15 @@ struct DenseSlots {
 // so each has a cursor that only moves forward through the row before, read in order.
 struct RankedSlots {
     const std::vector<std::uint64_t>& frontiers;
-    std::vector<std::size_t> cursors;  // 0: the covering frontier; m + 1: move m
+    std::size_t* cursors;  // 0: the covering frontier; m + 1: move m
 
     RankedSlots(const std::vector<std::uint64_t>& before, const std::vector<MoveTerm>& terms,
-                std::uint64_t firstCovered)
-        : frontiers(before) {
-        cursors.push_back(lowerBound(firstCovered));
-        for (const MoveTerm& term : terms) {
-            cursors.push_back(lowerBound(firstCovered > term.mask ? firstCovered - term.mask : 0));
+                std::uint64_t firstCovered, std::size_t* cursorRoom)
+        : frontiers(before), cursors(cursorRoom) {
+        cursors[0] = lowerBound(firstCovered);
+        for (std::size_t m = 0; m < terms.size(); ++m) {
+            const std::uint64_t mask = terms[m].mask;
+            cursors[m + 1] = lowerBound(firstCovered > mask ? firstCovered - mask : 0);
         }
     }
     std::size_t lowerBound(std::uint64_t frontier) const {
@@ -114,9 +115,11 @@ void sweepSlots(const Sweep& sweep, std::size_t row, Slots slots, std::size_t fr
     }
 }
 
+// The slots [from, to); a ranked plan's cursors go in cursorRoom (one per move and
+// one more), given by the calling thread so that no thread of the team allocates.
 template <std::size_t Primes>
 void sweepRange(const Sweep& sweep, std::size_t row, std::size_t from, std::size_t to,
-                const std::uint64_t* before, std::uint64_t* after) {
+                const std::uint64_t* before, std::uint64_t* after, std::size_t* cursorRoom) {
     if (from == to) {
         return;
     }
@@ -127,13 +130,14 @@ void sweepRange(const Sweep& sweep, std::size_t row, std::size_t from, std::size
     const std::size_t next = (row + 1) % sweep.strip.movesByRow.size();
     const std::uint64_t firstCovered = (frontierAt(sweep.plan, next, from) << 1) | 1;
     sweepSlots<Primes>(sweep, row,
-                       RankedSlots(sweep.plan.frontiers[row], sweep.terms[row], firstCovered), from,
-                       to, before, after);
+                       RankedSlots(sweep.plan.frontiers[row], sweep.terms[row], firstCovered,
+                                   cursorRoom),
+                       from, to, before, after);
 }
 
 // The kernel for the sweep's number of primes.
 using RangeKernel = void (*)(const Sweep&, std::size_t, std::size_t, std::size_t,
-                             const std::uint64_t*, std::uint64_t*);
+                             const std::uint64_t*, std::uint64_t*, std::size_t*);
 
 template <std::size_t... Counts>
 RangeKernel kernelFor(std::size_t primes, std::index_sequence<Counts...>) {
@@ -148,8 +152,11 @@ void sweepCell(const Sweep& sweep, std::size_t row, std::size_t threads,
     const std::size_t parts = std::clamp<std::size_t>(slots / slotsPerPart, 1, threads);
     const RangeKernel kernel =
         kernelFor(sweep.primes.size(), std::make_index_sequence<largestPrimesPerSweep>());
+    const std::size_t perPart = sweep.terms[row].size() + 1;
+    std::vector<std::size_t> cursors(parts * perPart);
     runParts(parts, [&](std::size_t part) {
-        kernel(sweep, row, slots * part / parts, slots * (part + 1) / parts, before, after);
+        kernel(sweep, row, slots * part / parts, slots * (part + 1) / parts, before, after,
+               cursors.data() + part * perPart);
     });
 }
 

@@ -155,44 +155,57 @@ void stepBlock(const LocalStep& step, const std::array<std::uint64_t, Primes>& p
     }
 }
 
+// A part's two block buffers, given by the calling thread so that no thread of the
+// team allocates.
+struct BlockBuffers {
+    std::vector<std::uint64_t> a;
+    std::vector<std::uint64_t> b;
+};
+
 // The blocks [from, to) of the run: gathered, stepped through the run's cells,
-// scattered back.
+// scattered back. offsets[local] is the mask of the window's local slot.
 template <std::size_t Primes>
 void sweepBlocks(DenseSweep& sweep, const std::vector<LocalStep>& steps, std::uint64_t window,
+                 const std::vector<std::uint64_t>& offsets, BlockBuffers& buffers,
                  std::size_t from, std::size_t to) {
     const int bits = sweep.request.strip->stateBits;
-    const std::uint64_t all = (std::uint64_t{1} << bits) - 1;
-    const std::uint64_t outside = all & ~window;
-    const std::size_t slots = std::size_t{1} << std::popcount(window);
-    std::vector<std::uint64_t> offsets(slots);
-    for (std::size_t local = 0, subset = 0; local < slots; ++local) {
-        offsets[local] = subset;
-        subset = (subset - window) & window;  // the next subset of the window
-    }
+    const std::uint64_t outside = ((std::uint64_t{1} << bits) - 1) & ~window;
+    const std::size_t slots = offsets.size();
     std::array<std::uint64_t, Primes> p{};
     std::copy(sweep.request.primes.begin(), sweep.request.primes.begin() + Primes, p.begin());
-    std::vector<std::uint64_t> a(slots * Primes), b(slots * Primes);
     std::uint64_t base = 0;
     for (std::size_t block = 0; block < from; ++block) {
         base = (base - outside) & outside;
     }
+    std::uint64_t* values = sweep.values.data();
     for (std::size_t block = from; block < to; ++block, base = (base - outside) & outside) {
-        std::uint64_t* values = sweep.values.data();
+        std::uint64_t* a = buffers.a.data();
+        std::uint64_t* b = buffers.b.data();
         for (std::size_t local = 0; local < slots; ++local) {
-            copyResidues<Primes>(values + (base | offsets[local]) * Primes, a.data() + local * Primes);
+            copyResidues<Primes>(values + (base | offsets[local]) * Primes, a + local * Primes);
         }
         for (const LocalStep& step : steps) {
             if (step.unit) {
-                stepBlock<Primes, true>(step, p, slots, a.data(), b.data());
+                stepBlock<Primes, true>(step, p, slots, a, b);
             } else {
-                stepBlock<Primes, false>(step, p, slots, a.data(), b.data());
+                stepBlock<Primes, false>(step, p, slots, a, b);
             }
             std::swap(a, b);
         }
         for (std::size_t local = 0; local < slots; ++local) {
-            copyResidues<Primes>(a.data() + local * Primes, values + (base | offsets[local]) * Primes);
+            copyResidues<Primes>(a + local * Primes, values + (base | offsets[local]) * Primes);
         }
     }
+}
+
+// The masks of the window's local slots, in the order of their local index.
+std::vector<std::uint64_t> windowOffsets(std::uint64_t window) {
+    std::vector<std::uint64_t> offsets(std::size_t{1} << std::popcount(window));
+    for (std::size_t local = 0, subset = 0; local < offsets.size(); ++local) {
+        offsets[local] = subset;
+        subset = (subset - window) & window;  // the next subset of the window
+    }
+    return offsets;
 }
 
 template <std::size_t Primes>
@@ -201,12 +214,15 @@ void sweepRun(DenseSweep& sweep, const CellRun& run) {
     for (std::size_t cell = run.first; cell < run.end; ++cell) {
         steps.push_back(localStep(*sweep.request.strip, sweep.factors, Primes, cell, run.window));
     }
+    const std::vector<std::uint64_t> offsets = windowOffsets(run.window);
     const int outsideBits = sweep.request.strip->stateBits - std::popcount(run.window);
     const std::size_t blocks = std::size_t{1} << outsideBits;
     const std::size_t parts = std::clamp<std::size_t>(blocks, 1, sweep.request.threads);
+    std::vector<BlockBuffers> buffers(parts, {std::vector<std::uint64_t>(offsets.size() * Primes),
+                                              std::vector<std::uint64_t>(offsets.size() * Primes)});
     runParts(parts, [&](std::size_t part) {
-        sweepBlocks<Primes>(sweep, steps, run.window, blocks * part / parts,
-                            blocks * (part + 1) / parts);
+        sweepBlocks<Primes>(sweep, steps, run.window, offsets, buffers[part],
+                            blocks * part / parts, blocks * (part + 1) / parts);
     });
 }
 
