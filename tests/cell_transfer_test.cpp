@@ -277,4 +277,25 @@ TEST(CellTransferTest, PlansPastTheLimitsAreRefusedWithTheFigures) {
     EXPECT_NE(problem.find("63"), std::string::npos) << problem;
 }
 
+TEST(CellTransferTest, AStopRequestEndsThePlanOrTheRun) {
+    const tiles::TileSet set = tiles::readTileSet(monomerDimer, turned());
+    std::atomic<bool> stop{true};
+    CellCountOptions options;
+    options.stop = &stop;
+    CellCountPlan plan;
+    std::string problem;
+    EXPECT_FALSE(planCellCounts(set.placements, 20, false, 20, options, &plan, &problem));
+    EXPECT_EQ(problem, "stopped");
+    for (bool ranked : {false, true}) {
+        stop = false;
+        options.rankedOnly = ranked;
+        ASSERT_TRUE(planCellCounts(set.placements, 8, false, 20, options, &plan, &problem));
+        options.progress = [&](const CellProgress& progress) {
+            stop = stop || progress.cell >= 30;
+        };
+        EXPECT_TRUE(runCellCounts(plan, options).empty()) << ranked;
+        options.progress = nullptr;
+    }
+}
+
 }  // namespace

@@ -74,9 +74,11 @@ bool planCellCounts(const std::vector<tiles::Placement>& placements, int width, 
     }
     FrontierLimits limits{options.maxFrontiers != 0 ? options.maxFrontiers
                                                     : plan->memoryLimit / bytesPerFrontier,
-                          plan->memoryLimit, options.rankedOnly};
+                          plan->memoryLimit, options.rankedOnly, options.stop};
     if (!planFrontiers(plan->strip, limits, &plan->frontiers, problem)) {
-        *problem = "width " + std::to_string(width) + ": " + *problem;
+        if (*problem != "stopped") {
+            *problem = "width " + std::to_string(width) + ": " + *problem;
+        }
         return false;
     }
     plan->primeCount = primesNeeded(plan->strip, length);
@@ -100,12 +102,16 @@ std::vector<mpz_class> runCellCounts(const CellCountPlan& plan, const CellCountO
                               primes.begin() + static_cast<std::ptrdiff_t>(last));
         request.length = plan.length;
         request.threads = options.threads;
+        request.stop = options.stop;
         if (options.progress) {
             request.progress = [&](std::size_t done, std::size_t cells) {
                 options.progress({done, cells, first, primes.size()});
             };
         }
         const std::vector<std::uint64_t> batch = sweepResidues(request);
+        if (batch.empty()) {
+            return {};
+        }
         for (std::size_t n = 0; n < terms; ++n) {
             for (std::size_t k = first; k < last; ++k) {
                 residues[n * primes.size() + k] = batch[n * (last - first) + k - first];

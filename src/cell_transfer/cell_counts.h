@@ -11,6 +11,7 @@
 
 #include <gmpxx.h>
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -36,6 +37,8 @@ struct CellCountOptions {
     bool rankedOnly = false;         // rank the frontiers even where a dense array would do
     // Called now and then on the calling thread.
     std::function<void(const CellProgress&)> progress;
+    // When not null and set, the search and the sweep stop within a run of cells.
+    const std::atomic<bool>* stop = nullptr;
 };
 
 struct CellCountPlan {
@@ -54,13 +57,13 @@ inline constexpr int largestCountWidth = 64;
 
 // Plans the counts of the width × n rectangles (or cylinders) for n = 0..length: the
 // moves, the frontiers, the primes and the memory. False, with the problem and the
-// figures reached, when the frontiers or the memory pass the limits; nothing is
-// computed then. width from 1 to largestCountWidth, length from 0 to
+// figures reached, when the frontiers or the memory pass the limits, or "stopped"
+// when options.stop was set; nothing is computed then. width from 1 to largestCountWidth, length from 0 to
 // largestCountLength.
 bool planCellCounts(const std::vector<tiles::Placement>& placements, int width, bool cylinder,
                     int length, const CellCountOptions& options, CellCountPlan* plan,
                     std::string* problem);
 
-// a(0) ... a(length) of the plan, exact. Throws std::bad_alloc only, when the memory
-// the plan counted on cannot be had.
+// a(0) ... a(length) of the plan, exact; empty when options.stop was set. Throws
+// std::bad_alloc only, when the memory the plan counted on cannot be had.
 std::vector<mpz_class> runCellCounts(const CellCountPlan& plan, const CellCountOptions& options);

@@ -175,6 +175,9 @@ std::vector<std::uint64_t> sweepResidues(const SweepRequest& request) {
     std::fill(before.begin(), before.begin() + static_cast<std::ptrdiff_t>(primes), 1);
     const std::size_t cells = width * static_cast<std::size_t>(request.length);
     for (std::size_t cell = 0; cell < cells; ++cell) {
+        if (request.stop != nullptr && request.stop->load()) {
+            return {};
+        }
         const std::size_t row = cell % width;
         sweepCell(sweep, row, std::max<std::size_t>(request.threads, 1), before.data(),
                   after.data());

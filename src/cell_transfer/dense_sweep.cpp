@@ -260,6 +260,9 @@ std::vector<std::uint64_t> sweepDenseResidues(const SweepRequest& request) {
     const RunKernel kernel =
         runKernelFor(primes, std::make_index_sequence<largestPrimesPerSweep>());
     for (const CellRun& run : cellRuns(*request.strip, cells)) {
+        if (request.stop != nullptr && request.stop->load()) {
+            return {};
+        }
         kernel(sweep, run);
         if (run.end % width == 0) {
             // The empty frontier is slot 0 whatever the turn.

@@ -32,6 +32,10 @@ struct Search {
         }
         pending[row].push_back(frontier);
         ++found;
+        if ((found & 0xFFFF) == 0 && limits.stop != nullptr && limits.stop->load()) {
+            *problem = "stopped";
+            return false;
+        }
         if (found > limits.maxFrontiers) {
             *problem = "more than " + std::to_string(limits.maxFrontiers) + " frontiers";
             return false;

@@ -4,6 +4,7 @@
 // slot in the sweep's vectors.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -61,6 +62,7 @@ struct FrontierLimits {
     std::uint64_t maxFrontiers = 0;  // over all rows; past it the search stops
     std::uint64_t memoryBytes = 0;   // what the search's sets may use
     bool rankedOnly = false;         // a sparse plan whatever the share
+    const std::atomic<bool>* stop = nullptr;  // when set, the search stops: "stopped"
 };
 
 // The frontiers that matter for the strip, and the plan to index them. False, with

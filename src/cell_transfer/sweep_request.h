@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -22,6 +23,7 @@ struct SweepRequest {
     std::size_t threads = 1;
     // Called on the calling thread now and then with the cells done and in all.
     std::function<void(std::size_t done, std::size_t cells)> progress;
+    const std::atomic<bool>* stop = nullptr;  // when set, the sweep stops: no residues
 };
 
 // factors[row][move · primes + k]: the weight of the row's move modulo the k-th prime.
