@@ -45,8 +45,8 @@ class FrontierSet {
 
 // How the sweep finds a frontier's slot: in a dense plan every mask of stateBits bits
 // has one (the frontier itself), and the frontiers counted are all those slots; in a
-// sparse plan the frontiers of each row that can also reach the
-// empty one again are ranked.
+// ranked plan each row's frontiers that can also reach the empty one again are listed
+// in ascending order, a frontier's slot its place in the list.
 struct FrontierPlan {
     bool dense = false;
     std::vector<std::vector<std::uint64_t>> frontiers;  // ranked plans: each row's, ascending
@@ -65,8 +65,9 @@ struct FrontierLimits {
     const std::atomic<bool>* stop = nullptr;  // when set, the search stops: "stopped"
 };
 
-// The frontiers that matter for the strip, and the plan to index them. False, with
-// the problem (the frontiers reached), when they pass a limit.
+// The frontiers that matter for the strip, and the plan to index them: dense as soon
+// as one row's frontiers are a quarter of the masks or more. False, with the problem
+// (the frontiers reached), when they pass a limit, or "stopped".
 bool planFrontiers(const CellStrip& strip, const FrontierLimits& limits, FrontierPlan* plan,
                    std::string* problem);
 
