@@ -46,8 +46,8 @@ std::vector<mpz_class> columnSystemCounts(const std::string& text, const tiles::
         std::vector<mpz_class> next(x.size(), 0);
         for (std::size_t i = 0; i < x.size(); ++i) {
             for (std::size_t r = system.rowStart[i]; r < system.rowStart[i + 1]; ++r) {
-                next[i] += mpz_class(static_cast<long>(system.coefficients[r])) *
-                           x[system.columns[r]];
+                next[i] +=
+                    mpz_class(static_cast<long>(system.coefficients[r])) * x[system.columns[r]];
             }
         }
         x = std::move(next);
@@ -100,9 +100,9 @@ TEST(CellTransferTest, RandomSetsAgreeWithTheColumnSystemAndTheEnumeration) {
         const Counted cell = cellCounts(text, flags, problem.width, length,
                                         {static_cast<std::size_t>(1 + trial % 4), 0, 0, false, {}});
         ASSERT_TRUE(cell.planned) << cell.problem;
-        const std::string described = text + "width " + std::to_string(problem.width) +
-                                      (flags.turn ? " turn" : "") + (flags.mirror ? " mirror" : "") +
-                                      (flags.cylinder ? " cylinder" : "");
+        const std::string described =
+            text + "width " + std::to_string(problem.width) + (flags.turn ? " turn" : "") +
+            (flags.mirror ? " mirror" : "") + (flags.cylinder ? " cylinder" : "");
         EXPECT_EQ(cell.counts, columnSystemCounts(text, flags, problem.width, length)) << described;
         CellCountOptions ranked;
         ranked.rankedOnly = true;
@@ -219,8 +219,9 @@ TEST(CellTransferTest, BigAndNegativeWeightsGetEnoughPrimes) {
         const Counted cell = cellCounts(c.text, {}, c.width, 12);
         ASSERT_TRUE(cell.planned) << cell.problem;
         for (int n = 0; n <= 12; ++n) {
-            mpz_class base = c.base != 0 ? mpz_class(c.base) : mpz_class(c.text[7] == '-' ? -1 : 1) *
-                                                                  (mpz_class(1) << 53);
+            mpz_class base = c.base != 0
+                                 ? mpz_class(c.base)
+                                 : mpz_class(c.text[7] == '-' ? -1 : 1) * (mpz_class(1) << 53);
             mpz_class expected;
             mpz_pow_ui(expected.get_mpz_t(), base.get_mpz_t(),
                        static_cast<unsigned long>(c.width * n));
@@ -264,11 +265,12 @@ TEST(CellTransferTest, PlansPastTheLimitsAreRefusedWithTheFigures) {
     const tiles::TileSet set = tiles::readTileSet(monomerDimer, turned());
     CellCountPlan plan;
     std::string problem;
-    EXPECT_FALSE(planCellCounts(set.placements, 12, false, 12, {1, 1000, 0, false, {}}, &plan, &problem));
+    EXPECT_FALSE(
+        planCellCounts(set.placements, 12, false, 12, {1, 1000, 0, false, {}}, &plan, &problem));
     EXPECT_NE(problem.find("more than 1000 frontiers"), std::string::npos) << problem;
     problem.clear();
-    EXPECT_FALSE(planCellCounts(set.placements, 20, false, 20, {1, 0, 1 << 20, false, {}}, &plan,
-                                &problem));
+    EXPECT_FALSE(
+        planCellCounts(set.placements, 20, false, 20, {1, 0, 1 << 20, false, {}}, &plan, &problem));
     EXPECT_NE(problem.find("MiB"), std::string::npos) << problem;
     EXPECT_NE(problem.find("width 20"), std::string::npos) << problem;
     problem.clear();

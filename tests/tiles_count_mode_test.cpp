@@ -119,18 +119,18 @@ TEST(TilesCountModeTest, SquaresAndTablesPrintTheirLines) {
 }
 
 TEST(TilesCountModeTest, ThreadsNeverChangeTheOutput) {
-    const TilesRun one = runTiles(monomerDimer, {"--turn", "--threads", "1", "--count", "14",
-                                            "tiles.txt", "14"});
-    const TilesRun many = runTiles(monomerDimer, {"--turn", "--threads", "6", "--count", "14",
-                                             "tiles.txt", "14"});
+    const TilesRun one =
+        runTiles(monomerDimer, {"--turn", "--threads", "1", "--count", "14", "tiles.txt", "14"});
+    const TilesRun many =
+        runTiles(monomerDimer, {"--turn", "--threads", "6", "--count", "14", "tiles.txt", "14"});
     EXPECT_EQ(one.result.exitStatus, 0) << one.result.errors;
     EXPECT_EQ(one.result.output, many.result.output);
     EXPECT_EQ(bfileValues(one.result.output).size(), 15u);
 }
 
 TEST(TilesCountModeTest, TheBfileIsWrittenWholeOrNotAtAll) {
-    TilesRun run = runTiles(monomerDimer, {"--turn", "--count", "3", "--bfile", "b.txt", "tiles.txt",
-                                      "2"});
+    TilesRun run =
+        runTiles(monomerDimer, {"--turn", "--count", "3", "--bfile", "b.txt", "tiles.txt", "2"});
     EXPECT_EQ(run.result.exitStatus, 0) << run.result.errors;
     EXPECT_EQ(run.result.output, "");
     EXPECT_EQ(readFile(run.folder / "b.txt"), "0 1\n1 2\n2 7\n3 22\n");
@@ -221,8 +221,8 @@ TEST(TilesCountModeTest, TheFiguresComeFirstAndTheHelpTellsTheModes) {
               std::string::npos)
         << run.result.errors;
     const TilesRun help = runTiles("", {"--help"});
-    for (const char* flag : {"--count N", "--squares N", "--table M N", "--bfile FILE",
-                             "--threads N"}) {
+    for (const char* flag :
+         {"--count N", "--squares N", "--table M N", "--bfile FILE", "--threads N"}) {
         EXPECT_NE(help.result.output.find(flag), std::string::npos) << flag;
     }
 }

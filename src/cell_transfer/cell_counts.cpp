@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 #include "cell_transfer/cell_sweep.h"
 #include "cell_transfer/dense_sweep.h"
 #include "cell_transfer/residue_kit.h"
+#include "runtime/team_threads.h"
 #include "tiles/transfer_system.h"
 
 namespace {
@@ -21,7 +23,8 @@ std::uint64_t memoryLimit(const CellCountOptions& options) {
 
 std::size_t primesNeeded(const CellStrip& strip, int length) {
     const double bits = growthBoundBits(strip) * strip.width * length;
-    return std::max<std::size_t>(1, static_cast<std::size_t>(std::ceil((bits + 2) / cellPrimeBits)));
+    return std::max<std::size_t>(1,
+                                 static_cast<std::size_t>(std::ceil((bits + 2) / cellPrimeBits)));
 }
 
 // A dense plan swept by blocks keeps one vector and a block's two buffers per thread;
@@ -34,7 +37,8 @@ std::uint64_t memoryWith(const CellCountPlan& plan, std::size_t primesPerSweep,
         blocked ? plan.frontiers.largestRow * slot +
                       threads * 2 * (std::uint64_t{1} << largestBlockWindow) * slot
                 : 2 * plan.frontiers.largestRow * slot;
-    const std::uint64_t results = (static_cast<std::uint64_t>(plan.length) + 1) * plan.primeCount * 8;
+    const std::uint64_t results =
+        (static_cast<std::uint64_t>(plan.length) + 1) * plan.primeCount * 8;
     return vectors + results + plan.frontiers.indexBytes;
 }
 
@@ -72,9 +76,9 @@ bool planCellCounts(const std::vector<tiles::Placement>& placements, int width, 
     if (!makeCellStrip(placements, width, cylinder, &plan->strip, problem)) {
         return false;
     }
-    FrontierLimits limits{options.maxFrontiers != 0 ? options.maxFrontiers
-                                                    : plan->memoryLimit / bytesPerFrontier,
-                          plan->memoryLimit, options.rankedOnly, options.stop};
+    FrontierLimits limits{
+        options.maxFrontiers != 0 ? options.maxFrontiers : plan->memoryLimit / bytesPerFrontier,
+        plan->memoryLimit, options.rankedOnly, options.stop};
     if (!planFrontiers(plan->strip, limits, &plan->frontiers, problem)) {
         if (*problem != "stopped") {
             *problem = "width " + std::to_string(width) + ": " + *problem;
@@ -89,39 +93,99 @@ bool planCellCounts(const std::vector<tiles::Placement>& placements, int width, 
     return true;
 }
 
-std::vector<mpz_class> runCellCounts(const CellCountPlan& plan, const CellCountOptions& options) {
-    const std::vector<std::uint64_t> primes = cellPrimes(plan.primeCount);
-    const std::size_t terms = static_cast<std::size_t>(plan.length) + 1;
-    std::vector<std::uint64_t> residues(terms * primes.size());
-    for (std::size_t first = 0; first < primes.size(); first += plan.primesPerSweep) {
-        SweepRequest request;
-        request.strip = &plan.strip;
-        request.plan = &plan.frontiers;
-        const std::size_t last = std::min(primes.size(), first + plan.primesPerSweep);
-        request.primes.assign(primes.begin() + static_cast<std::ptrdiff_t>(first),
-                              primes.begin() + static_cast<std::ptrdiff_t>(last));
-        request.length = plan.length;
-        request.threads = options.threads;
-        request.stop = options.stop;
-        if (options.progress) {
-            request.progress = [&](std::size_t done, std::size_t cells) {
-                options.progress({done, cells, first, primes.size()});
-            };
+namespace {
+
+// Plans with fewer slots than this sweep their batches of primes side by side, one
+// thread each, rather than share each cell between the threads.
+constexpr std::size_t narrowSlots = std::size_t{1} << 14;
+
+struct Batches {
+    const CellCountPlan& plan;
+    const CellCountOptions& options;
+    std::vector<std::uint64_t> primes;
+    std::vector<std::uint64_t> residues;  // n · primes + k
+    std::size_t count() const {
+        return (primes.size() + plan.primesPerSweep - 1) / plan.primesPerSweep;
+    }
+};
+
+// Sweeps the batch of primes into the residues; false when stopped.
+bool sweepBatch(Batches& batches, std::size_t batch, std::size_t threads, bool reports) {
+    const CellCountPlan& plan = batches.plan;
+    const std::size_t first = batch * plan.primesPerSweep;
+    const std::size_t last = std::min(batches.primes.size(), first + plan.primesPerSweep);
+    SweepRequest request;
+    request.strip = &plan.strip;
+    request.plan = &plan.frontiers;
+    request.primes.assign(batches.primes.begin() + static_cast<std::ptrdiff_t>(first),
+                          batches.primes.begin() + static_cast<std::ptrdiff_t>(last));
+    request.length = plan.length;
+    request.threads = threads;
+    request.stop = batches.options.stop;
+    if (reports && batches.options.progress) {
+        request.progress = [&](std::size_t done, std::size_t cells) {
+            batches.options.progress({done, cells, first, batches.primes.size()});
+        };
+    }
+    const std::vector<std::uint64_t> swept = sweepResidues(request);
+    if (swept.empty()) {
+        return false;
+    }
+    const std::size_t total = batches.primes.size();
+    for (std::size_t n = 0; n <= static_cast<std::size_t>(plan.length); ++n) {
+        for (std::size_t k = first; k < last; ++k) {
+            batches.residues[n * total + k] = swept[n * (last - first) + k - first];
         }
-        const std::vector<std::uint64_t> batch = sweepResidues(request);
-        if (batch.empty()) {
-            return {};
-        }
-        for (std::size_t n = 0; n < terms; ++n) {
-            for (std::size_t k = first; k < last; ++k) {
-                residues[n * primes.size() + k] = batch[n * (last - first) + k - first];
+    }
+    return true;
+}
+
+// Every batch, side by side on threads of their own for a narrow plan; false when
+// stopped. A thread's std::bad_alloc is thrown again on the calling thread.
+bool sweepBatches(Batches& batches) {
+    const std::size_t threads = std::max<std::size_t>(batches.options.threads, 1);
+    const std::size_t count = batches.count();
+    if (batches.plan.frontiers.largestRow >= narrowSlots || count == 1 || threads == 1) {
+        for (std::size_t batch = 0; batch < count; ++batch) {
+            if (!sweepBatch(batches, batch, threads, true)) {
+                return false;
             }
         }
+        return true;
     }
-    const SignedCrt crt = signedCrt(primes);
-    std::vector<mpz_class> counts;
-    for (std::size_t n = 0; n < terms; ++n) {
-        counts.push_back(combineSigned(crt, &residues[n * primes.size()]));
+    const std::size_t parts = std::min(threads, count);
+    std::vector<char> done(parts, 1), outOfMemory(parts, 0);
+    runParts(parts, [&](std::size_t part) {
+        try {
+            for (std::size_t batch = part; batch < count && done[part] != 0; batch += parts) {
+                done[part] = sweepBatch(batches, batch, 1, part == 0) ? 1 : 0;
+            }
+        } catch (const std::bad_alloc&) {
+            outOfMemory[part] = 1;
+        }
+    });
+    if (std::find(outOfMemory.begin(), outOfMemory.end(), 1) != outOfMemory.end()) {
+        throw std::bad_alloc();
     }
+    return std::find(done.begin(), done.end(), 0) == done.end();
+}
+
+}  // namespace
+
+std::vector<mpz_class> runCellCounts(const CellCountPlan& plan, const CellCountOptions& options) {
+    const std::size_t terms = static_cast<std::size_t>(plan.length) + 1;
+    Batches batches{plan, options, cellPrimes(plan.primeCount), {}};
+    batches.residues.assign(terms * batches.primes.size(), 0);
+    if (!sweepBatches(batches)) {
+        return {};
+    }
+    const SignedCrt crt = signedCrt(batches.primes);
+    std::vector<mpz_class> counts(terms);
+    const std::size_t parts = std::clamp<std::size_t>(options.threads, 1, terms);
+    runParts(parts, [&](std::size_t part) {
+        for (std::size_t n = terms * part / parts; n < terms * (part + 1) / parts; ++n) {
+            counts[n] = combineSigned(crt, &batches.residues[n * batches.primes.size()]);
+        }
+    });
     return counts;
 }

@@ -58,8 +58,8 @@ inline constexpr int largestCountWidth = 64;
 // Plans the counts of the width × n rectangles (or cylinders) for n = 0..length: the
 // moves, the frontiers, the primes and the memory. False, with the problem and the
 // figures reached, when the frontiers or the memory pass the limits, or "stopped"
-// when options.stop was set; nothing is computed then. width from 1 to largestCountWidth, length from 0 to
-// largestCountLength.
+// when options.stop was set; nothing is computed then. width from 1 to largestCountWidth, length
+// from 0 to largestCountLength.
 bool planCellCounts(const std::vector<tiles::Placement>& placements, int width, bool cylinder,
                     int length, const CellCountOptions& options, CellCountPlan* plan,
                     std::string* problem);

@@ -77,7 +77,8 @@ bool makeCellStrip(const std::vector<tiles::Placement>& placements, int width, b
             weightOf[key] += placement.weight;
         }
     }
-    *strip = CellStrip{width, cylinder, 0, std::vector<std::vector<CellMove>>(static_cast<std::size_t>(width))};
+    *strip = CellStrip{width, cylinder, 0,
+                       std::vector<std::vector<CellMove>>(static_cast<std::size_t>(width))};
     for (const auto& [key, weight] : weightOf) {
         if (weight > largestMoveWeight || weight < -largestMoveWeight) {
             *problem = "placements on one cell set add up to a weight beyond 2^62 in magnitude";

@@ -30,8 +30,11 @@ struct Sweep {
 };
 
 Sweep makeSweep(const SweepRequest& request) {
-    Sweep sweep{*request.strip, *request.plan, request.primes,
-                moveFactors(*request.strip, request.primes), {}};
+    Sweep sweep{*request.strip,
+                *request.plan,
+                request.primes,
+                moveFactors(*request.strip, request.primes),
+                {}};
     for (std::size_t row = 0; row < sweep.factors.size(); ++row) {
         std::vector<MoveTerm> terms;
         const auto& moves = request.strip->movesByRow[row];
@@ -85,8 +88,8 @@ struct RankedSlots {
 // each the sum over its predecessors (forEachPredecessor) of weight times value, the
 // first of them copied rather than added.
 template <std::size_t Primes, class Slots>
-void sweepSlots(const Sweep& sweep, std::size_t row, Slots slots, std::size_t from,
-                std::size_t to, const std::uint64_t* before, std::uint64_t* after) {
+void sweepSlots(const Sweep& sweep, std::size_t row, Slots slots, std::size_t from, std::size_t to,
+                const std::uint64_t* before, std::uint64_t* after) {
     const std::size_t next = (row + 1) % sweep.strip.movesByRow.size();
     const std::vector<MoveTerm>& terms = sweep.terms[row];
     std::array<std::uint64_t, Primes> p{};
@@ -129,10 +132,10 @@ void sweepRange(const Sweep& sweep, std::size_t row, std::size_t from, std::size
     }
     const std::size_t next = (row + 1) % sweep.strip.movesByRow.size();
     const std::uint64_t firstCovered = (frontierAt(sweep.plan, next, from) << 1) | 1;
-    sweepSlots<Primes>(sweep, row,
-                       RankedSlots(sweep.plan.frontiers[row], sweep.terms[row], firstCovered,
-                                   cursorRoom),
-                       from, to, before, after);
+    sweepSlots<Primes>(
+        sweep, row,
+        RankedSlots(sweep.plan.frontiers[row], sweep.terms[row], firstCovered, cursorRoom), from,
+        to, before, after);
 }
 
 // The kernel for the sweep's number of primes.

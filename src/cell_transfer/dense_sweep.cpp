@@ -141,8 +141,8 @@ void addTerms(const std::vector<LocalTerm>& terms, const std::array<std::uint64_
 // frontier that covered the cell already (the target with that bit set, before) and
 // the moves that leave the farthest cell empty; one with it set, the others.
 template <std::size_t Primes, bool Unit>
-void stepBlock(const LocalStep& step, const std::array<std::uint64_t, Primes>& p,
-               std::size_t slots, const std::uint64_t* before, std::uint64_t* after) {
+void stepBlock(const LocalStep& step, const std::array<std::uint64_t, Primes>& p, std::size_t slots,
+               const std::uint64_t* before, std::uint64_t* after) {
     const std::uint64_t current = step.current;
     for (std::uint64_t high = 0; high < slots; high += 2 * current) {
         for (std::uint64_t target = high; target < high + current; ++target) {
@@ -166,8 +166,8 @@ struct BlockBuffers {
 // scattered back. offsets[local] is the mask of the window's local slot.
 template <std::size_t Primes>
 void sweepBlocks(DenseSweep& sweep, const std::vector<LocalStep>& steps, std::uint64_t window,
-                 const std::vector<std::uint64_t>& offsets, BlockBuffers& buffers,
-                 std::size_t from, std::size_t to) {
+                 const std::vector<std::uint64_t>& offsets, BlockBuffers& buffers, std::size_t from,
+                 std::size_t to) {
     const int bits = sweep.request.strip->stateBits;
     const std::uint64_t outside = ((std::uint64_t{1} << bits) - 1) & ~window;
     const std::size_t slots = offsets.size();
@@ -221,8 +221,8 @@ void sweepRun(DenseSweep& sweep, const CellRun& run) {
     std::vector<BlockBuffers> buffers(parts, {std::vector<std::uint64_t>(offsets.size() * Primes),
                                               std::vector<std::uint64_t>(offsets.size() * Primes)});
     runParts(parts, [&](std::size_t part) {
-        sweepBlocks<Primes>(sweep, steps, run.window, offsets, buffers[part],
-                            blocks * part / parts, blocks * (part + 1) / parts);
+        sweepBlocks<Primes>(sweep, steps, run.window, offsets, buffers[part], blocks * part / parts,
+                            blocks * (part + 1) / parts);
     });
 }
 

@@ -21,9 +21,7 @@ struct Search {
     std::string* problem;
 
     std::size_t rowAfter(std::size_t row) const { return (row + 1) % sets.size(); }
-    std::size_t rowBefore(std::size_t row) const {
-        return (row + sets.size() - 1) % sets.size();
-    }
+    std::size_t rowBefore(std::size_t row) const { return (row + sets.size() - 1) % sets.size(); }
 
     // Adds the frontier to the row; false when a limit is passed.
     bool add(std::size_t row, std::uint64_t frontier) {
@@ -119,8 +117,8 @@ bool bitmapsFit(const CellStrip& strip, const FrontierLimits& limits, std::strin
     if (strip.stateBits > FrontierSet::largestBitmapBits) {
         return true;
     }
-    const std::uint64_t bytes = 2 * static_cast<std::uint64_t>(strip.width) *
-                                (std::uint64_t{1} << strip.stateBits) / 8;
+    const std::uint64_t bytes =
+        2 * static_cast<std::uint64_t>(strip.width) * (std::uint64_t{1} << strip.stateBits) / 8;
     if (bytes > limits.memoryBytes) {
         *problem = "the frontier search needs " + std::to_string(bytes >> 20) +
                    " MiB, more than the memory this process may use";
@@ -168,8 +166,12 @@ bool planFrontiers(const CellStrip& strip, const FrontierLimits& limits, Frontie
         return false;
     }
     const auto rows = static_cast<std::size_t>(strip.width);
-    Search forward{strip, limits, std::vector<FrontierSet>(rows, FrontierSet(strip.stateBits)),
-                   std::vector<std::vector<std::uint64_t>>(rows), 0, problem};
+    Search forward{strip,
+                   limits,
+                   std::vector<FrontierSet>(rows, FrontierSet(strip.stateBits)),
+                   std::vector<std::vector<std::uint64_t>>(rows),
+                   0,
+                   problem};
     forward.add(0, 0);
     const auto dense = [&](const std::vector<FrontierSet>& sets) {
         return denseShare(strip, limits.rankedOnly, sets);
@@ -189,8 +191,12 @@ bool planFrontiers(const CellStrip& strip, const FrontierLimits& limits, Frontie
         plan->total = rows * plan->largestRow;
         return true;
     }
-    Search backward{strip, limits, std::vector<FrontierSet>(rows, FrontierSet(strip.stateBits)),
-                    std::vector<std::vector<std::uint64_t>>(rows), 0, problem};
+    Search backward{strip,
+                    limits,
+                    std::vector<FrontierSet>(rows, FrontierSet(strip.stateBits)),
+                    std::vector<std::vector<std::uint64_t>>(rows),
+                    0,
+                    problem};
     backward.add(0, 0);
     if (!searchBackward(backward, forward.sets)) {
         return false;

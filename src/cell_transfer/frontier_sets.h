@@ -59,9 +59,9 @@ struct FrontierPlan {
 
 // The limits of the search for the frontiers.
 struct FrontierLimits {
-    std::uint64_t maxFrontiers = 0;  // over all rows; past it the search stops
-    std::uint64_t memoryBytes = 0;   // what the search's sets may use
-    bool rankedOnly = false;         // a sparse plan whatever the share
+    std::uint64_t maxFrontiers = 0;           // over all rows; past it the search stops
+    std::uint64_t memoryBytes = 0;            // what the search's sets may use
+    bool rankedOnly = false;                  // a sparse plan whatever the share
     const std::atomic<bool>* stop = nullptr;  // when set, the search stops: "stopped"
 };
 

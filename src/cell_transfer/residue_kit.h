@@ -48,7 +48,7 @@ std::vector<std::uint64_t> cellPrimes(std::size_t count);
 // What the signed CRT over one list of primes needs, computed once.
 struct SignedCrt {
     std::vector<std::uint64_t> primes;
-    std::vector<mpz_class> products;  // products[k]: the product of the primes before k
+    std::vector<mpz_class> products;      // products[k]: the product of the primes before k
     std::vector<std::uint64_t> inverses;  // of products[k] modulo primes[k]
     mpz_class product = 1;
     mpz_class half;

@@ -192,8 +192,8 @@ bool parseCountArguments(int argc, char** argv, CountArguments* a, CountFault* f
     int code = 0;
     while ((code = getopt_long(argc, argv, "+", countOptions, nullptr)) != -1) {
         if (code == '?' || code == ':') {
-            *fault = usage(std::string("unknown option or missing value '") + argv[optind - 1] +
-                           "'");
+            *fault =
+                usage(std::string("unknown option or missing value '") + argv[optind - 1] + "'");
             return false;
         }
         if (!takeOption(code, argv[optind - 1], *a, modeGiven, fault)) {
@@ -208,4 +208,3 @@ bool parseCountArguments(int argc, char** argv, CountArguments* a, CountFault* f
     }
     return true;
 }
-

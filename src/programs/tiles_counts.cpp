@@ -25,9 +25,9 @@ bool readTileFile(const std::string& path, std::string* text, CountFault* fault)
     struct stat info {};
     if (stat(path.c_str(), &info) != 0 || S_ISDIR(info.st_mode)) {
         *fault = {countFaultStatus, path + ": cannot be read (" +
-                                   (S_ISDIR(info.st_mode) ? std::string("it is a folder")
-                                                          : std::strerror(errno)) +
-                                   ")"};
+                                        (S_ISDIR(info.st_mode) ? std::string("it is a folder")
+                                                               : std::strerror(errno)) +
+                                        ")"};
         return false;
     }
     std::ifstream in(path, std::ios::binary);
@@ -49,7 +49,7 @@ struct WidthRun {
 struct Entry {
     int m = 0;
     int n = 0;
-    int width = 0;   // 0: the empty rectangle, count 1
+    int width = 0;  // 0: the empty rectangle, count 1
     int length = 0;
 };
 
@@ -139,15 +139,15 @@ std::string figuresLine(const CountArguments& a, const CellCountPlan& plan) {
            std::to_string(plan.strip.width) + ": " + std::to_string(plan.frontiers.total) +
            " frontiers (" + (plan.frontiers.dense ? "dense" : "ranked") + ", " +
            std::to_string(plan.frontiers.largestRow) + " slots), " +
-           std::to_string(plan.primeCount) + (plan.primeCount == 1 ? " prime" : " primes") + ", about " + std::to_string(mebibytes) +
-           " MiB\n";
+           std::to_string(plan.primeCount) + (plan.primeCount == 1 ? " prime" : " primes") +
+           ", about " + std::to_string(mebibytes) + " MiB\n";
 }
 
 bool planWidth(const CountArguments& a, const tiles::TileSet& set, const WidthRun& run,
                CellCountPlan* plan, CountFault* fault) {
     std::string problem;
-    if (!planCellCounts(set.placements, run.width, a.flags.cylinder, run.length,
-                        countOptionsOf(a), plan, &problem)) {
+    if (!planCellCounts(set.placements, run.width, a.flags.cylinder, run.length, countOptionsOf(a),
+                        plan, &problem)) {
         *fault = {countFaultStatus, a.tilePath + ": " + problem};
         return false;
     }
@@ -196,11 +196,12 @@ std::string outputText(const CountArguments& a, const std::vector<Entry>& entrie
     std::size_t index = 1;
     for (const Entry& e : entries) {
         const std::string value =
-            e.width == 0 ? "1"
-                         : counts[static_cast<std::size_t>(e.width)]
-                                 [static_cast<std::size_t>(e.length)].get_str();
-        const std::size_t label = a.mode == CountMode::table ? index++
-                                                             : static_cast<std::size_t>(e.n);
+            e.width == 0
+                ? "1"
+                : counts[static_cast<std::size_t>(e.width)][static_cast<std::size_t>(e.length)]
+                      .get_str();
+        const std::size_t label =
+            a.mode == CountMode::table ? index++ : static_cast<std::size_t>(e.n);
         text += std::to_string(label) + " " + value + "\n";
     }
     return text;
@@ -253,9 +254,9 @@ bool readSet(const CountArguments& a, tiles::TileSet* set, bool* symmetric, Coun
         *set = tiles::readTileSet(text, a.flags);
         *symmetric = !a.flags.cylinder && closedUnderQuarterTurn(set->placements);
     } catch (const tiles::TilesError& e) {
-        *fault = {countFaultStatus, a.tilePath +
-                                   (e.line > 0 ? ": line " + std::to_string(e.line) : "") +
-                                   ": " + e.what()};
+        *fault = {
+            countFaultStatus,
+            a.tilePath + (e.line > 0 ? ": line " + std::to_string(e.line) : "") + ": " + e.what()};
         return false;
     }
     return true;
@@ -277,8 +278,8 @@ bool runCounts(const CountArguments& a, CountFault* fault) {
         return writeBfile(a.bfilePath, text, fault);
     }
     if (!writeAll(STDOUT_FILENO, text)) {
-        *fault = {countFaultStatus, std::string("standard output: cannot be written (") +
-                                   std::strerror(errno) + ")"};
+        *fault = {countFaultStatus,
+                  std::string("standard output: cannot be written (") + std::strerror(errno) + ")"};
         return false;
     }
     return true;
