@@ -247,8 +247,10 @@ TEST(CellTransferTest, ThreadsNeverChangeTheCounts) {
         int length;
     };
     // Wide enough that the frontiers of a cell are split between the threads: a dense
-    // plan (monomer-dimers) and a ranked one (squares).
-    const Case cases[] = {{monomerDimer, 16, 10}, {squares, 23, 10}};
+    // plan (monomer-dimers) and a ranked one (squares); and narrow strips long enough
+    // for several batches of primes, which go side by side.
+    const Case cases[] = {
+        {monomerDimer, 16, 10}, {squares, 23, 10}, {monomerDimer, 4, 300}, {squares, 5, 400}};
     for (const Case& c : cases) {
         const Counted one = cellCounts(c.text, turned(), c.width, c.length, {1, 0, 0, false, {}});
         ASSERT_TRUE(one.planned) << one.problem;
