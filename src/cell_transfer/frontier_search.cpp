@@ -146,6 +146,15 @@ void countRows(const std::vector<FrontierSet>& sets, FrontierPlan* plan) {
     }
 }
 
+// Whether a one-cell move starts at every row: then every frontier reaches the empty
+// one again (monomers on its empty cells until its covered cells have passed).
+bool monomerOnEveryRow(const CellStrip& strip) {
+    return std::all_of(strip.movesByRow.begin(), strip.movesByRow.end(), [](const auto& moves) {
+        return std::any_of(moves.begin(), moves.end(),
+                           [](const CellMove& move) { return move.mask == 1; });
+    });
+}
+
 void rankPlan(std::vector<FrontierSet>& kept, FrontierPlan* plan) {
     countRows(kept, plan);
     for (FrontierSet& set : kept) {
@@ -191,6 +200,11 @@ bool planFrontiers(const CellStrip& strip, const FrontierLimits& limits, Frontie
         plan->total = rows * plan->largestRow;
         return true;
     }
+    if (monomerOnEveryRow(strip)) {
+        // Monomers on the empty cells lead every frontier back to the empty one.
+        rankPlan(forward.sets, plan);
+        return true;
+    }
     Search backward{strip,
                     limits,
                     std::vector<FrontierSet>(rows, FrontierSet(strip.stateBits)),
@@ -201,10 +215,8 @@ bool planFrontiers(const CellStrip& strip, const FrontierLimits& limits, Frontie
     if (!searchBackward(backward, forward.sets)) {
         return false;
     }
-    for (const std::vector<FrontierSet>* sets : {&forward.sets, &backward.sets}) {
-        for (const FrontierSet& set : *sets) {
-            plan->searchBytes += set.bytes();
-        }
+    for (const FrontierSet& set : backward.sets) {
+        plan->searchBytes += set.bytes();  // beside the forward sets, counted above
     }
     forward.sets.clear();
     rankPlan(backward.sets, plan);
