@@ -12,10 +12,10 @@
 
 namespace {
 
-// The frontier search holds about this much per frontier found (two tables at most
-// half full, the lists of frontiers to visit, the sorted lists), which bounds the
-// default count.
-constexpr std::uint64_t bytesPerFrontier = 64;
+// The frontier search holds about this much per frontier found (a table at most half
+// full, the lists of frontiers to visit, the sorted lists; twice that with the
+// backward search's table), which bounds the default count.
+constexpr std::uint64_t bytesPerFrontier = 32;
 
 std::uint64_t memoryLimit(const CellCountOptions& options) {
     return options.memoryBytes != 0 ? options.memoryBytes : tiles::availableMemory() / 4 * 3;
@@ -76,8 +76,10 @@ bool planCellCounts(const std::vector<tiles::Placement>& placements, int width, 
     if (!makeCellStrip(placements, width, cylinder, &plan->strip, problem)) {
         return false;
     }
+    const std::uint64_t searchBytes =
+        monomerOnEveryRow(plan->strip) ? bytesPerFrontier : 2 * bytesPerFrontier;
     FrontierLimits limits{
-        options.maxFrontiers != 0 ? options.maxFrontiers : plan->memoryLimit / bytesPerFrontier,
+        options.maxFrontiers != 0 ? options.maxFrontiers : plan->memoryLimit / searchBytes,
         plan->memoryLimit, options.rankedOnly, options.stop};
     if (!planFrontiers(plan->strip, limits, &plan->frontiers, problem)) {
         if (*problem != "stopped") {

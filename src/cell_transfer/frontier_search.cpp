@@ -146,15 +146,6 @@ void countRows(const std::vector<FrontierSet>& sets, FrontierPlan* plan) {
     }
 }
 
-// Whether a one-cell move starts at every row: then every frontier reaches the empty
-// one again (monomers on its empty cells until its covered cells have passed).
-bool monomerOnEveryRow(const CellStrip& strip) {
-    return std::all_of(strip.movesByRow.begin(), strip.movesByRow.end(), [](const auto& moves) {
-        return std::any_of(moves.begin(), moves.end(),
-                           [](const CellMove& move) { return move.mask == 1; });
-    });
-}
-
 void rankPlan(std::vector<FrontierSet>& kept, FrontierPlan* plan) {
     countRows(kept, plan);
     for (FrontierSet& set : kept) {

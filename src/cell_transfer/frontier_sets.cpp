@@ -90,3 +90,10 @@ std::vector<std::uint64_t> FrontierSet::sorted() const {
     std::sort(out.begin(), out.end());
     return out;
 }
+
+bool monomerOnEveryRow(const CellStrip& strip) {
+    return std::all_of(strip.movesByRow.begin(), strip.movesByRow.end(), [](const auto& moves) {
+        return std::any_of(moves.begin(), moves.end(),
+                           [](const CellMove& move) { return move.mask == 1; });
+    });
+}

@@ -65,6 +65,11 @@ struct FrontierLimits {
     const std::atomic<bool>* stop = nullptr;  // when set, the search stops: "stopped"
 };
 
+// Whether a one-cell move starts at every row: then every frontier reaches the empty
+// one again (monomers on its empty cells until its covered cells have passed), and
+// the search for the frontiers needs no backward pass.
+bool monomerOnEveryRow(const CellStrip& strip);
+
 // The frontiers that matter for the strip, and the plan to index them: dense as soon
 // as one row's frontiers are a quarter of the masks or more. False, with the problem
 // (the frontiers reached), when they pass a limit, or "stopped".
