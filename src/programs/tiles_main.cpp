@@ -16,6 +16,7 @@
 #include "output/output_file.h"
 #include "programs/command_line.h"
 #include "programs/tiles_command_line.h"
+#include "programs/tiles_counts.h"
 #include "runtime/progress.h"
 #include "tiles/tiles.h"
 
@@ -226,7 +227,7 @@ bool run(const TilesCommandLine& line, RunFault* fault) {
 // What the command line asks for; false with *fault.
 bool act(const TilesCommandLine& line, RunFault* fault) {
     if (line.action == TilesAction::showHelp) {
-        return writeStandardOutput(tilesUsageText(), fault);
+        return writeStandardOutput(tilesUsageText() + countModeHelp(), fault);
     }
     if (line.action == TilesAction::showVersion) {
         return writeStandardOutput(tilesVersionText(), fault);
@@ -253,6 +254,9 @@ int runCommandLine(const TilesCommandLine& line) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (isCountMode(argc, argv)) {
+        return runCountMode(argc, argv);
+    }
     installInterruptHandler();
     try {
         return runCommandLine(parseTilesCommandLine(argc, argv));

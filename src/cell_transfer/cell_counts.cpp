@@ -1,0 +1,193 @@
+#include "cell_transfer/cell_counts.h"
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+
+#include "cell_transfer/cell_sweep.h"
+#include "cell_transfer/dense_sweep.h"
+#include "cell_transfer/residue_kit.h"
+#include "runtime/team_threads.h"
+#include "tiles/transfer_system.h"
+
+namespace {
+
+// The frontier search holds about this much per frontier found (a table at most half
+// full, the lists of frontiers to visit, the sorted lists; twice that with the
+// backward search's table), which bounds the default count.
+constexpr std::uint64_t bytesPerFrontier = 32;
+
+std::uint64_t memoryLimit(const CellCountOptions& options) {
+    return options.memoryBytes != 0 ? options.memoryBytes : tileBuildMemory() / 4 * 3;
+}
+
+std::size_t primesNeeded(const CellStrip& strip, int length) {
+    const double bits = growthBoundBits(strip) * strip.width * length;
+    return std::max<std::size_t>(1,
+                                 static_cast<std::size_t>(std::ceil((bits + 2) / cellPrimeBits)));
+}
+
+// A dense plan swept by blocks keeps one vector and a block's two buffers per thread;
+// any other, two vectors.
+std::uint64_t memoryWith(const CellCountPlan& plan, std::size_t primesPerSweep,
+                         std::size_t threads) {
+    const bool blocked = plan.frontiers.dense && blockedSweepFits(plan.strip);
+    const std::uint64_t slot = primesPerSweep * 8;
+    const std::uint64_t vectors =
+        blocked ? plan.frontiers.largestRow * slot +
+                      threads * 2 * (std::uint64_t{1} << largestBlockWindow) * slot
+                : 2 * plan.frontiers.largestRow * slot;
+    const std::uint64_t results =
+        (static_cast<std::uint64_t>(plan.length) + 1) * plan.primeCount * 8;
+    return vectors + results + plan.frontiers.indexBytes;
+}
+
+std::string mebibytes(std::uint64_t bytes) {
+    return std::to_string((bytes + (1 << 20) - 1) >> 20) + " MiB";
+}
+
+bool fitMemory(CellCountPlan* plan, std::size_t threads, std::string* problem) {
+    plan->primesPerSweep = std::min(plan->primeCount, largestPrimesPerSweep);
+    while (plan->primesPerSweep > 1 &&
+           memoryWith(*plan, plan->primesPerSweep, threads) > plan->memoryLimit) {
+        --plan->primesPerSweep;
+    }
+    plan->memoryBytes = std::max<std::uint64_t>(memoryWith(*plan, plan->primesPerSweep, threads),
+                                                plan->frontiers.searchBytes);
+    if (plan->memoryBytes > plan->memoryLimit) {
+        *problem = std::to_string(plan->frontiers.total) + " frontiers (" +
+                   std::to_string(plan->frontiers.largestRow) +
+                   " slots in the longest vector) need about " + mebibytes(plan->memoryBytes) +
+                   " with one prime at a time, more than the " + mebibytes(plan->memoryLimit) +
+                   " this process may use";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool planCellCounts(const std::vector<Placement>& placements, int width, bool cylinder,
+                    int length, const CellCountOptions& options, CellCountPlan* plan,
+                    std::string* problem) {
+    *plan = CellCountPlan();
+    plan->length = length;
+    plan->memoryLimit = memoryLimit(options);
+    if (!makeCellStrip(placements, width, cylinder, &plan->strip, problem)) {
+        return false;
+    }
+    const std::uint64_t searchBytes =
+        monomerOnEveryRow(plan->strip) ? bytesPerFrontier : 2 * bytesPerFrontier;
+    FrontierLimits limits{
+        options.maxFrontiers != 0 ? options.maxFrontiers : plan->memoryLimit / searchBytes,
+        plan->memoryLimit, options.rankedOnly, options.stop};
+    if (!planFrontiers(plan->strip, limits, &plan->frontiers, problem)) {
+        if (*problem != "stopped") {
+            *problem = "width " + std::to_string(width) + ": " + *problem;
+        }
+        return false;
+    }
+    plan->primeCount = primesNeeded(plan->strip, length);
+    if (!fitMemory(plan, std::max<std::size_t>(options.threads, 1), problem)) {
+        *problem = "width " + std::to_string(width) + ": " + *problem;
+        return false;
+    }
+    return true;
+}
+
+namespace {
+
+// Plans with fewer slots than this sweep their batches of primes side by side, one
+// thread each, rather than share each cell between the threads.
+constexpr std::size_t narrowSlots = std::size_t{1} << 14;
+
+struct Batches {
+    const CellCountPlan& plan;
+    const CellCountOptions& options;
+    std::vector<std::uint64_t> primes;
+    std::vector<std::uint64_t> residues;  // n · primes + k
+    std::size_t count() const {
+        return (primes.size() + plan.primesPerSweep - 1) / plan.primesPerSweep;
+    }
+};
+
+// Sweeps the batch of primes into the residues; false when stopped.
+bool sweepBatch(Batches& batches, std::size_t batch, std::size_t threads, bool reports) {
+    const CellCountPlan& plan = batches.plan;
+    const std::size_t first = batch * plan.primesPerSweep;
+    const std::size_t last = std::min(batches.primes.size(), first + plan.primesPerSweep);
+    SweepRequest request;
+    request.strip = &plan.strip;
+    request.plan = &plan.frontiers;
+    request.primes.assign(batches.primes.begin() + static_cast<std::ptrdiff_t>(first),
+                          batches.primes.begin() + static_cast<std::ptrdiff_t>(last));
+    request.length = plan.length;
+    request.threads = threads;
+    request.stop = batches.options.stop;
+    if (reports && batches.options.progress) {
+        request.progress = [&](std::size_t done, std::size_t cells) {
+            batches.options.progress({done, cells, first, batches.primes.size()});
+        };
+    }
+    const std::vector<std::uint64_t> swept = sweepResidues(request);
+    if (swept.empty()) {
+        return false;
+    }
+    const std::size_t total = batches.primes.size();
+    for (std::size_t n = 0; n <= static_cast<std::size_t>(plan.length); ++n) {
+        for (std::size_t k = first; k < last; ++k) {
+            batches.residues[n * total + k] = swept[n * (last - first) + k - first];
+        }
+    }
+    return true;
+}
+
+// Every batch, side by side on threads of their own for a narrow plan; false when
+// stopped. A thread's std::bad_alloc is thrown again on the calling thread.
+bool sweepBatches(Batches& batches) {
+    const std::size_t threads = std::max<std::size_t>(batches.options.threads, 1);
+    const std::size_t count = batches.count();
+    if (batches.plan.frontiers.largestRow >= narrowSlots || count == 1 || threads == 1) {
+        for (std::size_t batch = 0; batch < count; ++batch) {
+            if (!sweepBatch(batches, batch, threads, true)) {
+                return false;
+            }
+        }
+        return true;
+    }
+    const std::size_t parts = std::min(threads, count);
+    std::vector<char> done(parts, 1), outOfMemory(parts, 0);
+    runParts(parts, [&](std::size_t part) {
+        try {
+            for (std::size_t batch = part; batch < count && done[part] != 0; batch += parts) {
+                done[part] = sweepBatch(batches, batch, 1, part == 0) ? 1 : 0;
+            }
+        } catch (const std::bad_alloc&) {
+            outOfMemory[part] = 1;
+        }
+    });
+    if (std::find(outOfMemory.begin(), outOfMemory.end(), 1) != outOfMemory.end()) {
+        throw std::bad_alloc();
+    }
+    return std::find(done.begin(), done.end(), 0) == done.end();
+}
+
+}  // namespace
+
+std::vector<mpz_class> runCellCounts(const CellCountPlan& plan, const CellCountOptions& options) {
+    const std::size_t terms = static_cast<std::size_t>(plan.length) + 1;
+    Batches batches{plan, options, cellPrimes(plan.primeCount), {}};
+    batches.residues.assign(terms * batches.primes.size(), 0);
+    if (!sweepBatches(batches)) {
+        return {};
+    }
+    const CrtBasis crt = crtBasis(batches.primes);
+    std::vector<mpz_class> counts(terms);
+    const std::size_t parts = std::clamp<std::size_t>(options.threads, 1, terms);
+    runParts(parts, [&](std::size_t part) {
+        for (std::size_t n = terms * part / parts; n < terms * (part + 1) / parts; ++n) {
+            counts[n] = signedCount(crt, &batches.residues[n * batches.primes.size()]);
+        }
+    });
+    return counts;
+}

@@ -1,0 +1,69 @@
+// The exact weighted counts a(n) of the width × n rectangles by a tile set's
+// placements, for n = 0..length, by the cell-by-cell transfer modulo word primes and
+// the signed CRT. No matrix is stored: the work is cells × frontiers × moves, the
+// memory two vectors of residues over the frontiers.
+//
+//   CellCountPlan plan;
+//   if (planCellCounts(set.placements, 8, false, 8, {}, &plan, &problem)) {
+//       std::vector<mpz_class> a = runCellCounts(plan, {});   // 1, 1, 34, ...
+//   }
+#pragma once
+
+#include <gmpxx.h>
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "cell_transfer/cell_moves.h"
+#include "cell_transfer/frontier_sets.h"
+#include "tiles/placements.h"
+
+// Where a run is, for a progress line.
+struct CellProgress {
+    std::size_t cell = 0;  // the cells swept for the primes at hand
+    std::size_t cells = 0;
+    std::size_t primesDone = 0;
+    std::size_t primes = 0;
+};
+
+struct CellCountOptions {
+    std::size_t threads = 1;         // never changes a result
+    std::uint64_t maxFrontiers = 0;  // 0: what the memory holds
+    std::uint64_t memoryBytes = 0;   // what the run may use; 0: 3/4 of what the process may
+    bool rankedOnly = false;         // rank the frontiers even where a dense array would do
+    // Called now and then on the calling thread.
+    std::function<void(const CellProgress&)> progress;
+    // When not null and set, the search and the sweep stop within a run of cells.
+    const std::atomic<bool>* stop = nullptr;
+};
+
+struct CellCountPlan {
+    CellStrip strip;
+    FrontierPlan frontiers;
+    int length = 0;
+    std::size_t primeCount = 0;      // what the bound on |a(n)| needs
+    std::size_t primesPerSweep = 0;  // what fits in the memory at once
+    std::uint64_t memoryBytes = 0;   // the estimate of the run's peak memory (search or sweep)
+    std::uint64_t memoryLimit = 0;   // what the run may use
+};
+
+// The largest length and width a plan takes.
+inline constexpr int largestCountLength = 1000000;
+inline constexpr int largestCountWidth = 64;
+
+// Plans the counts of the width × n rectangles (or cylinders) for n = 0..length: the
+// moves, the frontiers, the primes and the memory. False, with the problem and the
+// figures reached, when the frontiers or the memory pass the limits, or "stopped"
+// when options.stop was set; nothing is computed then. width from 1 to largestCountWidth, length
+// from 0 to largestCountLength.
+bool planCellCounts(const std::vector<Placement>& placements, int width, bool cylinder,
+                    int length, const CellCountOptions& options, CellCountPlan* plan,
+                    std::string* problem);
+
+// a(0) ... a(length) of the plan, exact; empty when options.stop was set. Throws
+// std::bad_alloc only, when the memory the plan counted on cannot be had.
+std::vector<mpz_class> runCellCounts(const CellCountPlan& plan, const CellCountOptions& options);

@@ -1,0 +1,130 @@
+#include "cell_transfer/cell_moves.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <map>
+#include <set>
+#include <utility>
+
+#include "cell_transfer/residue_kit.h"
+
+namespace {
+
+constexpr std::int64_t largestMoveWeight = std::int64_t{1} << 62;
+
+// Cells as (column, row) offsets from the first cell in the sweep's order, or empty
+// when the placement does not fit with its top row at `top`.
+std::vector<std::pair<int, int>> landing(const Placement& placement, int top, int width,
+                                         bool cylinder) {
+    std::set<std::pair<int, int>> cells;
+    for (const TileCell& cell : placement.cells) {
+        int row = top + cell.row;
+        if (cylinder) {
+            row %= width;
+        } else if (row >= width) {
+            return {};
+        }
+        if (!cells.insert({cell.column, row}).second) {
+            return {};
+        }
+    }
+    return {cells.begin(), cells.end()};
+}
+
+// The anchor row and mask of a landing; the mask's bits are sweep offsets.
+bool landingMask(const std::vector<std::pair<int, int>>& cells, int width, int* anchorRow,
+                 std::uint64_t* mask, std::string* problem) {
+    const auto [firstColumn, firstRow] = cells.front();
+    *anchorRow = firstRow;
+    *mask = 0;
+    for (const auto& [column, row] : cells) {
+        const long offset = static_cast<long>(column - firstColumn) * width + row - firstRow;
+        if (offset > 63) {
+            *problem = "a placement reaches " + std::to_string(offset) +
+                       " cells past its first, more than the 63 a frontier can hold";
+            return false;
+        }
+        *mask |= std::uint64_t{1} << offset;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool makeCellStrip(const std::vector<Placement>& placements, int width, bool cylinder,
+                   CellStrip* strip, std::string* problem) {
+    std::map<std::pair<int, std::uint64_t>, SignedWide> weightOf;
+    for (const Placement& placement : placements) {
+        if (placement.weight == 0) {
+            continue;
+        }
+        std::set<std::pair<int, std::uint64_t>> landed;
+        const int tops = cylinder ? width : width - placement.rows + 1;
+        for (int top = 0; top < tops; ++top) {
+            const auto cells = landing(placement, top, width, cylinder);
+            int row = 0;
+            std::uint64_t mask = 0;
+            if (cells.empty()) {
+                continue;
+            }
+            if (!landingMask(cells, width, &row, &mask, problem)) {
+                return false;
+            }
+            landed.insert({row, mask});
+        }
+        for (const auto& key : landed) {
+            weightOf[key] += placement.weight;
+        }
+    }
+    *strip = CellStrip{width, cylinder, 0,
+                       std::vector<std::vector<CellMove>>(static_cast<std::size_t>(width))};
+    for (const auto& [key, weight] : weightOf) {
+        if (weight > largestMoveWeight || weight < -largestMoveWeight) {
+            *problem = "placements on one cell set add up to a weight beyond 2^62 in magnitude";
+            return false;
+        }
+        if (weight != 0) {
+            strip->movesByRow[static_cast<std::size_t>(key.first)].push_back(
+                {key.second, static_cast<std::int64_t>(weight), std::popcount(key.second)});
+            strip->stateBits = std::max(strip->stateBits, 63 - std::countl_zero(key.second));
+        }
+    }
+    return true;
+}
+
+namespace {
+
+// The largest over the rows of sum |weight|·g^-cells.
+long double rowSum(const CellStrip& strip, long double g) {
+    long double largest = 0;
+    for (const auto& moves : strip.movesByRow) {
+        long double sum = 0;
+        for (const CellMove& move : moves) {
+            sum += std::fabs(static_cast<long double>(move.weight)) /
+                   std::pow(g, static_cast<long double>(move.cells));
+        }
+        largest = std::max(largest, sum);
+    }
+    return largest;
+}
+
+}  // namespace
+
+double growthBoundBits(const CellStrip& strip) {
+    if (rowSum(strip, 1) <= 1) {
+        return 0;
+    }
+    long double low = 1;
+    long double high = 1;
+    while (rowSum(strip, high) > 1) {
+        high *= 2;
+    }
+    for (int step = 0; step < 200; ++step) {
+        const long double middle = (low + high) / 2;
+        (rowSum(strip, middle) > 1 ? low : high) = middle;
+    }
+    // A margin far above the rounding of the sums.
+    high *= 1 + 1e-9L;
+    return static_cast<double>(std::log2(high));
+}

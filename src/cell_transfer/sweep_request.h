@@ -1,0 +1,61 @@
+// What a sweep of the cells takes, and the weights of the moves as residues.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "cell_transfer/cell_moves.h"
+#include "cell_transfer/frontier_sets.h"
+#include "cell_transfer/residue_kit.h"
+
+// The most primes a sweep carries at once.
+inline constexpr std::size_t largestPrimesPerSweep = 8;
+
+struct SweepRequest {
+    const CellStrip* strip = nullptr;
+    const FrontierPlan* plan = nullptr;
+    std::vector<std::uint64_t> primes;  // 1 to largestPrimesPerSweep of them
+    int length = 0;                     // the counts a(0) ... a(length)
+    std::size_t threads = 1;
+    // Called on the calling thread now and then with the cells done and in all.
+    std::function<void(std::size_t done, std::size_t cells)> progress;
+    const std::atomic<bool>* stop = nullptr;  // when set, the sweep stops: no residues
+};
+
+// factors[row][move · primes + k]: the weight of the row's move modulo the k-th prime.
+std::vector<std::vector<CellFactor>> moveFactors(const CellStrip& strip,
+                                                 const std::vector<std::uint64_t>& primes);
+
+// The residues of a(0) = 1, the rest zero: residues[n·primes + k].
+std::vector<std::uint64_t> firstResidues(const SweepRequest& request);
+
+// A slot's residues, copied word by word (a call to memmove costs more for so few).
+template <std::size_t Primes>
+inline void copyResidues(const std::uint64_t* from, std::uint64_t* to) {
+    for (std::size_t k = 0; k < Primes; ++k) {
+        to[k] = from[k];
+    }
+}
+
+// sum = factor · value, or sum + factor · value when `started`, for every prime;
+// `unit` when the factor is 1.
+template <std::size_t Primes>
+inline void addResidues(bool unit, const CellFactor* factors,
+                        const std::array<std::uint64_t, Primes>& p, const std::uint64_t* value,
+                        bool started, std::array<std::uint64_t, Primes>& sum) {
+    if (unit && !started) {
+        copyResidues<Primes>(value, sum.data());
+    } else if (unit) {
+        for (std::size_t k = 0; k < Primes; ++k) {
+            sum[k] = cellAdd(sum[k], value[k], p[k]);
+        }
+    } else {
+        for (std::size_t k = 0; k < Primes; ++k) {
+            sum[k] = cellAddScaled(started ? sum[k] : 0, factors[k], value[k], p[k]);
+        }
+    }
+}

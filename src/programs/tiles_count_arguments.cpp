@@ -1,0 +1,210 @@
+#include "programs/tiles_count_arguments.h"
+
+#include <getopt.h>
+
+#include <charconv>
+#include <cstring>
+
+#include "cell_transfer/cell_counts.h"
+#include "runtime/processor_count.h"
+
+namespace {
+
+constexpr long largestThreads = 1024;
+
+// The options the count modes share with the other modes, and their own.
+enum {
+    turnOption = 1,
+    mirrorOption,
+    cylinderOption,
+    countOption,
+    squaresOption,
+    tableOption,
+    bfileOption,
+    threadsOption,
+    maxStatesOption,
+    listOption,
+    sampleOption,
+    seedOption,
+    svgOption
+};
+
+const option countOptions[] = {{"turn", no_argument, nullptr, turnOption},
+                               {"mirror", no_argument, nullptr, mirrorOption},
+                               {"cylinder", no_argument, nullptr, cylinderOption},
+                               {"count", required_argument, nullptr, countOption},
+                               {"squares", required_argument, nullptr, squaresOption},
+                               {"table", required_argument, nullptr, tableOption},
+                               {"bfile", required_argument, nullptr, bfileOption},
+                               {"threads", required_argument, nullptr, threadsOption},
+                               {"max-states", required_argument, nullptr, maxStatesOption},
+                               {"list", no_argument, nullptr, listOption},
+                               {"sample", required_argument, nullptr, sampleOption},
+                               {"seed", required_argument, nullptr, seedOption},
+                               {"svg", required_argument, nullptr, svgOption},
+                               {nullptr, 0, nullptr, 0}};
+
+CountFault usage(const std::string& problem) {
+    return {countUsageStatus, problem};
+}
+
+template <class Integer>
+bool parseWhole(const char* text, Integer& value) {
+    const char* end = text + std::strlen(text);
+    const auto [at, error] = std::from_chars(text, end, value);
+    return error == std::errc{} && at == end && *text != '\0';
+}
+
+// A whole number from least to most, or the usage fault naming what it is.
+bool parseBounded(const char* text, long least, long most, const std::string& what, long* value,
+                  CountFault* fault) {
+    if (parseWhole(text, *value) && *value >= least && *value <= most) {
+        return true;
+    }
+    *fault = usage(what + " '" + text + "' is not a whole number from " + std::to_string(least) +
+                   " to " + std::to_string(most));
+    return false;
+}
+
+bool setMode(CountArguments& a, bool& modeGiven, CountMode mode, const char* flag,
+             CountFault* fault) {
+    if (modeGiven) {
+        *fault = usage(std::string(flag) + " goes with none of --count, --squares, --table");
+        return false;
+    }
+    modeGiven = true;
+    a.mode = mode;
+    return true;
+}
+
+// --count N, --squares N or --table M; false with the usage fault.
+bool takeModeOption(int code, CountArguments& a, bool& modeGiven, CountFault* fault) {
+    const char* flag = code == countOption     ? "--count"
+                       : code == squaresOption ? "--squares"
+                                               : "--table";
+    const CountMode mode = code == countOption     ? CountMode::strip
+                           : code == squaresOption ? CountMode::squares
+                                                   : CountMode::table;
+    const long most = code == countOption ? largestCountLength : largestCountWidth;
+    long value = 0;
+    if (!setMode(a, modeGiven, mode, flag, fault) ||
+        !parseBounded(optarg, 0, most, flag, &value, fault)) {
+        return false;
+    }
+    (code == tableOption ? a.width : a.length) = static_cast<int>(value);
+    return true;
+}
+
+// --threads N or --max-states N; false with the usage fault.
+bool takeLimitOption(int code, CountArguments& a, CountFault* fault) {
+    long value = 0;
+    if (code == threadsOption) {
+        if (!parseBounded(optarg, 1, largestThreads, "--threads", &value, fault)) {
+            return false;
+        }
+        a.threads = static_cast<std::size_t>(value);
+        return true;
+    }
+    if (!parseWhole(optarg, a.maxFrontiers) || a.maxFrontiers < 1) {
+        *fault = usage("--max-states '" + std::string(optarg) +
+                       "': the limit must be an integer from 1 up");
+        return false;
+    }
+    return true;
+}
+
+// One option of the command line; false with the usage fault.
+bool takeOption(int code, const char* spelled, CountArguments& a, bool& modeGiven,
+                CountFault* fault) {
+    switch (code) {
+        case turnOption:
+            a.flags.turn = true;
+            return true;
+        case mirrorOption:
+            a.flags.mirror = true;
+            return true;
+        case cylinderOption:
+            a.flags.cylinder = true;
+            return true;
+        case countOption:
+        case squaresOption:
+        case tableOption:
+            return takeModeOption(code, a, modeGiven, fault);
+        case bfileOption:
+            a.bfilePath = optarg;
+            return true;
+        case threadsOption:
+        case maxStatesOption:
+            return takeLimitOption(code, a, fault);
+        case listOption:
+        case sampleOption:
+        case seedOption:
+        case svgOption: {
+            const char* names[] = {"--list", "--sample", "--seed", "--svg"};
+            *fault = usage(std::string(names[code - listOption]) +
+                           " does not go with --count, --squares or --table");
+            return false;
+        }
+        default:
+            *fault = usage(std::string("unknown option '") + spelled + "'");
+            return false;
+    }
+}
+
+// TILES, and WIDTH for --count, N for --table.
+bool takePositionals(int rest, char** at, CountArguments& a, CountFault* fault) {
+    const int wanted = a.mode == CountMode::squares ? 1 : 2;
+    if (rest != wanted) {
+        const std::string form = a.mode == CountMode::strip     ? "--count N TILES WIDTH"
+                                 : a.mode == CountMode::squares ? "--squares N TILES"
+                                                                : "--table M N TILES";
+        *fault = usage(std::string(a.mode == CountMode::squares && rest == 2
+                                       ? "--squares takes no WIDTH: the square's side is n"
+                                       : "wrong number of arguments") +
+                       " (" + form + ")");
+        return false;
+    }
+    long value = 0;
+    if (a.mode == CountMode::table) {
+        if (!parseBounded(at[0], 0, largestCountLength, "--table's N", &value, fault)) {
+            return false;
+        }
+        a.length = static_cast<int>(value);
+        a.tilePath = at[1];
+        return true;
+    }
+    a.tilePath = at[0];
+    if (a.mode == CountMode::strip) {
+        if (!parseBounded(at[1], 1, largestCountWidth, "the width", &value, fault)) {
+            return false;
+        }
+        a.width = static_cast<int>(value);
+    }
+    return true;
+}
+
+}  // namespace
+
+bool parseCountArguments(int argc, char** argv, CountArguments* a, CountFault* fault) {
+    bool modeGiven = false;
+    opterr = 0;
+    optind = 1;
+    int code = 0;
+    while ((code = getopt_long(argc, argv, "+", countOptions, nullptr)) != -1) {
+        if (code == '?' || code == ':') {
+            *fault =
+                usage(std::string("unknown option or missing value '") + argv[optind - 1] + "'");
+            return false;
+        }
+        if (!takeOption(code, argv[optind - 1], *a, modeGiven, fault)) {
+            return false;
+        }
+    }
+    if (!takePositionals(argc - optind, argv + optind, *a, fault)) {
+        return false;
+    }
+    if (a->threads == 0) {
+        a->threads = static_cast<std::size_t>(allowedProcessorCount());
+    }
+    return true;
+}
