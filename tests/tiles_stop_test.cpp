@@ -106,7 +106,11 @@ TEST(TilesStopTest, CtrlCEndsTheProgramByTheSignalAndLeavesNoFile) {
         EXPECT_FALSE(r.timedOut);
         if (r.signal == 0) {  // it was done before the signal came
             EXPECT_EQ(r.exitStatus, 0) << r.errors;
-            EXPECT_EQ(folderContents(folder), (std::set<std::string>{"out.gf", "tiles.txt"}));
+            std::set<std::string> written{"tiles.txt"};
+            if (c.arguments.back() == "out.gf") {
+                written.insert("out.gf");  // a draw writes to the standard output only
+            }
+            EXPECT_EQ(folderContents(folder), written);
         } else {
             EXPECT_EQ(r.signal, SIGINT);
             EXPECT_EQ(r.errors, "");
