@@ -99,8 +99,10 @@ class Growth(NamedTuple):
     digit certain (ball arithmetic).
 
     ``rate`` is the growth rate λ = 1/|t0|, t0 the roots of Q nearest to 0, to 30
-    significant digits (``"0"`` for a polynomial x1); ``period`` the number of
-    those roots (a(n) follows λ^n along each class of n modulo the period);
+    significant digits (``"0"`` for a polynomial x1); ``period`` the least p such
+    that every one of those roots is 1/λ times a p-th root of unity, proven exactly
+    (a(n) follows λ^n along each class of n modulo the period), or 0 when no period
+    is proven (the report then says what the nearest roots are);
     ``pole_order`` their multiplicity (0 for a polynomial); ``constants`` the
     leading constants C_r with a(n) ~ C_r·λ^n for n = r modulo the period, one
     string per r, empty when the pole order is above 1. ``decimal.Decimal(rate)``
