@@ -5,7 +5,7 @@
 #include "runtime/accounting.h"
 #include "iteration/dense_kernels.h"
 #include "iteration/slot_cover.h"
-#include "iteration/vectors.h"
+#include "iteration/solution_vector.h"
 #include "poly/term.h"
 
 namespace {

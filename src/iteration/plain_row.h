@@ -9,7 +9,7 @@
 #include <span>
 
 #include "iteration/packed.h"
-#include "iteration/row_kernel.h"
+#include "iteration/kernel_matrix.h"
 #include "iteration/row_window.h"
 
 struct VectorSlot;

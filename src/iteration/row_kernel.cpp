@@ -13,7 +13,7 @@
 #include "iteration/dense_kernels.h"
 #include "iteration/plain_row.h"
 #include "iteration/row_window.h"
-#include "iteration/vectors.h"
+#include "iteration/solution_vector.h"
 #include "poly/arithmetic.h"
 
 namespace {

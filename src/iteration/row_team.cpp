@@ -6,7 +6,7 @@
 #include "runtime/run_state.h"
 #include "runtime/standing_team.h"
 #include "runtime/team_barrier.h"
-#include "iteration/row_kernel.h"
+#include "iteration/kernel_matrix.h"
 #include "poly/term.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <bit>
 
-#include "iteration/vectors.h"
+#include "iteration/solution_vector.h"
 
 std::vector<double>& scratchSum() {
     thread_local std::vector<double> sum;

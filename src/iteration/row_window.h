@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "iteration/packed.h"
-#include "iteration/row_kernel.h"
+#include "iteration/kernel_matrix.h"
 #include "poly/arithmetic.h"
 
 struct VectorSlot;
