@@ -12,10 +12,16 @@
 namespace {
 
 // Durand-Kerner steps of one round: few enough that a round at a high precision
-// stays short, enough that a round from the last precision's roots converges.
+// stays short, between two looks at the stop request.
 constexpr slong stepsPerRound = 8;
-// Rounds at one working precision before it is doubled.
-constexpr int roundsPerPrecision = 4;
+
+// The steps at one working precision before it is doubled: as many as the degree (at
+// least 32, at most the precision's bits). Fewer would double the precision long
+// before the steps from the first guesses converge, which at degree 200 cost some
+// fifty times the time.
+slong stepsAtPrecision(slong degree, slong working) {
+    return std::min(std::max<slong>(degree, 32), working);
+}
 
 bool lessByMidpoint(const acb_struct* a, const acb_struct* b) {
     return arf_cmp(arb_midref(acb_realref(a)), arb_midref(acb_realref(b))) < 0;
@@ -76,9 +82,9 @@ bool isolateRoots(acb_ptr roots, const fmpz_poly_t p, slong precision,
     ComplexBalls start(degree);
     ComplexPoly poly;
     bool first = true;
-    for (slong working = std::max<slong>(32, 2 * degree);; working *= 2) {
+    for (slong working = 32;; working *= 2) {
         acb_poly_set_fmpz_poly(poly.value, p, working);
-        for (int round = 0; round < roundsPerPrecision; ++round) {
+        for (slong steps = 0; steps < stepsAtPrecision(degree, working); steps += stepsPerRound) {
             slong isolated = _acb_poly_find_roots(found.value, poly.value->coeffs,
                                                   first ? nullptr : start.value, degree + 1,
                                                   stepsPerRound, working);

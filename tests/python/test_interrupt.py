@@ -95,13 +95,13 @@ PHASE = textwrap.dedent(
 
 
     def growth():
-        # Q = (1 + 4t²)·R, R of degree 200 with coefficients ±1: the nearest roots
-        # are a pair, so every root of R is isolated (about a minute on an idle
+        # Q = (1 + 4t²)·R, R of degree 300 with coefficients ±1: the nearest roots
+        # are a pair, so every root of R is isolated (half a minute on an idle
         # machine), in rounds of a few steps.
         import random
         random.seed(5)
         q = [1]
-        for factor in ([1, 0, 4], [1] + [random.choice([-1, 1]) for _ in range(200)]):
+        for factor in ([1, 0, 4], [1] + [random.choice([-1, 1]) for _ in range(300)]):
             q = [sum(q[i] * factor[k - i] for i in range(len(q)) if 0 <= k - i < len(factor))
                  for k in range(len(q) + len(factor) - 1)]
         terms = "".join(f"({k},{-c})" for k, c in enumerate(q) if k > 0 and c)
