@@ -1,0 +1,113 @@
+// Compiled with -frounding-math: the compiler keeps every operation after the
+// fesetround that governs it and folds none of them at the nearest.
+#include "strip_growth/column_operator.h"
+
+#include <algorithm>
+#include <cfenv>
+#include <cstdint>
+
+#include "runtime/team_threads.h"
+
+namespace {
+
+// Slots below this are one thread's work.
+constexpr std::size_t slotsPerPart = 1 << 12;
+
+int modeOf(Rounding rounding) {
+    switch (rounding) {
+        case Rounding::down:
+            return FE_DOWNWARD;
+        case Rounding::up:
+            return FE_UPWARD;
+        case Rounding::nearest:
+            break;
+    }
+    return FE_TONEAREST;
+}
+
+// Sets the thread's rounding direction for its lifetime and restores the nearest.
+struct RoundingScope {
+    explicit RoundingScope(Rounding rounding) { std::fesetround(modeOf(rounding)); }
+    ~RoundingScope() { std::fesetround(FE_TONEAREST); }
+    RoundingScope(const RoundingScope&) = delete;
+    RoundingScope& operator=(const RoundingScope&) = delete;
+};
+
+std::size_t slotOf(const std::vector<std::uint64_t>& frontiers, std::uint64_t frontier) {
+    const auto at = std::lower_bound(frontiers.begin(), frontiers.end(), frontier);
+    return at != frontiers.end() && *at == frontier ? static_cast<std::size_t>(at - frontiers.begin())
+                                                    : FrontierSet::absent;
+}
+
+// The slots [from, to) after the cell of the row: the covering frontier's value, then
+// each move's weight times its predecessor's, in the order of the moves.
+void stepSlots(const CellStrip& strip, const FrontierPlan& plan, std::size_t row,
+               std::size_t from, std::size_t to, const double* before, double* after) {
+    const std::size_t next = (row + 1) % strip.movesByRow.size();
+    const std::vector<std::uint64_t>& sources = plan.frontiers[row];
+    const std::vector<CellMove>& moves = strip.movesByRow[row];
+    for (std::size_t slot = from; slot < to; ++slot) {
+        const std::uint64_t covered = (plan.frontiers[next][slot] << 1) | 1;
+        double sum = 0.0;
+        if (const std::size_t source = slotOf(sources, covered); source != FrontierSet::absent) {
+            sum = before[source];
+        }
+        for (const CellMove& move : moves) {
+            if ((move.mask & ~covered) != 0) {
+                continue;
+            }
+            const std::size_t source = slotOf(sources, covered ^ move.mask);
+            if (source != FrontierSet::absent) {
+                sum += static_cast<double>(move.weight) * before[source];
+            }
+        }
+        after[slot] = sum;
+    }
+}
+
+void stepCell(const CellStrip& strip, const FrontierPlan& plan, std::size_t row,
+              Rounding rounding, std::size_t threads, const double* before, double* after) {
+    const std::size_t slots = plan.frontiers[(row + 1) % strip.movesByRow.size()].size();
+    const std::size_t parts = std::clamp<std::size_t>(slots / slotsPerPart, 1, threads);
+    runParts(parts, [&](std::size_t part) {
+        const RoundingScope scope(rounding);
+        stepSlots(strip, plan, row, slots * part / parts, slots * (part + 1) / parts, before,
+                  after);
+    });
+}
+
+}  // namespace
+
+void applyColumn(const CellStrip& strip, const FrontierPlan& plan, const std::vector<double>& v,
+                 Rounding rounding, std::size_t threads, ColumnBuffers& buffers,
+                 std::vector<double>* out) {
+    buffers.before.assign(plan.largestRow, 0.0);
+    buffers.after.assign(plan.largestRow, 0.0);
+    std::copy(v.begin(), v.end(), buffers.before.begin());
+    const std::size_t width = strip.movesByRow.size();
+    for (std::size_t row = 0; row < width; ++row) {
+        stepCell(strip, plan, row, rounding, std::max<std::size_t>(threads, 1),
+                 buffers.before.data(), buffers.after.data());
+        std::swap(buffers.before, buffers.after);
+    }
+    out->assign(buffers.before.begin(),
+                buffers.before.begin() + static_cast<std::ptrdiff_t>(v.size()));
+}
+
+void collatzWielandtBounds(const std::vector<double>& v, const std::vector<double>& lowerTv,
+                           const std::vector<double>& upperTv, double* low, double* high) {
+    {
+        const RoundingScope scope(Rounding::down);
+        double least = lowerTv[0] / v[0];
+        for (std::size_t s = 1; s < v.size(); ++s) {
+            least = std::min(least, lowerTv[s] / v[s]);
+        }
+        *low = least;
+    }
+    const RoundingScope scope(Rounding::up);
+    double greatest = upperTv[0] / v[0];
+    for (std::size_t s = 1; s < v.size(); ++s) {
+        greatest = std::max(greatest, upperTv[s] / v[s]);
+    }
+    *high = greatest;
+}
