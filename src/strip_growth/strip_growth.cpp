@@ -15,9 +15,11 @@ namespace {
 // The frontier search holds about this much per frontier found.
 constexpr std::uint64_t bytesPerFrontier = 64;
 
-// Iterations without a narrower gap before the shift, and before the end.
-constexpr int stallBeforeShift = 60;
-constexpr int stallBeforeEnd = 400;
+// Iterations without a narrower gap before the shift (or the end, when the gap is as
+// narrow as doubles make it), and before the end once shifted.
+constexpr int stallBeforeShift = 30;
+constexpr int stallBeforeEnd = 300;
+constexpr double narrowGap = 1e-14;
 
 bool positiveWeights(const std::vector<Placement>& placements, std::string* problem) {
     for (const Placement& p : placements) {
@@ -60,7 +62,7 @@ struct Iteration {
 };
 
 // The power iteration from the vector of ones: plain while the gap of the ratios
-// narrows, then shifted by the estimate (v <- Tv + λv, which converges on a periodic
+// narrows, then, unless it is as narrow as doubles make it, shifted by the estimate (v <- Tv + λv, which converges on a periodic
 // class too); the vector of the narrowest gap. False when T·1 is zero: no tiling.
 bool iterate(Iteration& run, std::vector<double>* best, int* iterations) {
     std::vector<double> v(run.plan.frontiers[0].size(), 1.0), tv;
@@ -83,7 +85,7 @@ bool iterate(Iteration& run, std::vector<double>* best, int* iterations) {
         }
         *iterations = step + 1;
         if (gap <= 0.0 || step - bestAt > (shifted ? stallBeforeEnd : stallBeforeShift)) {
-            if (shifted || gap <= 0.0) {
+            if (shifted || bestGap <= narrowGap) {
                 break;
             }
             shifted = true;
