@@ -33,32 +33,59 @@ struct RoundingScope {
     RoundingScope& operator=(const RoundingScope&) = delete;
 };
 
-std::size_t slotOf(const std::vector<std::uint64_t>& frontiers, std::uint64_t frontier) {
-    const auto at = std::lower_bound(frontiers.begin(), frontiers.end(), frontier);
-    return at != frontiers.end() && *at == frontier ? static_cast<std::size_t>(at - frontiers.begin())
-                                                    : FrontierSet::absent;
-}
+// The slot of each predecessor in the row before, by cursors: as the targets ascend
+// so do the frontier that covered the cell and the one each move leaves (covered
+// minus the move's mask), so each cursor only moves forward through the row.
+struct Cursors {
+    const std::vector<std::uint64_t>& frontiers;
+    std::vector<std::size_t> at;  // 0: the covering frontier; m + 1: move m
+
+    Cursors(const std::vector<std::uint64_t>& before, const std::vector<CellMove>& moves,
+            std::uint64_t firstCovered)
+        : frontiers(before), at(moves.size() + 1) {
+        at[0] = lowerBound(firstCovered);
+        for (std::size_t m = 0; m < moves.size(); ++m) {
+            const std::uint64_t mask = moves[m].mask;
+            at[m + 1] = lowerBound(firstCovered > mask ? firstCovered - mask : 0);
+        }
+    }
+    std::size_t lowerBound(std::uint64_t frontier) const {
+        return static_cast<std::size_t>(
+            std::lower_bound(frontiers.begin(), frontiers.end(), frontier) - frontiers.begin());
+    }
+    std::size_t find(std::size_t which, std::uint64_t frontier) {
+        std::size_t& cursor = at[which];
+        while (cursor < frontiers.size() && frontiers[cursor] < frontier) {
+            ++cursor;
+        }
+        return cursor < frontiers.size() && frontiers[cursor] == frontier ? cursor
+                                                                           : FrontierSet::absent;
+    }
+};
 
 // The slots [from, to) after the cell of the row: the covering frontier's value, then
 // each move's weight times its predecessor's, in the order of the moves.
 void stepSlots(const CellStrip& strip, const FrontierPlan& plan, std::size_t row,
                std::size_t from, std::size_t to, const double* before, double* after) {
+    if (from == to) {
+        return;
+    }
     const std::size_t next = (row + 1) % strip.movesByRow.size();
-    const std::vector<std::uint64_t>& sources = plan.frontiers[row];
     const std::vector<CellMove>& moves = strip.movesByRow[row];
+    Cursors cursors(plan.frontiers[row], moves, (plan.frontiers[next][from] << 1) | 1);
     for (std::size_t slot = from; slot < to; ++slot) {
         const std::uint64_t covered = (plan.frontiers[next][slot] << 1) | 1;
         double sum = 0.0;
-        if (const std::size_t source = slotOf(sources, covered); source != FrontierSet::absent) {
+        if (const std::size_t source = cursors.find(0, covered); source != FrontierSet::absent) {
             sum = before[source];
         }
-        for (const CellMove& move : moves) {
-            if ((move.mask & ~covered) != 0) {
+        for (std::size_t m = 0; m < moves.size(); ++m) {
+            if ((moves[m].mask & ~covered) != 0) {
                 continue;
             }
-            const std::size_t source = slotOf(sources, covered ^ move.mask);
+            const std::size_t source = cursors.find(m + 1, covered ^ moves[m].mask);
             if (source != FrontierSet::absent) {
-                sum += static_cast<double>(move.weight) * before[source];
+                sum += static_cast<double>(moves[m].weight) * before[source];
             }
         }
         after[slot] = sum;
