@@ -113,7 +113,7 @@ TEST(StripGrowthTest, ThreadsNeverChangeTheBounds) {
         int width;
         bool cylinder;
     };
-    const Case cases[] = {{monomerDimers, 11, false}, {monomerDimers, 11, true}};
+    const Case cases[] = {{monomerDimers, 15, false}, {monomerDimers, 15, true}};
     for (const Case& c : cases) {
         TileFlags flags;
         flags.cylinder = c.cylinder;

@@ -11,7 +11,7 @@
 namespace {
 
 // Slots below this are one thread's work.
-constexpr std::size_t slotsPerPart = 1 << 10;
+constexpr std::size_t slotsPerPart = 1 << 14;
 
 int modeOf(Rounding rounding) {
     switch (rounding) {
