@@ -53,6 +53,17 @@ TEST(StripGrowthTest, DominoStripsContainKasteleynsGrowthRate) {
     }
 }
 
+TEST(StripGrowthTest, APeriodicClassGivesTheGrowthOfItsNonzeroCounts) {
+    // L-trominoes on width 3: a(2m) = 2^m, a(2m + 1) = 0, so λ = sqrt 2.
+    TileFlags flags;
+    flags.turn = true;
+    const StripGrowth growth = growthOf("#.\n##\n", 3, flags);
+    const long double root = 1.4142135623730950488L;
+    EXPECT_LE(static_cast<long double>(growth.low), root);
+    EXPECT_GE(static_cast<long double>(growth.high), root);
+    EXPECT_LT(growth.high - growth.low, 1e-14);
+}
+
 class StripGrowthClosedFormTest : public ProgramStateTest {};
 
 // The growth rate of the closed form of the set's column system, in long double.
