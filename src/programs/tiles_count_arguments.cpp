@@ -20,6 +20,7 @@ enum {
     countOption,
     squaresOption,
     tableOption,
+    growthOption,
     bfileOption,
     threadsOption,
     maxStatesOption,
@@ -35,6 +36,7 @@ const option countOptions[] = {{"turn", no_argument, nullptr, turnOption},
                                {"count", required_argument, nullptr, countOption},
                                {"squares", required_argument, nullptr, squaresOption},
                                {"table", required_argument, nullptr, tableOption},
+                               {"growth", no_argument, nullptr, growthOption},
                                {"bfile", required_argument, nullptr, bfileOption},
                                {"threads", required_argument, nullptr, threadsOption},
                                {"max-states", required_argument, nullptr, maxStatesOption},
@@ -69,7 +71,8 @@ bool parseBounded(const char* text, long least, long most, const std::string& wh
 bool setMode(CountArguments& a, bool& modeGiven, CountMode mode, const char* flag,
              CountFault* fault) {
     if (modeGiven) {
-        *fault = usage(std::string(flag) + " goes with none of --count, --squares, --table");
+        *fault = usage(std::string(flag) +
+                       " goes with none of --count, --squares, --table, --growth");
         return false;
     }
     modeGiven = true;
@@ -130,6 +133,8 @@ bool takeOption(int code, const char* spelled, CountArguments& a, bool& modeGive
         case squaresOption:
         case tableOption:
             return takeModeOption(code, a, modeGiven, fault);
+        case growthOption:
+            return setMode(a, modeGiven, CountMode::growth, "--growth", fault);
         case bfileOption:
             a.bfilePath = optarg;
             return true;
@@ -157,6 +162,7 @@ bool takePositionals(int rest, char** at, CountArguments& a, CountFault* fault) 
     if (rest != wanted) {
         const std::string form = a.mode == CountMode::strip     ? "--count N TILES WIDTH"
                                  : a.mode == CountMode::squares ? "--squares N TILES"
+                                 : a.mode == CountMode::growth  ? "--growth TILES WIDTH"
                                                                 : "--table M N TILES";
         *fault = usage(std::string(a.mode == CountMode::squares && rest == 2
                                        ? "--squares takes no WIDTH: the square's side is n"
@@ -174,7 +180,7 @@ bool takePositionals(int rest, char** at, CountArguments& a, CountFault* fault) 
         return true;
     }
     a.tilePath = at[0];
-    if (a.mode == CountMode::strip) {
+    if (a.mode == CountMode::strip || a.mode == CountMode::growth) {
         if (!parseBounded(at[1], 1, largestCountWidth, "the width", &value, fault)) {
             return false;
         }
@@ -201,6 +207,10 @@ bool parseCountArguments(int argc, char** argv, CountArguments* a, CountFault* f
         }
     }
     if (!takePositionals(argc - optind, argv + optind, *a, fault)) {
+        return false;
+    }
+    if (a->mode == CountMode::growth && !a->bfilePath.empty()) {
+        *fault = usage("--bfile does not go with --growth");
         return false;
     }
     if (a->threads == 0) {

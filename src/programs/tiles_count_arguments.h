@@ -1,4 +1,5 @@
-// The command line of kelvorant-tiles' count modes (--count, --squares, --table).
+// The command line of kelvorant-tiles' count modes (--count, --squares, --table) and
+// of --growth.
 #pragma once
 
 #include <cstddef>
@@ -10,13 +11,13 @@
 inline constexpr int countFaultStatus = 1;
 inline constexpr int countUsageStatus = 64;
 
-enum class CountMode { strip, squares, table };
+enum class CountMode { strip, squares, table, growth };
 
 struct CountArguments {
     CountMode mode = CountMode::strip;
     TileFlags flags;
     int length = 0;  // --count N, --squares N, the N of --table M N
-    int width = 0;   // WIDTH of --count, the M of --table
+    int width = 0;   // WIDTH of --count and --growth, the M of --table
     std::string tilePath;
     std::string bfilePath;  // empty: the standard output
     std::size_t threads = 0;

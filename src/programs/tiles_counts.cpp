@@ -15,6 +15,7 @@
 #include "cell_transfer/cell_counts.h"
 #include "output/output_file.h"
 #include "programs/tiles_count_arguments.h"
+#include "programs/tiles_growth.h"
 #include "runtime/progress.h"
 #include "tiles/tiles.h"
 
@@ -255,6 +256,10 @@ bool runCounts(const CountArguments& a, CountFault* fault) {
     if (!readSet(a, &set, &symmetric, fault)) {
         return false;
     }
+    if (a.mode == CountMode::growth) {
+        std::string text;
+        return growthText(a, set, &text, fault) && writeCounts(a, text, fault);
+    }
     const std::vector<Entry> entries = entriesOf(a, symmetric);
     std::vector<std::vector<mpz_class>> counts;
     if (!countWidths(a, set, widthRuns(entries), &counts, fault)) {
@@ -271,7 +276,7 @@ bool isCountMode(int argc, char** argv) {
         if (word == "--") {
             return false;
         }
-        for (const char* flag : {"--count", "--squares", "--table"}) {
+        for (const char* flag : {"--count", "--squares", "--table", "--growth"}) {
             if (word == flag || word.starts_with(std::string(flag) + "=")) {
                 return true;
             }
@@ -307,6 +312,9 @@ std::string countModeHelp() {
            "  --table M N       T(m, n) of the m x n rectangle, 1 <= m <= M (M to 64),\n"
            "                    1 <= n <= N, by antidiagonals (m + n ascending, then m):\n"
            "                    kelvorant-tiles --table M N [OPTIONS] TILES\n"
+           "  --growth          the growth rate L (a(n) ~ C L^n) of the WIDTH x n rectangles\n"
+           "                    as a proven interval 'Growth rate: LOW .. HIGH' (positive\n"
+           "                    weights only): kelvorant-tiles --growth [OPTIONS] TILES WIDTH\n"
            "  --bfile FILE      write the lines to FILE (through a temporary file and a\n"
            "                    rename) instead of the standard output\n"
            "  --threads N       compute on N threads, 1 to 1024 (default: every processor\n"

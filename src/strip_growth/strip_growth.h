@@ -1,0 +1,49 @@
+// The growth rate λ of a strip's tilings (a(n) ~ C·λ^n) as a certified interval,
+// with no stored matrix: power iteration on the column operator of the cell-by-cell
+// transfer gives a positive vector v, and the Collatz–Wielandt bounds
+// min_s (Tv)_s/v_s <= λ <= max_s (Tv)_s/v_s over the frontiers that carry the counts
+// (those reachable from the empty one that reach it again), with T·v rounded down for
+// the lower bound and up for the upper, hold whatever v is.
+//
+//   StripGrowth growth;
+//   if (certifyStripGrowth(set.placements, 4, false, {}, &growth, &problem)) {
+//       decimalBelow(growth.low, 17);   // "2.4142135623730949"
+//   }
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tiles/placements.h"
+
+struct StripGrowthOptions {
+    std::size_t threads = 1;         // never changes a figure
+    std::uint64_t maxFrontiers = 0;  // 0: what the memory holds
+    std::uint64_t memoryBytes = 0;   // 0: 3/4 of what the process may use
+    int maxIterations = 100000;      // of the power iteration
+};
+
+struct StripGrowth {
+    double low = 0;   // low <= λ
+    double high = 0;  // λ <= high
+    std::size_t frontiers = 0;  // of the class that carries the counts
+    int iterations = 0;
+};
+
+// λ of the width × n rectangles (cylinders) as n grows. False with the problem when a
+// weight is not positive, when the strip has no tiling of positive length, or when the
+// frontiers pass the limits.
+bool certifyStripGrowth(const std::vector<Placement>& placements, int width, bool cylinder,
+                        const StripGrowthOptions& options, StripGrowth* growth,
+                        std::string* problem);
+
+// x > 0 in decimal with `digits` significant digits, rounded down (up): the decimal
+// number written is at most (at least) x, exactly.
+std::string decimalBelow(double x, int digits);
+std::string decimalAbove(double x, int digits);
+
+// The digits the two decimals share from the first up to one before the first that
+// differs, when that reaches past the decimal point; empty otherwise.
+std::string sharedDigits(const std::string& low, const std::string& high);

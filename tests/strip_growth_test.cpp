@@ -1,0 +1,221 @@
+// The certified growth rates of strips: dominoes against Kasteleyn's product, small
+// sets of positive weights against the closed form's growth rate, the same bits for
+// every thread count, the decimals rounded outward, the refusals, and --growth as a
+// user runs it.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <regex>
+
+#include "closed_form/growth.h"
+#include "run_paths/run_plan.h"
+#include "strip_growth/strip_growth.h"
+#include "support/kasteleyn.h"
+#include "support/process.h"
+#include "support/program_state.h"
+#include "support/tile_enumeration.h"
+#include "tiles/gf_writer.h"
+#include "tiles/tiles.h"
+
+namespace {
+
+const std::string dominoes = "##\n\n#\n#\n";
+const std::string monomerDimers = "#\n\n##\n\n#\n#\n";
+
+TileSet tileSetOf(const std::string& text, const TileFlags& flags = {}) {
+    TileSet set;
+    TileFault fault;
+    EXPECT_TRUE(readTileSet(text, flags, set, &fault)) << fault.problem;
+    return set;
+}
+
+StripGrowth growthOf(const std::string& text, int width, const TileFlags& flags = {},
+                     std::size_t threads = 1) {
+    StripGrowthOptions options;
+    options.threads = threads;
+    StripGrowth growth;
+    std::string problem;
+    EXPECT_TRUE(certifyStripGrowth(tileSetOf(text, flags).placements, width, flags.cylinder,
+                                   options, &growth, &problem))
+        << problem;
+    return growth;
+}
+
+TEST(StripGrowthTest, DominoStripsContainKasteleynsGrowthRate) {
+    for (int width = 1; width <= 12; ++width) {
+        const StripGrowth growth = growthOf(dominoes, width);
+        const long double expected = model::kasteleynGrowthRate(width);
+        // Kasteleyn's value carries the long double's few ulps of error.
+        const long double slack = expected * 1e-18L;
+        EXPECT_LE(static_cast<long double>(growth.low), expected + slack) << width;
+        EXPECT_GE(static_cast<long double>(growth.high), expected - slack) << width;
+        EXPECT_LT(growth.high - growth.low, 1e-12 * growth.low) << width;
+    }
+}
+
+TEST(StripGrowthTest, APeriodicClassGivesTheGrowthOfItsNonzeroCounts) {
+    // L-trominoes on width 3: a(2m) = 2^m, a(2m + 1) = 0, so λ = sqrt 2.
+    TileFlags flags;
+    flags.turn = true;
+    const StripGrowth growth = growthOf("#.\n##\n", 3, flags);
+    const long double root = 1.4142135623730950488L;
+    EXPECT_LE(static_cast<long double>(growth.low), root);
+    EXPECT_GE(static_cast<long double>(growth.high), root);
+    EXPECT_LT(growth.high - growth.low, 1e-14);
+}
+
+class StripGrowthClosedFormTest : public ProgramStateTest {};
+
+// The growth rate of the closed form of the set's column system, in long double.
+long double closedFormGrowth(const std::string& text, int width, const TileFlags& flags) {
+    TransferSystem system;
+    TileFault fault;
+    EXPECT_TRUE(tileSystemOfText(text, width, flags, system, &fault)) << fault.problem;
+    std::string gf;
+    EXPECT_TRUE(gfText(system, gf, &fault)) << fault.problem;
+    EXPECT_TRUE(readSystemText(gf, "strip.gf"));
+    RationalFunction form;
+    std::string problem;
+    EXPECT_TRUE(closedFormOfSystem(installedSystem(), 2, nullptr, form, &problem)) << problem;
+    GrowthFigures figures;
+    EXPECT_TRUE(growthOfClosedForm(form, figures, &problem)) << problem;
+    return std::stold(figures.growthRate);
+}
+
+TEST_F(StripGrowthClosedFormTest, IntervalsContainTheClosedFormsGrowthRate) {
+    const std::vector<std::vector<std::pair<int, int>>> shapes = {
+        {{0, 0}},         {{0, 0}, {0, 1}},         {{0, 0}, {1, 0}, {1, 1}},
+        {{0, 0}, {0, 1}, {0, 2}}, {{0, 0}, {0, 1}, {1, 0}, {1, 1}}, {{0, 0}, {1, 1}}};
+    std::mt19937 random(20261225);
+    int compared = 0;
+    for (int trial = 0; trial < 24; ++trial) {
+        std::vector<model::TileSpec> tiles;
+        const int count = std::uniform_int_distribution<int>(1, 3)(random);
+        for (int t = 0; t < count; ++t) {
+            tiles.push_back({shapes[random() % shapes.size()],
+                             std::uniform_int_distribution<long>(1, 3)(random)});
+        }
+        TileFlags flags;
+        flags.turn = random() % 2 == 0;
+        flags.cylinder = random() % 3 == 0;
+        const int width = std::uniform_int_distribution<int>(1, 4)(random);
+        const std::string text = model::tileFileText(tiles);
+        StripGrowth growth;
+        std::string problem;
+        if (!certifyStripGrowth(tileSetOf(text, flags).placements, width, flags.cylinder, {},
+                                &growth, &problem)) {
+            EXPECT_NE(problem.find("no tiling"), std::string::npos) << problem;
+            continue;
+        }
+        SetUp();
+        const long double expected = closedFormGrowth(text, width, flags);
+        const long double slack = expected * 1e-16L;  // the 17 digits printed
+        EXPECT_LE(static_cast<long double>(growth.low), expected + slack) << text << width;
+        EXPECT_GE(static_cast<long double>(growth.high), expected - slack) << text << width;
+        EXPECT_LT(growth.high - growth.low, 1e-11 * growth.low) << text << width;
+        ++compared;
+    }
+    EXPECT_GT(compared, 12);
+}
+
+TEST(StripGrowthTest, ThreadsNeverChangeTheBounds) {
+    struct Case {
+        const std::string& text;
+        int width;
+        bool cylinder;
+    };
+    const Case cases[] = {{monomerDimers, 15, false}, {monomerDimers, 15, true}};
+    for (const Case& c : cases) {
+        TileFlags flags;
+        flags.cylinder = c.cylinder;
+        const StripGrowth one = growthOf(c.text, c.width, flags, 1);
+        for (const std::size_t threads : {std::size_t{2}, std::size_t{3}, std::size_t{8}}) {
+            const StripGrowth many = growthOf(c.text, c.width, flags, threads);
+            EXPECT_EQ(many.low, one.low) << threads;
+            EXPECT_EQ(many.high, one.high) << threads;
+            EXPECT_EQ(many.iterations, one.iterations) << threads;
+        }
+    }
+}
+
+TEST(StripGrowthTest, DecimalsAreRoundedOutward) {
+    EXPECT_EQ(decimalBelow(0.1, 17), "0.10000000000000000");
+    EXPECT_EQ(decimalAbove(0.1, 17), "0.10000000000000001");
+    EXPECT_EQ(decimalBelow(1.5, 3), "1.50");
+    EXPECT_EQ(decimalAbove(1.5, 3), "1.50");
+    EXPECT_EQ(decimalAbove(123456.0, 3), "124000");
+    EXPECT_EQ(decimalBelow(0.000123456, 2), "0.00012");
+    EXPECT_EQ(decimalAbove(9.999, 2), "10.0");
+    EXPECT_EQ(sharedDigits("1.2345", "1.2351"), "1.23");
+    EXPECT_EQ(sharedDigits("0.999", "1.000"), "");
+    EXPECT_EQ(sharedDigits("12.5", "13.5"), "");
+}
+
+TEST(StripGrowthTest, WeightsNotPositiveAndStripsWithNoTilingAreRefused) {
+    struct Case {
+        std::string text;
+        int width;
+        const char* named;
+    };
+    const Case cases[] = {
+        {"weight -1\n##\n\n#\n#\n", 2, "every weight positive"},
+        {"weight 0\n#\n\n##\n", 2, "every weight positive"},
+        {"#\n#\n#\n", 2, "no tiling of positive length"},
+    };
+    for (const Case& c : cases) {
+        StripGrowth growth;
+        std::string problem;
+        EXPECT_FALSE(certifyStripGrowth(tileSetOf(c.text).placements, c.width, false, {}, &growth,
+                                        &problem));
+        EXPECT_NE(problem.find(c.named), std::string::npos) << problem;
+    }
+}
+
+struct TilesRun {
+    ProcessResult result;
+};
+
+TilesRun runTiles(const std::string& tileText, const std::vector<std::string>& arguments) {
+    const std::filesystem::path folder = makeScratchFolder();
+    writeFile(folder / "tiles.txt", tileText);
+    ProcessOptions options;
+    options.workingDirectory = folder;
+    return {runExecutable(tilesGenerator(), "", options, arguments)};
+}
+
+TEST(StripGrowthTest, TheGrowthModeAsAUserRunsIt) {
+    const TilesRun run = runTiles(dominoes, {"--growth", "--threads", "2", "tiles.txt", "2"});
+    EXPECT_EQ(run.result.exitStatus, 0) << run.result.errors;
+    std::smatch found;
+    ASSERT_TRUE(std::regex_search(run.result.output, found,
+                                  std::regex("Growth rate: ([0-9.]+) \\.\\. ([0-9.]+)\n")))
+        << run.result.output;
+    const long double golden = 1.6180339887498948482L;
+    EXPECT_LE(std::stold(found[1].str()), golden);
+    EXPECT_GE(std::stold(found[2].str()), golden);
+    EXPECT_NE(run.result.output.find("Certain digits: 1.6180339887498"), std::string::npos)
+        << run.result.output;
+    struct Usage {
+        std::vector<std::string> arguments;
+        const char* named;
+    };
+    const Usage usages[] = {
+        {{"--growth", "tiles.txt"}, "--growth TILES WIDTH"},
+        {{"--growth", "--bfile", "b.txt", "tiles.txt", "2"}, "--bfile"},
+        {{"--growth", "--count", "3", "tiles.txt", "2"}, "--count goes with none of"},
+        {{"--growth", "tiles.txt", "0"}, "the width '0'"},
+    };
+    for (const Usage& u : usages) {
+        const TilesRun bad = runTiles(dominoes, u.arguments);
+        EXPECT_EQ(bad.result.exitStatus, 64) << u.named;
+        EXPECT_NE(bad.result.errors.find(u.named), std::string::npos) << bad.result.errors;
+    }
+    const TilesRun negative = runTiles("weight -2\n#\n", {"--growth", "tiles.txt", "3"});
+    EXPECT_EQ(negative.result.exitStatus, 1);
+    EXPECT_NE(negative.result.errors.find("every weight positive"), std::string::npos)
+        << negative.result.errors;
+    const TilesRun help = runTiles("", {"--help"});
+    EXPECT_NE(help.result.output.find("--growth"), std::string::npos);
+}
+
+}  // namespace
