@@ -13,6 +13,7 @@
 #include "iteration/row_team.h"
 #include "iteration/unknown_order.h"
 #include "iteration/vectors.h"
+#include "runtime/standing_team.h"
 #include "system/installed_system.h"
 #include "support/program_state.h"
 
@@ -258,7 +259,9 @@ TEST_F(IterationThreadsTest, TwoTermCoefficientsAgreeWithTheModel) {
 TEST_F(IterationThreadsTest, PartitionCoversTheRowsInOrder) {
     ModelSystem system = dominoStrip(5);
     loadSystem(system);
-    KernelMatrix matrix = buildKernelMatrix();
+    StandingTeam alone(1);
+    KernelMatrix matrix = buildKernelMatrix(
+        installedSystem().rows, fileOrder(static_cast<std::size_t>(rowCount())), alone);
     std::size_t rows = matrix.rowStart.size() - 1;
     for (std::size_t parts : {1u, 2u, 3u, 8u, 64u, 500u}) {
         std::vector<RowRange> ranges = partitionRows(matrix, parts);
@@ -441,7 +444,7 @@ TEST_F(IterationThreadsTest, ChosenOrdersArePermutationsInParts) {
         for (std::size_t parts : {1u, 2u, 3u, 8u, 100u}) {
             SetUp();
             loadSystem(system);
-            UnknownOrder order = chooseUnknownOrder(parts);
+            UnknownOrder order = chooseUnknownOrder(installedSystem().rows, parts);
             std::string what = "width " + std::to_string(width) + " parts " + std::to_string(parts);
             // Fewer than 8 rows a part: the file's order, in one part.
             std::size_t expectedParts = 8 * parts <= system.size() ? parts : 1;
@@ -461,7 +464,7 @@ TEST_F(IterationThreadsTest, ThePartsOfADominoStripReadMostlyThemselves) {
     ModelSystem system = dominoStrip(10);
     loadSystem(system);
     constexpr std::size_t parts = 4;
-    UnknownOrder order = chooseUnknownOrder(parts);
+    UnknownOrder order = chooseUnknownOrder(installedSystem().rows, parts);
     expectPermutationInParts(order, system.size(), parts, "width 10");
     auto partOf = [&](std::size_t position) {
         return static_cast<std::size_t>(
@@ -518,7 +521,7 @@ TEST_F(IterationThreadsTest, EveryOrderOfTheUnknownsGivesTheModelsBitsAndMemory)
     for (std::size_t parts : {2u, 5u}) {
         SetUp();
         loadSystem(strip);
-        UnknownOrder order = chooseUnknownOrder(parts);
+        UnknownOrder order = chooseUnknownOrder(installedSystem().rows, parts);
         for (std::int32_t threads : {1, 2, 7}) {
             expectSame(run(strip, 12, threads, -1, &order), expected,
                        "parts " + std::to_string(parts) + " threads " + std::to_string(threads));

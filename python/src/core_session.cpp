@@ -143,8 +143,7 @@ bool doubleIterationOfText(const std::string& text, const std::string& fileName,
     std::int64_t memory = system.bytes;
     const UnknownOrder order = chooseIterationOrder(system.view, threads);
     IterationVectors vectors;
-    buildVectors(vectors, static_cast<std::size_t>(std::max(system.view.unknownCount, 1)),
-                 memory);
+    buildVectors(vectors, vectorSlotsOf(system.view), memory);
     IterationRun run{system.view, iterations, threads, -1, stop, {}};
     const bool finished = !stopAsked(stop) && iterateVectors(run, order, vectors, memory, nullptr);
     if (finished) {

@@ -6,7 +6,6 @@
 #include <limits>
 
 #include "runtime/accounting.h"
-#include "runtime/run_state.h"
 #include "runtime/standing_team.h"
 #include "runtime/team_barrier.h"
 #include "runtime/team_threads.h"
@@ -309,10 +308,6 @@ void runPartsInTwoSteps(StandingTeam& team, First& first, Between& between, Seco
 // parts' first indices are known, laid out: with a part for each of the team's members
 // (of several), part m by member m, which touches part m's pages first as it will use
 // them in the iteration, and reads each row's sizes where it wrote them.
-KernelMatrix buildKernelMatrix(const UnknownOrder& order, StandingTeam& team) {
-    return buildKernelMatrix(rowList, order, team);
-}
-
 KernelMatrix buildKernelMatrix(const MatrixRow* rows, const UnknownOrder& order,
                                StandingTeam& team) {
     std::vector<const MatrixRow*> rowOf;  // by 0-based unknown
@@ -365,10 +360,6 @@ KernelMatrix buildKernelMatrix(const MatrixRow* rows, const UnknownOrder& order,
     return matrix;
 }
 
-KernelMatrix buildKernelMatrix() {
-    StandingTeam alone(1);
-    return buildKernelMatrix(fileOrder(static_cast<std::size_t>(rowCount())), alone);
-}
 
 Polynomial coefficientAsList(const KernelMatrix& matrix, const KernelEntry& entry) {
     TermAppender list;  // appending keeps the order, repeated exponents included

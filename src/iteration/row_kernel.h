@@ -33,12 +33,9 @@
 class StandingTeam;
 struct VectorSlot;
 
-// Lays out the matrix that starts at rowList in the given order (of as many unknowns
-// as the matrix has rows), the rows of part m on the team's member m when the order
-// has a part for each of its several members; or in the file's order.
-KernelMatrix buildKernelMatrix(const UnknownOrder& order, StandingTeam& team);
-KernelMatrix buildKernelMatrix();
-// The same for the matrix whose first row is `rows`.
+// Lays out the matrix whose first row is `rows` in the given order (of as many
+// unknowns as the matrix has rows), the rows of part m on the team's member m when the
+// order has a part for each of its several members; or in the file's order.
 KernelMatrix buildKernelMatrix(const MatrixRow* rows, const UnknownOrder& order,
                                StandingTeam& team);
 

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <limits>
 
-#include "runtime/run_state.h"
 #include "system/installed_system.h"
 
 namespace {
@@ -106,10 +105,6 @@ UnknownOrder fileOrder(std::size_t unknowns) {
     order.positionOf = order.unknownAt;
     order.partStart = {0, unknowns};
     return order;
-}
-
-UnknownOrder chooseUnknownOrder(std::size_t parts) {
-    return chooseUnknownOrder(rowList, parts);
 }
 
 UnknownOrder chooseUnknownOrder(const MatrixRow* matrixRows, std::size_t parts) {

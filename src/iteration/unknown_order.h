@@ -25,9 +25,7 @@ struct UnknownOrder {
 // The file's own order as a single part, for `unknowns` unknowns.
 UnknownOrder fileOrder(std::size_t unknowns);
 
-// An order of the unknowns of the matrix that starts at rowList in `parts` parts of
+// An order of the unknowns of the matrix whose first row is `rows` in `parts` parts of
 // about equal entry count, each read mostly by its own rows. The file's order when
 // parts <= 1, when there are fewer than 8 rows a part or when the partition fails.
-UnknownOrder chooseUnknownOrder(std::size_t parts);
-// The same for the matrix whose first row is `rows`.
 UnknownOrder chooseUnknownOrder(const MatrixRow* rows, std::size_t parts);

@@ -69,9 +69,13 @@ std::size_t threadsForRows(std::int32_t threadsAsked, std::size_t rows) {
     return std::min(threads, rows);
 }
 
-std::size_t rowsOf(const SystemView& system) {
+}  // namespace
+
+std::size_t vectorSlotsOf(const SystemView& system) {
     return static_cast<std::size_t>(system.unknownCount > 1 ? system.unknownCount : 1);
 }
+
+namespace {
 
 // Sets the calling thread's account of Terms for its lifetime, and puts back the one
 // before.
@@ -127,10 +131,6 @@ void moveSlots(VectorSlot* first, const std::vector<std::uint32_t>& destination)
 
 }  // namespace
 
-std::size_t vectorSlotCount() {
-    return static_cast<std::size_t>(unknownCount > 1 ? unknownCount : 1);
-}
-
 void announceComputation() {
     consoleWrite("\n\n\n**************** COMPUTATION IN PROGRESS!!! ****************\n\n");
 }
@@ -151,26 +151,18 @@ void releaseVectors(IterationVectors& vectors, std::int64_t& memory) {
 }
 
 void createVectors() {
-    buildVectors(dialogueVectors, vectorSlotCount(), usedMemory);
+    buildVectors(dialogueVectors, vectorSlotsOf(installedSystem()), usedMemory);
     currentVector = dialogueVectors.current;
     nextVector = dialogueVectors.next;
     announceComputation();
 }
 
-std::size_t iterationThreads(std::int32_t threadsAsked) {
-    return threadsForRows(threadsAsked, static_cast<std::size_t>(rowCount()));
-}
-
-UnknownOrder chooseIterationOrder(std::int32_t threads) {
-    return chooseUnknownOrder(iterationThreads(threads));
-}
-
 UnknownOrder chooseIterationOrder(const SystemView& system, std::int32_t threads) {
-    return chooseUnknownOrder(system.rows, threadsForRows(threads, rowsOf(system)));
+    return chooseUnknownOrder(system.rows, threadsForRows(threads, vectorSlotsOf(system)));
 }
 
 void iterate(std::int32_t threads, std::int64_t order, const IterationObserver& observer) {
-    iterate(chooseIterationOrder(threads), threads, order, observer);
+    iterate(chooseIterationOrder(installedSystem(), threads), threads, order, observer);
 }
 
 void iterate(const UnknownOrder& order, std::int32_t threads, std::int64_t degreeLimit,
@@ -192,7 +184,7 @@ bool iterateVectors(const IterationRun& run, const UnknownOrder& order,
     // The starting sum of the first equation in every iteration; never released.
     Polynomial constantOne = newTerm(0, 1.0);
     const std::int32_t iterations = run.iterations;  // the run's count
-    std::size_t threads = threadsForRows(run.threads, rowsOf(run.system));
+    std::size_t threads = threadsForRows(run.threads, vectorSlotsOf(run.system));
     // One team lays out the matrix and runs the iterations, its member m the thread of
     // part m in both.
     StandingTeam team(threads);

@@ -41,8 +41,8 @@ bool iterateVectors(const IterationRun& run, const UnknownOrder& order,
                     IterationVectors& vectors, std::int64_t& memory,
                     MatrixRecords* recordsToGiveBack);
 
-// The order for the double iteration of the matrix whose first row is `rows` on
-// `threads` threads (see unknown_order.h).
+// The order for the double iteration of the system on `threads` threads, at most one
+// a row (see unknown_order.h).
 UnknownOrder chooseIterationOrder(const SystemView& system, std::int32_t threads);
 
 // Writes the start message of the computation on the console, for the double run
@@ -53,23 +53,16 @@ void announceComputation();
 // currentVector and nextVector, accounts for them and announces the computation.
 void createVectors();
 
-// The number of threads the iteration of the matrix at rowList runs on: the threads
-// asked for (at least 1), at most one a row.
-std::size_t iterationThreads(std::int32_t threads);
-
-// The order for the iteration on iterationThreads(threads) threads (see unknown_order.h).
-UnknownOrder chooseIterationOrder(std::int32_t threads);
-
 // Runs iterationCount iterations of the dialogue's system; afterwards currentVector
-// holds the result. The rows of each iteration are computed on
-// iterationThreads(threads) threads (see row_team.h), with the degree limit when it
-// is >= 0 (-1: none), the vectors held in the given order
-// while they run (chooseIterationOrder(threads) when none is given) and in the file's
+// holds the result. The rows of each iteration are computed on the threads asked for,
+// at most one a row (see row_team.h), with the degree limit when it is >= 0 (-1: none),
+// the vectors held in the given order while they run (chooseIterationOrder's when none
+// is given) and in the file's
 // order before and after. The observer, when set, is told after each iteration, on one
 // of the threads while no row is computed, how many are done.
 void iterate(const UnknownOrder& order, std::int32_t threads, std::int64_t degreeLimit,
              const IterationObserver& observer = {});
 void iterate(std::int32_t threads, std::int64_t degreeLimit, const IterationObserver& observer = {});
 
-// The number of slots of each vector.
-std::size_t vectorSlotCount();
+// The slots of each vector of the system's double iteration: one an unknown, at least 1.
+std::size_t vectorSlotsOf(const SystemView& system);

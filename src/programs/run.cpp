@@ -55,7 +55,7 @@ ComputationOutcome runComputation(const RunPlan& plan, std::string* problem,
     if (exactMode) {
         announceComputation();
     } else {
-        order = chooseIterationOrder(threadCount);
+        order = chooseIterationOrder(installedSystem(), threadCount);
         createVectors();
     }
     ProgressLine progress = startProgress(STDERR_FILENO);
