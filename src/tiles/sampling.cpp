@@ -187,28 +187,41 @@ mpz_class uniformBelow(const mpz_class& bound, std::mt19937_64& random) {
     return value;
 }
 
-// The fillings of the column from `state` that lead on to the empty profile in the
-// columns left, each weighted by the ways on; their total into `total`. False when
-// the stop request came first.
-bool onwardFillings(const TilingSampler& sampler, std::uint64_t state, int column,
-                    std::vector<Filling>& fillings, mpz_class& total) {
+// Calls visit(next, weight, unknown, path) for each filling of the column from
+// `state` whose next profile is an unknown with ways on (waysOn(unknown) nonzero).
+// False when the stop request came first.
+template <typename WaysOn, typename Visit>
+bool forEachOnwardFilling(const TilingSampler& sampler, std::uint64_t state, WaysOn waysOn,
+                          Visit visit) {
     const TileStrip& strip = sampler.system->strip;
-    const auto& onward = sampler.counts[static_cast<std::size_t>(sampler.length - column - 1)];
-    fillings.clear();
-    total = 0;
     FillingWalk walk;
     walk.stop = sampler.stop;
     return forEachFilling(
         strip, state, walk,
         [&](std::uint64_t next, std::int64_t weight, const std::vector<const ColumnMove*>& path) {
             const auto found = sampler.unknownOf.find(canonicalState(strip, next));
-            if (found == sampler.unknownOf.end() || onward[found->second] == 0) {
-                return true;
+            if (found != sampler.unknownOf.end() && waysOn(found->second) != 0) {
+                visit(next, weight, found->second, path);
             }
-            Filling f{next, mpz_class(static_cast<long>(weight)) * onward[found->second], path};
+            return true;
+        });
+}
+
+// The fillings of the column from `state` that lead on to the empty profile in the
+// columns left, each weighted by the ways on; their total into `total`. False when
+// the stop request came first.
+bool onwardFillings(const TilingSampler& sampler, std::uint64_t state, int column,
+                    std::vector<Filling>& fillings, mpz_class& total) {
+    const auto& onward = sampler.counts[static_cast<std::size_t>(sampler.length - column - 1)];
+    fillings.clear();
+    total = 0;
+    return forEachOnwardFilling(
+        sampler, state, [&](std::size_t unknown) { return sgn(onward[unknown]); },
+        [&](std::uint64_t next, std::int64_t weight, std::size_t unknown,
+            const std::vector<const ColumnMove*>& path) {
+            Filling f{next, mpz_class(static_cast<long>(weight)) * onward[unknown], path};
             total += f.weight;
             fillings.push_back(std::move(f));
-            return true;
         });
 }
 
@@ -224,22 +237,15 @@ struct ScaledFilling {
 
 bool scaledFillings(const TilingSampler& sampler, std::uint64_t state, std::size_t onwardColumns,
                     std::vector<ScaledFilling>& fillings) {
-    const TileStrip& strip = sampler.system->strip;
     const std::size_t n = sampler.system->states.size();
     const double* onward = &sampler.scaled[onwardColumns * n];
     fillings.clear();
-    FillingWalk walk;
-    walk.stop = sampler.stop;
-    return forEachFilling(
-        strip, state, walk,
-        [&](std::uint64_t next, std::int64_t weight, const std::vector<const ColumnMove*>& path) {
-            const auto found = sampler.unknownOf.find(canonicalState(strip, next));
-            if (found == sampler.unknownOf.end() || onward[found->second] == 0) {
-                return true;
-            }
-            fillings.push_back({next, weight, found->second,
-                                static_cast<double>(weight) * onward[found->second], path});
-            return true;
+    return forEachOnwardFilling(
+        sampler, state, [&](std::size_t unknown) { return onward[unknown] != 0 ? 1 : 0; },
+        [&](std::uint64_t next, std::int64_t weight, std::size_t unknown,
+            const std::vector<const ColumnMove*>& path) {
+            fillings.push_back(
+                {next, weight, unknown, static_cast<double>(weight) * onward[unknown], path});
         });
 }
 
