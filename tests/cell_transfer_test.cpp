@@ -11,23 +11,10 @@
 
 #include "cell_transfer/cell_counts.h"
 #include "support/tile_enumeration.h"
+#include "support/tile_sets.h"
 #include "tiles/tiles.h"
 
 namespace {
-
-TileSet tileSetOf(const std::string& text, const TileFlags& flags) {
-    TileSet set;
-    TileFault fault;
-    EXPECT_TRUE(readTileSet(text, flags, set, &fault)) << fault.problem;
-    return set;
-}
-
-TransferSystem columnSystemOf(const std::string& text, int width, const TileFlags& flags) {
-    TransferSystem system;
-    TileFault fault;
-    EXPECT_TRUE(tileSystemOfText(text, width, flags, system, &fault)) << fault.problem;
-    return system;
-}
 
 struct Counted {
     bool planned = false;

@@ -14,6 +14,7 @@
 #include "support/process.h"
 #include "support/program_state.h"
 #include "support/tile_enumeration.h"
+#include "support/tile_sets.h"
 #include "tiles/gf_writer.h"
 #include "tiles/tiles.h"
 
@@ -22,12 +23,6 @@ namespace {
 const std::string dominoes = "##\n\n#\n#\n";
 const std::string monomerDimers = "#\n\n##\n\n#\n#\n";
 
-TileSet tileSetOf(const std::string& text, const TileFlags& flags = {}) {
-    TileSet set;
-    TileFault fault;
-    EXPECT_TRUE(readTileSet(text, flags, set, &fault)) << fault.problem;
-    return set;
-}
 
 StripGrowth growthOf(const std::string& text, int width, const TileFlags& flags = {},
                      std::size_t threads = 1) {

@@ -8,28 +8,15 @@
 
 #include "poly/term.h"
 #include "system/reader.h"
+#include "support/tile_sets.h"
 #include "tiles/tiles.h"
 
 namespace {
 
-TileSet readSet(const std::string& text, const TileFlags& flags) {
-    TileSet set;
-    TileFault fault;
-    EXPECT_TRUE(readTileSet(text, flags, set, &fault)) << fault.problem;
-    return set;
-}
-
-TransferSystem systemOf(const std::string& text, int width, const TileFlags& flags) {
-    TransferSystem system;
-    TileFault fault;
-    EXPECT_TRUE(tileSystemOfText(text, width, flags, system, &fault)) << fault.problem;
-    return system;
-}
-
 TileStrip stripOf(const std::string& text, int width) {
     TileStrip strip;
     TileFault fault;
-    EXPECT_TRUE(makeStrip(readSet(text, TileFlags{}).placements, width, false, strip, &fault))
+    EXPECT_TRUE(makeStrip(tileSetOf(text, TileFlags{}).placements, width, false, strip, &fault))
         << fault.problem;
     return strip;
 }
@@ -75,7 +62,7 @@ TEST(TilesLibraryTest, TheSizeOfTheTextIsCountedExactlyBeforeItIsMade) {
         {"weight -3\n#\n\nweight 50000\n##\n", 3},
         {"weight 2147483647\n#\n\nweight -2147483648\n#\n#\n", 1}};
     for (const auto& [text, width] : sets) {
-        const TransferSystem system = systemOf(text, width, TileFlags{});
+        const TransferSystem system = columnSystemOf(text, width, TileFlags{});
         EXPECT_EQ(gfByteCount(system), gfOf(system).size()) << text << " width " << width;
     }
 }
@@ -87,12 +74,12 @@ TEST(TilesLibraryTest, OrientationsMergeShapesAndAddWeights) {
     // The L tromino has 4 shapes under all eight symmetries (it is its own mirror
     // image up to a turn); the S tetromino 4; the square 1, with the summed weight.
     const TileSet set =
-        readSet("#.\n##\n\n.##\n##.\n\nweight 2\n##\n##\n\nweight -5\n##\n##\n", flags);
+        tileSetOf("#.\n##\n\n.##\n##.\n\nweight 2\n##\n##\n\nweight -5\n##\n##\n", flags);
     ASSERT_EQ(set.placements.size(), 9u);
     EXPECT_EQ(set.placements.back().weight, -3);
     EXPECT_EQ(set.placements.back().firstTile, 2u);
     // What --list prints reads back as the same placements.
-    const TileSet again = readSet(placementList(set), TileFlags{});
+    const TileSet again = tileSetOf(placementList(set), TileFlags{});
     ASSERT_EQ(again.placements.size(), set.placements.size());
     for (std::size_t i = 0; i < set.placements.size(); ++i) {
         EXPECT_EQ(again.placements[i].cells, set.placements[i].cells);
@@ -124,7 +111,7 @@ TEST(TilesLibraryTest, SymmetryLumpsProfiles) {
         TileFlags flags;
         flags.turn = true;
         flags.cylinder = cylinder;
-        const TransferSystem s = systemOf(text, width, flags);
+        const TransferSystem s = columnSystemOf(text, width, flags);
         return s.unknownCount();
     };
     EXPECT_LE(unknowns("##\n", 13, false), 3432u * 6 / 10);       // the domino generator: 3432
@@ -141,12 +128,12 @@ TEST(TilesLibraryTest, OnlyProfilesThatReturnToTheEmptyOneAreKept) {
     // An L on a strip of width 2 covers its first column and the top of the next; the
     // bottom cell left there can never be covered, so that profile is dropped and the
     // empty one keeps no record.
-    const TransferSystem dead = systemOf("##\n#.\n", 2, flags);
+    const TransferSystem dead = columnSystemOf("##\n#.\n", 2, flags);
     EXPECT_EQ(dead.unknownCount(), 1u);
     EXPECT_EQ(dead.recordCount(), 0u);
     EXPECT_EQ(gfOf(dead), "d 0 1\n1 1 (1,0)\n");
     // With monomers too, every kept profile has a way on.
-    const TransferSystem s = systemOf("##\n#.\n\n#\n", 3, flags);
+    const TransferSystem s = columnSystemOf("##\n#.\n\n#\n", 3, flags);
     for (std::size_t i = 0; i < s.unknownCount(); ++i) {
         EXPECT_LT(s.rowStart[i], s.rowStart[i + 1]) << "unknown " << i + 1 << " leads nowhere";
     }
