@@ -2,9 +2,10 @@
 
 #include <getopt.h>
 
-#include <charconv>
 #include <cstring>
 #include <utility>
+
+#include "programs/whole_number.h"
 
 #ifndef KELVORANT_VERSION
 #error "KELVORANT_VERSION is set by the build from the project's version"
@@ -38,13 +39,6 @@ const option longOptions[] = {{"turn", no_argument, nullptr, turnOption},
                               {"help", no_argument, nullptr, helpOption},
                               {"version", no_argument, nullptr, versionOption},
                               {nullptr, 0, nullptr, 0}};
-
-template <class Integer>
-bool parseWhole(const char* text, Integer& value) {
-    const char* end = text + std::strlen(text);
-    const auto [at, error] = std::from_chars(text, end, value);
-    return error == std::errc{} && at == end && *text != '\0';
-}
 
 TilesCommandLine tilesUsageError(std::string problem) {
     TilesCommandLine failed;

@@ -2,10 +2,10 @@
 
 #include <getopt.h>
 
-#include <charconv>
 #include <cstring>
 
 #include "cell_transfer/cell_counts.h"
+#include "programs/whole_number.h"
 #include "runtime/processor_count.h"
 
 namespace {
@@ -47,14 +47,7 @@ const option countOptions[] = {{"turn", no_argument, nullptr, turnOption},
                                {nullptr, 0, nullptr, 0}};
 
 CountFault usage(const std::string& problem) {
-    return {countUsageStatus, problem};
-}
-
-template <class Integer>
-bool parseWhole(const char* text, Integer& value) {
-    const char* end = text + std::strlen(text);
-    const auto [at, error] = std::from_chars(text, end, value);
-    return error == std::errc{} && at == end && *text != '\0';
+    return {usageErrorStatus, problem};
 }
 
 // A whole number from least to most, or the usage fault naming what it is.

@@ -6,10 +6,10 @@
 #include <cstdint>
 #include <string>
 
+#include "programs/command_line.h"
 #include "tiles/tiles.h"
 
 inline constexpr int countFaultStatus = 1;
-inline constexpr int countUsageStatus = 64;
 
 enum class CountMode { strip, squares, table, growth };
 

@@ -296,7 +296,7 @@ int runCountMode(int argc, char** argv) {
         fault = {countFaultStatus, "out of memory"};
     }
     std::cerr << program << ": " << fault.message << "\n";
-    if (fault.status == countUsageStatus) {
+    if (fault.status == usageErrorStatus) {
         std::cerr << "Try '" << program << " --help'.\n";
     }
     return fault.status;
