@@ -157,6 +157,20 @@ void rankPlan(std::vector<FrontierSet>& kept, FrontierPlan* plan) {
     }
 }
 
+// A search of the strip's rows whose only frontier yet is the empty one, at row 0.
+Search searchFromEmpty(const CellStrip& strip, const FrontierLimits& limits,
+                       std::string* problem) {
+    const auto rows = static_cast<std::size_t>(strip.width);
+    Search search{strip,
+                  limits,
+                  std::vector<FrontierSet>(rows, FrontierSet(strip.stateBits)),
+                  std::vector<std::vector<std::uint64_t>>(rows),
+                  0,
+                  problem};
+    search.add(0, 0);
+    return search;
+}
+
 }  // namespace
 
 bool planFrontiers(const CellStrip& strip, const FrontierLimits& limits, FrontierPlan* plan,
@@ -166,13 +180,7 @@ bool planFrontiers(const CellStrip& strip, const FrontierLimits& limits, Frontie
         return false;
     }
     const auto rows = static_cast<std::size_t>(strip.width);
-    Search forward{strip,
-                   limits,
-                   std::vector<FrontierSet>(rows, FrontierSet(strip.stateBits)),
-                   std::vector<std::vector<std::uint64_t>>(rows),
-                   0,
-                   problem};
-    forward.add(0, 0);
+    Search forward = searchFromEmpty(strip, limits, problem);
     const auto dense = [&](const std::vector<FrontierSet>& sets) {
         return denseShare(strip, limits.rankedOnly, sets);
     };
@@ -196,13 +204,7 @@ bool planFrontiers(const CellStrip& strip, const FrontierLimits& limits, Frontie
         rankPlan(forward.sets, plan);
         return true;
     }
-    Search backward{strip,
-                    limits,
-                    std::vector<FrontierSet>(rows, FrontierSet(strip.stateBits)),
-                    std::vector<std::vector<std::uint64_t>>(rows),
-                    0,
-                    problem};
-    backward.add(0, 0);
+    Search backward = searchFromEmpty(strip, limits, problem);
     if (!searchBackward(backward, forward.sets)) {
         return false;
     }
