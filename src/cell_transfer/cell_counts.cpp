@@ -6,11 +6,24 @@
 
 #include "cell_transfer/cell_sweep.h"
 #include "cell_transfer/dense_sweep.h"
-#include "cell_transfer/residue_kit.h"
+#include "modular/residues.h"
+#include "modular/signed_crt.h"
+#include "modular/word_primes.h"
 #include "runtime/team_threads.h"
 #include "tiles/transfer_system.h"
 
 namespace {
+
+// The bits of the product of `count` primes below 2^62 are at least count times this.
+constexpr double cellPrimeBits = 61.99;
+
+// The integer c with c = residues[k] modulo the basis's k-th prime for every k and
+// -product/2 < c <= product/2.
+mpz_class signedCount(const CrtBasis& basis, const std::uint64_t* residues) {
+    mpz_class value;
+    combineSigned(basis, [residues](std::size_t k) { return residues[k]; }, value);
+    return value;
+}
 
 // The frontier search holds about this much per frontier found (a table at most half
 // full, the lists of frontiers to visit, the sorted lists; twice that with the
@@ -176,7 +189,7 @@ bool sweepBatches(Batches& batches) {
 
 std::vector<mpz_class> runCellCounts(const CellCountPlan& plan, const CellCountOptions& options) {
     const std::size_t terms = static_cast<std::size_t>(plan.length) + 1;
-    Batches batches{plan, options, cellPrimes(plan.primeCount), {}};
+    Batches batches{plan, options, largestPrimesBelow62Bits(plan.primeCount), {}};
     batches.residues.assign(terms * batches.primes.size(), 0);
     if (!sweepBatches(batches)) {
         return {};

@@ -7,7 +7,7 @@
 #include <set>
 #include <utility>
 
-#include "cell_transfer/residue_kit.h"
+#include "modular/residues.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "cell_transfer/dense_sweep.h"
-#include "cell_transfer/residue_kit.h"
+#include "modular/residues.h"
 #include "runtime/team_threads.h"
 
 namespace {
@@ -17,7 +17,7 @@ constexpr std::size_t slotsPerPart = 1 << 14;
 struct MoveTerm {
     std::uint64_t mask;
     bool unit;
-    const CellFactor* factors;  // one per prime
+    const ModularFactor* factors;  // one per prime
 };
 
 struct Sweep {
@@ -25,7 +25,7 @@ struct Sweep {
     const FrontierPlan& plan;
     const std::vector<std::uint64_t>& primes;
     // factors[row][move · primes + k]: the move's weight modulo the k-th prime.
-    std::vector<std::vector<CellFactor>> factors;
+    std::vector<std::vector<ModularFactor>> factors;
     std::vector<std::vector<MoveTerm>> terms;
 };
 

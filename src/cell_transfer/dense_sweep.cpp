@@ -14,7 +14,7 @@ namespace {
 struct LocalTerm {
     std::uint64_t lands = 0;
     bool unit = false;
-    const CellFactor* factors = nullptr;
+    const ModularFactor* factors = nullptr;
 };
 
 // The moves of a cell: those that leave the farthest cell empty give targets whose
@@ -88,7 +88,7 @@ std::uint64_t localBits(std::uint64_t positions, std::uint64_t window) {
     return local;
 }
 
-LocalStep localStep(const CellStrip& strip, const std::vector<std::vector<CellFactor>>& factors,
+LocalStep localStep(const CellStrip& strip, const std::vector<std::vector<ModularFactor>>& factors,
                     std::size_t primes, std::size_t cell, std::uint64_t window) {
     const int bits = strip.stateBits;
     const int turn = static_cast<int>(cell % static_cast<std::size_t>(std::max(bits, 1)));
@@ -111,7 +111,7 @@ LocalStep localStep(const CellStrip& strip, const std::vector<std::vector<CellFa
 
 struct DenseSweep {
     const SweepRequest& request;
-    std::vector<std::vector<CellFactor>> factors;
+    std::vector<std::vector<ModularFactor>> factors;
     std::vector<std::uint64_t> values;  // slot · primes + k, each slot a turned frontier
 };
 

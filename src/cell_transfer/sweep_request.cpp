@@ -2,14 +2,14 @@
 
 #include <algorithm>
 
-std::vector<std::vector<CellFactor>> moveFactors(const CellStrip& strip,
+std::vector<std::vector<ModularFactor>> moveFactors(const CellStrip& strip,
                                                  const std::vector<std::uint64_t>& primes) {
-    std::vector<std::vector<CellFactor>> factors;
+    std::vector<std::vector<ModularFactor>> factors;
     for (const auto& moves : strip.movesByRow) {
-        std::vector<CellFactor> row;
+        std::vector<ModularFactor> row;
         for (const CellMove& move : moves) {
             for (std::uint64_t p : primes) {
-                row.push_back(cellFactor(move.weight, p));
+                row.push_back(modularFactor(move.weight, p));
             }
         }
         factors.push_back(std::move(row));

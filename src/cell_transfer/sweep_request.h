@@ -10,7 +10,7 @@
 
 #include "cell_transfer/cell_moves.h"
 #include "cell_transfer/frontier_sets.h"
-#include "cell_transfer/residue_kit.h"
+#include "modular/residues.h"
 
 // The most primes a sweep carries at once.
 inline constexpr std::size_t largestPrimesPerSweep = 8;
@@ -27,7 +27,7 @@ struct SweepRequest {
 };
 
 // factors[row][move · primes + k]: the weight of the row's move modulo the k-th prime.
-std::vector<std::vector<CellFactor>> moveFactors(const CellStrip& strip,
+std::vector<std::vector<ModularFactor>> moveFactors(const CellStrip& strip,
                                                  const std::vector<std::uint64_t>& primes);
 
 // The residues of a(0) = 1, the rest zero: residues[n·primes + k].
@@ -44,18 +44,18 @@ inline void copyResidues(const std::uint64_t* from, std::uint64_t* to) {
 // sum = factor · value, or sum + factor · value when `started`, for every prime;
 // `unit` when the factor is 1.
 template <std::size_t Primes>
-inline void addResidues(bool unit, const CellFactor* factors,
+inline void addResidues(bool unit, const ModularFactor* factors,
                         const std::array<std::uint64_t, Primes>& p, const std::uint64_t* value,
                         bool started, std::array<std::uint64_t, Primes>& sum) {
     if (unit && !started) {
         copyResidues<Primes>(value, sum.data());
     } else if (unit) {
         for (std::size_t k = 0; k < Primes; ++k) {
-            sum[k] = cellAdd(sum[k], value[k], p[k]);
+            sum[k] = addModulo(sum[k], value[k], p[k]);
         }
     } else {
         for (std::size_t k = 0; k < Primes; ++k) {
-            sum[k] = cellAddScaled(started ? sum[k] : 0, factors[k], value[k], p[k]);
+            sum[k] = addScaledResidue(started ? sum[k] : 0, factors[k], value[k], p[k]);
         }
     }
 }

@@ -4,22 +4,6 @@
 
 #include "runtime/stop_flag.h"
 
-namespace {
-
-std::uint64_t scaled(const ModularFactor& factor, std::uint64_t x, std::uint64_t p) {
-    switch (factor.kind) {
-        case ModularFactor::one:
-            return x;
-        case ModularFactor::minusOne:
-            return x == 0 ? 0 : p - x;
-        case ModularFactor::general:
-            break;
-    }
-    return shoupMultiply(factor, x, p);
-}
-
-}  // namespace
-
 void sparseOfE(const ExactPlanData& data, std::uint64_t prime, SparseVector& vector) {
     vector.exponents.assign(1, 0);
     vector.residues.assign(1, 1 % prime);
@@ -54,7 +38,7 @@ bool sparseIteration(const ExactPlanData& data, std::uint64_t prime,
                     if (truncated && exponent > data.truncationOrder) {
                         break;  // the exponents ascend
                     }
-                    scratch.emplace_back(exponent, scaled(factors[t], current.residues[k], prime));
+                    scratch.emplace_back(exponent, scaledResidue(factors[t], current.residues[k], prime));
                 }
             }
         }

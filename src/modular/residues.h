@@ -84,6 +84,33 @@ inline std::uint64_t shoupMultiply(const ModularFactor& factor, std::uint64_t x,
     return rest >= p ? rest - p : rest;
 }
 
+// factor * x mod p, the kinds 1 and -1 without a multiplication.
+inline std::uint64_t scaledResidue(const ModularFactor& factor, std::uint64_t x, std::uint64_t p) {
+    switch (factor.kind) {
+        case ModularFactor::one:
+            return x;
+        case ModularFactor::minusOne:
+            return x == 0 ? 0 : p - x;
+        case ModularFactor::general:
+            break;
+    }
+    return shoupMultiply(factor, x, p);
+}
+
+// a + factor * x mod p, the kinds 1 and -1 without a multiplication; a and x below p.
+inline std::uint64_t addScaledResidue(std::uint64_t a, const ModularFactor& factor,
+                                      std::uint64_t x, std::uint64_t p) {
+    switch (factor.kind) {
+        case ModularFactor::one:
+            return addModulo(a, x, p);
+        case ModularFactor::minusOne:
+            return subtractModulo(a, x, p);
+        case ModularFactor::general:
+            break;
+    }
+    return addModulo(a, shoupMultiply(factor, x, p), p);
+}
+
 // target[i] = target[i] + factor * source[i] (mod p) for i in [0, count).
 inline void addScaledResidues(std::uint64_t* target, const std::uint64_t* source, std::size_t count,
                               const ModularFactor& factor, std::uint64_t p) {
