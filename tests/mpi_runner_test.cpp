@@ -142,10 +142,12 @@ TEST_F(MpiRunner, TheClosedFormByTheIdentityIsTheSameOnEveryNumberOfRanks) {
     }
 }
 
-// A rank killed while the identity's primes run ends the job with no results file.
+// A rank killed while the identity's primes run ends the job with no results file. The
+// width-18 strip takes far longer than the 2 s before the kill on one thread a rank
+// (the width-16 one could end first on an idle machine).
 TEST_F(MpiRunner, ARankThatDiesDuringTheIdentityProofEndsTheJobWithNoResultsFile) {
-    ASSERT_TRUE(writeDominoStrip(16, folder / "w16.gf"));
-    std::vector<std::string> program = {"--rational", "--threads", "1", "w16.gf", "auto", "out"};
+    ASSERT_TRUE(writeDominoStrip(18, folder / "w18.gf"));
+    std::vector<std::string> program = {"--rational", "--threads", "1", "w18.gf", "auto", "out"};
     std::vector<std::string> arguments = launcher(1);
     arguments.push_back(mpiRunner().string());
     arguments = concat(arguments, program);
