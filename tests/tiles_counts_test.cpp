@@ -197,6 +197,94 @@ TEST(TilesCountsTest, RandomSetsAgreeWithTheEnumeration) {
     }
 }
 
+// a(0..longest) of kelvorant-tiles --count: the cell-by-cell counts.
+std::vector<mpz_class> cellByCellCounts(const std::string& tileText, int width,
+                                        const std::vector<std::string>& flags) {
+    const auto folder = makeScratchFolder();
+    writeFile(folder / "tiles.txt", tileText);
+    std::vector<std::string> arguments = flags;
+    arguments.insert(arguments.end(),
+                     {"--count", std::to_string(longest), "tiles.txt", std::to_string(width)});
+    ProcessOptions options;
+    options.workingDirectory = folder;
+    const ProcessResult run = runExecutable(tilesGenerator(), "", options, arguments);
+    EXPECT_EQ(run.exitStatus, 0) << run.errors;
+    std::vector<mpz_class> counts;
+    std::istringstream lines(run.output);
+    std::string n, value;
+    while (lines >> n >> value)
+        counts.emplace_back(value);
+    return counts;
+}
+
+// On a cylinder a placement is the set of cells it covers: the orientations of one
+// tile, and the positions of one orientation, that land on one set are one placement,
+// and a shape that would cover a cell twice is none; distinct tiles on one set stay
+// distinct. The counts are worked out by hand.
+TEST(TilesCountsTest, NarrowCylindersCountEachCellSetOnce) {
+    struct Case {
+        const char* why;
+        std::vector<model::TileSpec> tiles;
+        bool turn;
+        bool mirror;
+        int width;
+        std::vector<mpz_class> counts;
+    };
+    const model::TileSpec lTromino{{{0, 0}, {1, 0}, {1, 1}}, 1};
+    const model::TileSpec domino{{{0, 0}, {0, 1}}, 1};
+    const model::TileSpec bar{{{0, 0}, {0, 1}, {0, 2}}, 1};
+    const model::TileSpec verticalS{{{0, 0}, {1, 0}, {1, 1}, {2, 1}}, 1};
+    const Case cases[] = {
+        // Each L covers a whole column and one cell of the next: the 2 x 3 cylinder
+        // has 2 partitions, its four quarter turns land in pairs on one cell set.
+        {"L-trominoes, circumference 2",
+         {lTromino},
+         true,
+         false,
+         2,
+         sequence({1, 0, 0, 2, 0, 0, 4, 0, 0})},
+        {"L-trominoes with the reflections too", {lTromino}, true, true, 2,
+         sequence({1, 0, 0, 2, 0, 0, 4, 0, 0})},
+        // The vertical S and its mirror image both cover a 2 x 2 block.
+        {"vertical S and Z on circumference 2", {verticalS}, false, true, 2,
+         sequence({1, 0, 1, 0, 1, 0, 1, 0, 1})},
+        // The vertical bar covers the whole column from each of its 3 rows.
+        {"vertical bar, circumference 3", {{{{0, 0}, {1, 0}, {2, 0}}, 1}}, false, false, 3,
+         sequence({1, 1, 1, 1, 1, 1, 1, 1, 1})},
+        {"bars of both directions, circumference 3", {bar}, true, false, 3,
+         sequence({1, 1, 1, 2, 3, 4, 6, 9, 13})},
+        // The vertical domino covers the column from either row: the 2 x n strip's
+        // Fibonacci numbers.
+        {"dominoes, circumference 2", {domino}, true, false, 2,
+         sequence({1, 1, 2, 3, 5, 8, 13, 21, 34})},
+        // Two tiles of one shape: each cell set twice, a(n) = 2a(n-1) + 4a(n-2).
+        {"two domino tiles, circumference 2",
+         {domino, {{{0, 0}, {1, 0}}, 1}},
+         true,
+         false,
+         2,
+         sequence({1, 2, 8, 24, 80, 256, 832, 2688, 8704})},
+        // A vertical domino, and a vertical bar, would cover a cell twice.
+        {"dominoes, circumference 1", {domino}, true, false, 1,
+         sequence({1, 0, 1, 0, 1, 0, 1, 0, 1})},
+        {"bars, circumference 2", {bar}, true, false, 2, sequence({1, 0, 0, 1, 0, 0, 1, 0, 0})},
+        {"L-trominoes, circumference 1", {lTromino}, true, true, 1,
+         sequence({1, 0, 0, 0, 0, 0, 0, 0, 0})},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> flags{"--cylinder"};
+        if (c.turn)
+            flags.push_back("--turn");
+        if (c.mirror)
+            flags.push_back("--mirror");
+        const std::string text = model::tileFileText(c.tiles);
+        EXPECT_EQ(countsThroughPrograms(text, c.width, flags).counts, c.counts) << c.why;
+        EXPECT_EQ(cellByCellCounts(text, c.width, flags), c.counts) << c.why;
+        model::TilingProblem problem{c.tiles, c.turn, c.mirror, true, c.width};
+        EXPECT_EQ(model::tilingCounts(problem, longest), c.counts) << c.why << " (enumerated)";
+    }
+}
+
 TEST(TilesCountsTest, LargeCoefficientsAreSplitAndReadBackExactly) {
     // A monomer of weight 3·10^9 on a strip of width 1: a(n) = (3·10^9)^n, the one
     // coefficient past 32 bits.

@@ -63,17 +63,13 @@ struct Grid {
     std::vector<std::vector<std::pair<std::uint64_t, mpz_class>>> copies;
 };
 
-Grid makeGrid(const TilingProblem& problem, int length) {
-    std::map<Shape, mpz_class> weightOfShape;
-    for (const TileSpec& tile : problem.tiles)
-        for (const Shape& shape : orientationsOf(tile, problem.turn, problem.mirror))
-            weightOfShape[shape] += tile.weight;
+// The cell sets one tile covers in the w × length grid, over its orientations and
+// positions: each set once, however many of them land on it.
+std::set<std::uint64_t> copiesOfTile(const TilingProblem& problem, const TileSpec& tile,
+                                     int length) {
     const int w = problem.width;
-    const int cells = w * length;
-    Grid grid{w, length, cells == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << cells) - 1, {}};
-    std::map<std::uint64_t, mpz_class> weightOfCopy;
-    for (const auto& [shape, weight] : weightOfShape) {
-        std::set<std::uint64_t> copies;
+    std::set<std::uint64_t> copies;
+    for (const Shape& shape : orientationsOf(tile, problem.turn, problem.mirror))
         for (int dr = 0; dr < w; ++dr)
             for (int dc = 0; dc < length; ++dc) {
                 std::uint64_t mask = 0;
@@ -96,9 +92,17 @@ Grid makeGrid(const TilingProblem& problem, int length) {
                 if (fits)
                     copies.insert(mask);
             }
-        for (std::uint64_t mask : copies)
-            weightOfCopy[mask] += weight;
-    }
+    return copies;
+}
+
+Grid makeGrid(const TilingProblem& problem, int length) {
+    const int w = problem.width;
+    const int cells = w * length;
+    Grid grid{w, length, cells == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << cells) - 1, {}};
+    std::map<std::uint64_t, mpz_class> weightOfCopy;
+    for (const TileSpec& tile : problem.tiles)
+        for (std::uint64_t mask : copiesOfTile(problem, tile, length))
+            weightOfCopy[mask] += tile.weight;
     grid.copies.resize(static_cast<std::size_t>(cells));
     for (const auto& [mask, weight] : weightOfCopy)
         for (int cell = 0; cell < cells; ++cell)

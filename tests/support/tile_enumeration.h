@@ -1,8 +1,10 @@
 // An independent count of strip tilings by a tile set, for the tests: a memoised
 // search over the whole width × n grid that always covers its first empty cell
 // (column by column, row by row) by one of the tile copies that cover that cell,
-// with the orientations generated as a group of the square's symmetries. It shares
-// no code with the generator.
+// with the orientations generated as a group of the square's symmetries. A copy of a
+// tile is a set of cells: its orientations and positions that cover one set (on a
+// narrow cylinder) are one copy; distinct tiles covering one set are distinct copies.
+// It shares no code with the generator.
 #pragma once
 
 #include <gmpxx.h>
