@@ -197,17 +197,22 @@ TEST(TilesCountsTest, RandomSetsAgreeWithTheEnumeration) {
     }
 }
 
+// kelvorant-tiles run on the tile file "tiles.txt" of the text, in a folder of its own.
+ProcessResult runGenerator(const std::string& tileText, const std::vector<std::string>& arguments) {
+    const auto folder = makeScratchFolder();
+    writeFile(folder / "tiles.txt", tileText);
+    ProcessOptions options;
+    options.workingDirectory = folder;
+    return runExecutable(tilesGenerator(), "", options, arguments);
+}
+
 // a(0..longest) of kelvorant-tiles --count: the cell-by-cell counts.
 std::vector<mpz_class> cellByCellCounts(const std::string& tileText, int width,
                                         const std::vector<std::string>& flags) {
-    const auto folder = makeScratchFolder();
-    writeFile(folder / "tiles.txt", tileText);
     std::vector<std::string> arguments = flags;
     arguments.insert(arguments.end(),
                      {"--count", std::to_string(longest), "tiles.txt", std::to_string(width)});
-    ProcessOptions options;
-    options.workingDirectory = folder;
-    const ProcessResult run = runExecutable(tilesGenerator(), "", options, arguments);
+    const ProcessResult run = runGenerator(tileText, arguments);
     EXPECT_EQ(run.exitStatus, 0) << run.errors;
     std::vector<mpz_class> counts;
     std::istringstream lines(run.output);
@@ -270,6 +275,15 @@ TEST(TilesCountsTest, NarrowCylindersCountEachCellSetOnce) {
         {"bars, circumference 2", {bar}, true, false, 2, sequence({1, 0, 0, 1, 0, 0, 1, 0, 0})},
         {"L-trominoes, circumference 1", {lTromino}, true, true, 1,
          sequence({1, 0, 0, 0, 0, 0, 0, 0, 0})},
+        // Narrow for none of its shapes, the skew tromino with two cells in a column and
+        // its row mirror land on one cell set: each pair of columns holds one of each
+        // kind, in 3 ways.
+        {"skew trominoes, circumference 3 (their extent)",
+         {{{{0, 0}, {1, 0}, {2, 1}}, 1}},
+         false,
+         true,
+         3,
+         sequence({1, 0, 3, 0, 9, 0, 27, 0, 81})},
     };
     for (const Case& c : cases) {
         std::vector<std::string> flags{"--cylinder"};
@@ -282,6 +296,28 @@ TEST(TilesCountsTest, NarrowCylindersCountEachCellSetOnce) {
         EXPECT_EQ(cellByCellCounts(text, c.width, flags), c.counts) << c.why;
         model::TilingProblem problem{c.tiles, c.turn, c.mirror, true, c.width};
         EXPECT_EQ(model::tilingCounts(problem, longest), c.counts) << c.why << " (enumerated)";
+    }
+}
+
+// --list with --cylinder and a WIDTH lists the cell sets of that cylinder, and
+// --growth grows from them: the L-trominoes of circumference 2 have a(3k) = 2^k.
+TEST(TilesCountsTest, NarrowCylindersListAndGrowFromTheirCellSets) {
+    const std::string lTromino = "#.\n##\n";
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {{"--list", "--turn", "--cylinder", "tiles.txt", "2"}, "; 2 placements from 1 tile\n"},
+        {{"--list", "--turn", "--cylinder", "tiles.txt", "3"}, "; 4 placements from 1 tile\n"},
+        {{"--list", "--turn", "--cylinder", "tiles.txt", "1"}, "; 0 placements from 1 tile\n"},
+        {{"--list", "--turn", "--cylinder", "tiles.txt"}, "; 4 placements from 1 tile\n"},
+        {{"--growth", "--turn", "--cylinder", "tiles.txt", "2"}, "Certain digits: 1.2599210498"},
+    };
+    for (const Case& c : cases) {
+        const ProcessResult run = runGenerator(lTromino, c.arguments);
+        EXPECT_EQ(run.exitStatus, 0) << run.errors;
+        EXPECT_NE(run.output.find(c.shown), std::string::npos) << c.shown << run.output;
     }
 }
 

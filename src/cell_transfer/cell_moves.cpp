@@ -55,7 +55,13 @@ bool landingMask(const std::vector<std::pair<int, int>>& cells, int width, int* 
 bool makeCellStrip(const std::vector<Placement>& placements, int width, bool cylinder,
                    CellStrip* strip, std::string* problem) {
     std::map<std::pair<int, std::uint64_t>, SignedWide> weightOf;
-    for (const Placement& placement : placements) {
+    std::vector<Placement> onCylinder;
+    TileFault fault;
+    if (cylinder && !makeCylinderPlacements(placements, width, onCylinder, nullptr, &fault)) {
+        *problem = fault.problem;
+        return false;
+    }
+    for (const Placement& placement : cylinder ? onCylinder : placements) {
         if (placement.weight == 0) {
             continue;
         }

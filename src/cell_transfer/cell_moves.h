@@ -28,7 +28,9 @@ struct CellStrip {
     std::vector<std::vector<CellMove>> movesByRow;
 };
 
-// The moves of the placements on the strip of the given width (1 and up). Several
+// The moves of the placements (of the plane, makePlacements) on the strip of the given
+// width (1 and up); on a cylinder, of the cylinder's placements (makeCylinderPlacements:
+// a placement is the set of cells it covers). Several
 // placements landing on one cell set are one move with their weights summed (as in
 // the column transfer); weight zero gives no move, and neither does a placement that
 // does not fit across the strip. False, with the problem, when a move would reach

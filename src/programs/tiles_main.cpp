@@ -198,6 +198,18 @@ bool outputsWritable(const TilesCommandLine& line, RunFault* fault) {
     return true;
 }
 
+// --list: the placements of the plane, or with --cylinder and a WIDTH those of that
+// cylinder.
+bool listPlacements(const TilesCommandLine& line, const TileSet& set, RunFault* fault) {
+    TileSet shown = set;
+    TileFault tileFault;
+    if (line.flags.cylinder && line.width > 0 &&
+        !tileSetOnCylinder(set, line.width, shown, &tileFault)) {
+        return tileFileFault(fault, line.tilePath, tileFault);
+    }
+    return writeStandardOutput(placementList(shown), fault);
+}
+
 bool run(const TilesCommandLine& line, RunFault* fault) {
     std::string text;
     TileSet set;
@@ -209,7 +221,7 @@ bool run(const TilesCommandLine& line, RunFault* fault) {
         return tileFileFault(fault, line.tilePath, tileFault);
     }
     if (line.action == TilesAction::listPlacements) {
-        return writeStandardOutput(placementList(set), fault);
+        return listPlacements(line, set, fault);
     }
     TransferSystem system;
     if ((line.action == TilesAction::sample && !samplingWeights(line, set, fault)) ||

@@ -113,11 +113,54 @@ bool addShapesOfTile(const std::vector<Tile>& tiles, std::size_t t, Orientations
             placements.push_back(std::move(shape));
         }
         Placement& p = placements[at->second];
+        p.sources.push_back({t, tiles[t].weight});
         p.weight += tiles[t].weight;  // both within +-2^53, so no overflow
         if (p.weight > largestWeight || p.weight < -largestWeight) {
             return tileFault(fault, tiles[t].line,
                              "the weights of the tiles of this shape add up to " +
                                  std::to_string(p.weight) + ", beyond 2^53 in magnitude");
+        }
+    }
+    return true;
+}
+
+// The cell set of the shape on the cylinder, as (column, row) pairs sorted, moved round
+// to the least of its forms; empty when the shape covers a cell twice there.
+ShapeKey cylinderKey(const Placement& p, int circumference) {
+    ShapeKey least;
+    for (int shift = 0; shift < circumference; ++shift) {
+        ShapeKey key;
+        for (const TileCell& c : p.cells) {
+            key.cells.emplace_back(c.column, (c.row + shift) % circumference);
+        }
+        std::sort(key.cells.begin(), key.cells.end());
+        if (std::adjacent_find(key.cells.begin(), key.cells.end()) != key.cells.end()) {
+            return {};
+        }
+        if (shift == 0 || key < least) {
+            least = std::move(key);
+        }
+    }
+    return least;
+}
+
+// Adds the sources that `into` lacks, keeping file order; false with *fault when the
+// weight leaves the limit.
+bool addSources(Placement& into, const std::vector<PlacementSource>& sources, TileFault* fault) {
+    for (const PlacementSource& source : sources) {
+        const auto at = std::lower_bound(
+            into.sources.begin(), into.sources.end(), source.tile,
+            [](const PlacementSource& s, std::size_t tile) { return s.tile < tile; });
+        if (at != into.sources.end() && at->tile == source.tile) {
+            continue;
+        }
+        into.sources.insert(at, source);
+        into.weight += source.weight;  // both within +-2^53, so no overflow
+        if (into.weight > largestWeight || into.weight < -largestWeight) {
+            return tileFault(fault, 0,
+                             "the weights of the tiles covering one cell set of the cylinder add "
+                             "up to " +
+                                 std::to_string(into.weight) + ", beyond 2^53 in magnitude");
         }
     }
     return true;
@@ -133,6 +176,35 @@ bool makePlacements(const std::vector<Tile>& tiles, Orientations orientations,
         if (!addShapesOfTile(tiles, t, orientations, indexOfShape, placements, fault)) {
             return false;
         }
+    }
+    return true;
+}
+
+bool makeCylinderPlacements(const std::vector<Placement>& plane, int circumference,
+                            std::vector<Placement>& onCylinder,
+                            std::vector<std::size_t>* planeIndex, TileFault* fault) {
+    std::vector<Placement> placed;
+    std::vector<std::size_t> firstOfSet;
+    std::map<ShapeKey, std::size_t> indexOfSet;
+    for (std::size_t i = 0; i < plane.size(); ++i) {
+        ShapeKey key = cylinderKey(plane[i], circumference);
+        if (key.cells.empty()) {
+            continue;
+        }
+        const auto [at, added] = indexOfSet.emplace(std::move(key), placed.size());
+        if (added) {
+            placed.push_back(plane[i]);
+            placed.back().weight = 0;
+            placed.back().sources.clear();
+            firstOfSet.push_back(i);
+        }
+        if (!addSources(placed[at->second], plane[i].sources, fault)) {
+            return false;
+        }
+    }
+    onCylinder = std::move(placed);
+    if (planeIndex != nullptr) {
+        *planeIndex = std::move(firstOfSet);
     }
     return true;
 }

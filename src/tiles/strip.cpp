@@ -155,18 +155,36 @@ bool addMove(std::map<MoveKey, ColumnMove>& moves, const MoveKey& key, const Col
     return true;
 }
 
-// The moves of every placement of nonzero weight, by first row and cells.
+// The moves of every placement of nonzero weight, by first row and cells; index[i] is
+// the caller's index of placements[i].
 bool movesOfPlacements(const TileStrip& s, const std::vector<Placement>& placements,
+                       const std::vector<std::size_t>& index,
                        std::map<MoveKey, ColumnMove>& moves, TileFault* fault) {
     for (std::size_t pi = 0; pi < placements.size(); ++pi) {
         if (placements[pi].weight == 0) {
             continue;
         }
-        for (auto& [key, move] : movesOfPlacement(s, placements[pi], pi)) {
+        for (auto& [key, move] : movesOfPlacement(s, placements[pi], index[pi])) {
             if (!addMove(moves, key, move, fault)) {
                 return false;
             }
         }
+    }
+    return true;
+}
+
+// The placements the strip puts, each with its index in the caller's list: on a
+// cylinder those of the cylinder (makeCylinderPlacements), else the list itself.
+bool stripPlacements(const std::vector<Placement>& placements, int width, bool cylinder,
+                     std::vector<Placement>& put, std::vector<std::size_t>& index,
+                     TileFault* fault) {
+    if (cylinder) {
+        return makeCylinderPlacements(placements, width, put, &index, fault);
+    }
+    put = placements;
+    index.resize(placements.size());
+    for (std::size_t i = 0; i < index.size(); ++i) {
+        index[i] = i;
     }
     return true;
 }
@@ -184,8 +202,11 @@ bool makeStrip(const std::vector<Placement>& placements, int width, bool cylinde
     s.columnMask = maskOfWidth(width);
     s.movesByRow.resize(static_cast<std::size_t>(width));
     std::map<MoveKey, ColumnMove> moves;
-    if (!profileDepth(placements, width, cylinder, s.depth, fault) ||
-        !movesOfPlacements(s, placements, moves, fault)) {
+    std::vector<Placement> put;
+    std::vector<std::size_t> index;
+    if (!stripPlacements(placements, width, cylinder, put, index, fault) ||
+        !profileDepth(put, width, cylinder, s.depth, fault) ||
+        !movesOfPlacements(s, put, index, moves, fault)) {
         return false;
     }
     std::map<std::pair<std::uint64_t, std::uint64_t>, std::int64_t> cellSets;

@@ -38,10 +38,12 @@ struct TileStrip {
 
 inline constexpr int largestProfileCells = 64;
 
-// The moves of the placements on a strip of the given width (from 1 to 64), into
-// `strip`. False with *fault when the profile would need more than 64 cells or a
-// weight sum leaves -2^53..2^53. Placements of weight zero, and those that do not
-// fit, give no move.
+// The moves of the placements (of the plane, makePlacements) on a strip of the given
+// width (from 1 to 64), into `strip`; on a cylinder, of the cylinder's placements
+// (makeCylinderPlacements), each move naming the first plane placement of its cell
+// set. False with *fault when the profile would need more than 64 cells or a weight
+// sum leaves -2^53..2^53. Placements of weight zero, and those that do not fit, give
+// no move.
 bool makeStrip(const std::vector<Placement>& placements, int width, bool cylinder, TileStrip& strip,
                TileFault* fault);
 

@@ -50,6 +50,18 @@ std::string placementList(const TileSet& set) {
     return text;
 }
 
+bool tileSetOnCylinder(const TileSet& set, int circumference, TileSet& onCylinder,
+                       TileFault* fault) {
+    TileSet placed;
+    placed.tiles = set.tiles;
+    if (!makeCylinderPlacements(set.placements, circumference, placed.placements, nullptr,
+                                fault)) {
+        return false;
+    }
+    onCylinder = std::move(placed);
+    return true;
+}
+
 std::size_t firstTileNotPositive(const std::vector<Tile>& tiles) {
     for (std::size_t i = 0; i < tiles.size(); ++i) {
         if (tiles[i].weight <= 0) {

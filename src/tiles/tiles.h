@@ -55,6 +55,12 @@ bool tileSystemOfText(std::string_view text, int width, const TileFlags& flags,
 // back as a tile file), with a comment line at the top.
 std::string placementList(const TileSet& set);
 
+// The set as the cylinder of the given circumference (1 and up) sees it, into
+// `onCylinder`: its tiles, and its placements there (makeCylinderPlacements: each
+// cell set once). What --list prints with --cylinder and a WIDTH. False with *fault.
+bool tileSetOnCylinder(const TileSet& set, int circumference, TileSet& onCylinder,
+                       TileFault* fault);
+
 // The index of the first tile whose weight is not positive (sampling refuses it);
 // tiles.size() when there is none.
 std::size_t firstTileNotPositive(const std::vector<Tile>& tiles);
