@@ -176,7 +176,7 @@ TilesCommandLine parseTilesCommandLine(int argumentCount, char** arguments) {
 
 std::string tilesUsageText() {
     return std::string("Usage: ") + program + " [OPTIONS] TILES WIDTH [OUT.gf]\n" + "       " +
-           program + " --list [OPTIONS] TILES\n" + "       " + program +
+           program + " --list [OPTIONS] TILES [WIDTH]\n" + "       " + program +
            " --sample LENGTH [--seed N] [--svg FILE] [OPTIONS] TILES WIDTH\n" +
            "\n"
            "Writes the system whose x1 = sum a(n) t^n, a(n) the weighted number of tilings\n"
@@ -191,8 +191,10 @@ std::string tilesUsageText() {
            "Options:\n"
            "  --turn            add each tile's quarter turns\n"
            "  --mirror          add each tile's reflections across both axes\n"
-           "  --cylinder        glue row WIDTH to row 1\n"
-           "  --list            print the placements with their weights and stop\n"
+           "  --cylinder        glue row WIDTH to row 1; a placement is then the set of\n"
+           "                    cells it covers (orientations landing on one set count once)\n"
+           "  --list            print the placements with their weights and stop (with\n"
+           "                    --cylinder and WIDTH, those of that cylinder)\n"
            "  --sample LENGTH   print one tiling of WIDTH x LENGTH, drawn with probability\n"
            "                    proportional to its weight (all weights positive);\n"
            "                    LENGTH from 1 to 1000000, in memory linear in LENGTH\n"

@@ -1,7 +1,7 @@
 // The command line of kelvorant-tiles, in the conventions of POSIX tools:
 //
 //     kelvorant-tiles [OPTIONS] TILES WIDTH [OUT.gf]
-//     kelvorant-tiles --list [OPTIONS] TILES
+//     kelvorant-tiles --list [OPTIONS] TILES [WIDTH]
 //     kelvorant-tiles --sample LENGTH [--seed N] [--svg FILE] [OPTIONS] TILES WIDTH
 //
 // Parsing only reads the arguments; nothing is opened or created.
@@ -25,7 +25,7 @@ struct TilesCommandLine {
     bool seedGiven = false;
     std::string svgPath;  // empty: not given
     std::string tilePath;
-    int width = 0;           // not for --list
+    int width = 0;           // 0: not given (--list only)
     std::string outputPath;  // empty: the standard output
 };
 
