@@ -87,6 +87,115 @@ TEST(TilesLibraryTest, OrientationsMergeShapesAndAddWeights) {
     }
 }
 
+std::vector<std::pair<std::vector<TileCell>, std::int64_t>> cellsAndWeights(
+    const std::vector<Placement>& placements) {
+    std::vector<std::pair<std::vector<TileCell>, std::int64_t>> out;
+    for (const Placement& p : placements) {
+        out.emplace_back(p.cells, p.weight);
+    }
+    return out;
+}
+
+// A cylinder on which no shape wraps onto another, nor onto itself, keeps the plane's
+// placements, in their order: wider than every shape for tiles whose rows touch (each
+// orientation then covers an arc of rows, with a gap), at least twice as wide for
+// tiles with gaps of their own. Narrower ones may merge: a tile covering rows 0, 1 and
+// 3 of a column is its mirror image moved round a cylinder of circumference 5.
+TEST(TilesLibraryTest, CylindersWiderThanTheShapesKeepThePlanesPlacements) {
+    struct Case {
+        std::string tiles;
+        bool rowsTouch;
+    };
+    const Case cases[] = {
+        {"##\n\n#.\n##\n\n###\n", true},
+        {"#.\n##\n.#\n\nweight 3\n###\n.#.\n\nweight -2\n##\n##\n#.\n", true},
+        {"#.\n#.\n.#\n\n#.#\n", false},
+        {"#\n#\n.\n#\n\nweight 5\n#..\n..#\n", false},
+    };
+    for (const Case& c : cases) {
+        for (int orientations = 0; orientations < 4; ++orientations) {
+            TileFlags flags;
+            flags.turn = (orientations & 1) != 0;
+            flags.mirror = (orientations & 2) != 0;
+            const TileSet set = tileSetOf(c.tiles, flags);
+            int extent = 0;
+            for (const Placement& p : set.placements) {
+                extent = std::max(extent, p.rows);
+            }
+            const int narrowest = c.rowsTouch ? extent + 1 : 2 * extent;
+            for (int circumference = narrowest; circumference < narrowest + 3; ++circumference) {
+                std::vector<Placement> onCylinder;
+                std::vector<std::size_t> planeIndex;
+                TileFault fault;
+                ASSERT_TRUE(makeCylinderPlacements(set.placements, circumference, onCylinder,
+                                                   &planeIndex, &fault))
+                    << fault.problem;
+                EXPECT_EQ(cellsAndWeights(onCylinder), cellsAndWeights(set.placements))
+                    << c.tiles << "circumference " << circumference;
+                for (std::size_t i = 0; i < planeIndex.size(); ++i) {
+                    EXPECT_EQ(planeIndex[i], i);
+                }
+            }
+        }
+    }
+    TileFlags mirrored;
+    mirrored.mirror = true;
+    std::vector<Placement> onCylinder;
+    TileFault fault;
+    ASSERT_TRUE(makeCylinderPlacements(tileSetOf("#\n#\n.\n#\n", mirrored).placements, 5,
+                                       onCylinder, nullptr, &fault));
+    ASSERT_EQ(onCylinder.size(), 1u);
+    EXPECT_EQ(onCylinder[0].weight, 1);
+}
+
+// On a narrow cylinder each cell set is one placement: the orientations of one tile
+// on it count once, distinct tiles on it add their weights, and a shape that would
+// cover a cell twice is none.
+TEST(TilesLibraryTest, NarrowCylindersMergePlacementsByTheirCellSets) {
+    struct Case {
+        std::string tiles;
+        int circumference;
+        std::vector<std::int64_t> weights;  // of the cylinder's placements, in order
+        std::vector<std::size_t> planeIndex;
+    };
+    const Case cases[] = {
+        // The four L's in two pairs: the first and its quarter turn, which leave out
+        // the two cells of the second column in turn.
+        {"#.\n##\n", 2, {1, 1}, {0, 2}},
+        // Both dominoes fit; tiles of one shape add up, each once.
+        {"weight 2\n##\n\nweight 3\n#\n#\n", 2, {5, 5}, {0, 1}},
+        // The vertical domino covers its cell twice.
+        {"weight 2\n##\n\nweight 3\n#\n#\n", 1, {5}, {0}},
+        // The S and its turn: the vertical S is a 2 x 2 block there, as is the square
+        // tile (weight 4) it joins.
+        {".##\n##.\n\nweight 4\n##\n##\n", 2, {1, 5}, {0, 1}},
+    };
+    TileFlags turned;
+    turned.turn = true;
+    for (const Case& c : cases) {
+        const TileSet set = tileSetOf(c.tiles, turned);
+        std::vector<Placement> onCylinder;
+        std::vector<std::size_t> planeIndex;
+        TileFault fault;
+        ASSERT_TRUE(
+            makeCylinderPlacements(set.placements, c.circumference, onCylinder, &planeIndex, &fault))
+            << fault.problem;
+        std::vector<std::int64_t> weights;
+        for (const Placement& p : onCylinder) {
+            weights.push_back(p.weight);
+        }
+        EXPECT_EQ(weights, c.weights) << c.tiles << "circumference " << c.circumference;
+        EXPECT_EQ(planeIndex, c.planeIndex) << c.tiles << "circumference " << c.circumference;
+    }
+    // A cell set whose tiles' weights pass 2^53 together.
+    const TileSet heavy =
+        tileSetOf("weight 9007199254740992\n#.\n##\n\nweight 1\n##\n#.\n", TileFlags{});
+    std::vector<Placement> onCylinder;
+    TileFault fault;
+    EXPECT_FALSE(makeCylinderPlacements(heavy.placements, 2, onCylinder, nullptr, &fault));
+    EXPECT_NE(fault.problem.find("beyond 2^53"), std::string::npos) << fault.problem;
+}
+
 TEST(TilesLibraryTest, TheReaderTakesWhatEditorsWrite) {
     // A byte-order mark, CR LF line ends, trailing blanks, comments inside a picture,
     // blank lines and comments between a weight and its picture, rows of unequal length.
