@@ -204,6 +204,12 @@ TEST(TilesCountModeTest, FlagsThatMakeNoSenseAreUsageErrorsNamingTheFlag) {
         {{"--count", "3", "tiles.txt", "2", "out.gf"}, "wrong number of arguments"},
         {{"--table", "3", "tiles.txt"}, "wrong number of arguments"},
         {{"--count", "3", "--bogus", "tiles.txt", "2"}, "--bogus"},
+        // A negative N of --table reads as an option.
+        {{"--table", "3", "-1", "tiles.txt"}, "--table's N '-1' is not a whole number"},
+        {{"--table", "3", "-12", "tiles.txt"}, "--table's N '-12' is not a whole number"},
+        {{"--count", "3", "--bfile", "", "tiles.txt", "2"}, "--bfile '': the file name is empty"},
+        {{"--count", "3", "tiles.txt", "2", "--turn"}, "the option '--turn' comes after"},
+        {{"--squares", "3", "tiles.txt", "--cylinder"}, "the option '--cylinder' comes after"},
     };
     for (const Case& c : cases) {
         const TilesRun run = runTiles(monomerDimer, c.arguments);

@@ -164,6 +164,29 @@ TEST(TilesInputTest, BadInputIsRefusedWithoutOutput) {
          {"--bogus", "tiles.txt", "3"},
          "kelvorant-tiles: unknown option '--bogus'\nTry 'kelvorant-tiles --help'.\n",
          64},
+        {"list with an output file",
+         "##\n",
+         {"--list", "tiles.txt", "3", "out.gf"},
+         "kelvorant-tiles: --list prints the placements and writes no OUT.gf\nTry "
+         "'kelvorant-tiles --help'.\n",
+         64},
+        {"list with a state limit",
+         "##\n",
+         {"--list", "--max-states", "5", "tiles.txt"},
+         "kelvorant-tiles: --max-states limits the build of a system, which --list does not "
+         "make\nTry 'kelvorant-tiles --help'.\n",
+         64},
+        {"empty picture file",
+         "##\n",
+         {"--sample", "3", "--svg", "", "tiles.txt", "3"},
+         "kelvorant-tiles: --svg '': the file name is empty\nTry 'kelvorant-tiles --help'.\n",
+         64},
+        {"option after the arguments",
+         "##\n",
+         {"tiles.txt", "3", "--turn"},
+         "kelvorant-tiles: the option '--turn' comes after the arguments; options go before "
+         "TILES\nTry 'kelvorant-tiles --help'.\n",
+         64},
     };
     for (const Refusal& c : cases) {
         const auto folder = makeScratchFolder();

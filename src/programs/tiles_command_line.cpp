@@ -66,6 +66,10 @@ bool takeValue(int code, const char* value, TilesCommandLine& line) {
         }
         line.seedGiven = true;
     } else if (code == svgOption) {
+        if (*value == '\0') {
+            line.problem = "--svg '': the file name is empty";
+            return false;
+        }
         line.svgPath = value;
     } else if (!parseWhole(value, line.flags.limits.maxStates) || line.flags.limits.maxStates < 1) {
         line.problem =
@@ -108,15 +112,42 @@ bool takeOption(int code, char** arguments, TilesCommandLine& line) {
     }
 }
 
-// What is wrong with the options taken together and the count of the arguments left;
-// empty when nothing is.
-std::string combinationProblem(const TilesCommandLine& line, int rest) {
+}  // namespace
+
+std::string optionAfterArguments(int rest, char** afterOptions) {
+    if (rest > 0 && std::strcmp(afterOptions[-1], "--") == 0) {
+        return "";
+    }
+    for (int i = 1; i < rest; ++i) {
+        if (std::strncmp(afterOptions[i], "--", 2) == 0 && afterOptions[i][2] != '\0') {
+            return std::string("the option '") + afterOptions[i] +
+                   "' comes after the arguments; options go before TILES";
+        }
+    }
+    return "";
+}
+
+namespace {
+
+// What is wrong with the options taken together and the arguments left (rest of them
+// from afterOptions[0]); empty when nothing is.
+std::string combinationProblem(const TilesCommandLine& line, int rest, char** afterOptions) {
     const bool list = line.action == TilesAction::listPlacements;
     const int most = list || line.sampleLength ? 2 : 3;
     const int least = list ? 1 : 2;
+    const std::string misplaced = optionAfterArguments(rest, afterOptions);
+    if (!misplaced.empty()) {
+        return misplaced;
+    }
     if (rest < least || rest > most) {
-        return line.sampleLength && rest == 3 ? "--sample prints a tiling and writes no OUT.gf"
-                                              : "wrong number of arguments";
+        if (rest == 3 && (list || line.sampleLength)) {
+            return list ? "--list prints the placements and writes no OUT.gf"
+                        : "--sample prints a tiling and writes no OUT.gf";
+        }
+        return "wrong number of arguments";
+    }
+    if (list && line.flags.limits.maxStates != 0) {
+        return "--max-states limits the build of a system, which --list does not make";
     }
     if (!line.svgPath.empty() && !line.sampleLength) {
         return "--svg draws the tiling of --sample, which is not given";
@@ -157,7 +188,7 @@ TilesCommandLine parseTilesCommandLine(int argumentCount, char** arguments) {
         }
     }
     const int rest = argumentCount - optind;
-    const std::string problem = combinationProblem(line, rest);
+    const std::string problem = combinationProblem(line, rest, arguments + optind);
     if (!problem.empty()) {
         return tilesUsageError(problem);
     }

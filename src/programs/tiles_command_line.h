@@ -36,6 +36,12 @@ inline constexpr std::uint64_t longestSample = longestSampleLength;
 // usageError with the first problem found, --help and --version the action at once.
 TilesCommandLine parseTilesCommandLine(int argumentCount, char** arguments);
 
+// The problem of an option written after the arguments (an argument after the first
+// that starts with "--", as in "TILES 3 --turn"), naming it; empty when there is none or
+// when "--" ends the options. afterOptions[0..rest) are the arguments, afterOptions[-1]
+// the word before them. Both command lines use it.
+std::string optionAfterArguments(int rest, char** afterOptions);
+
 // The text of --help and of --version, each ending with a line feed.
 std::string tilesUsageText();
 std::string tilesVersionText();

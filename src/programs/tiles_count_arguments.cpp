@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "cell_transfer/cell_counts.h"
+#include "programs/tiles_command_line.h"
 #include "programs/whole_number.h"
 #include "runtime/processor_count.h"
 
@@ -129,6 +130,10 @@ bool takeOption(int code, const char* spelled, CountArguments& a, bool& modeGive
         case growthOption:
             return setMode(a, modeGiven, CountMode::growth, "--growth", fault);
         case bfileOption:
+            if (*optarg == '\0') {
+                *fault = usage("--bfile '': the file name is empty");
+                return false;
+            }
             a.bfilePath = optarg;
             return true;
         case threadsOption:
@@ -149,9 +154,25 @@ bool takeOption(int code, const char* spelled, CountArguments& a, bool& modeGive
     }
 }
 
+// The usage fault of a word that getopt_long did not take: --table's N when it is a
+// negative number (which reads as an option), else an unknown option or a missing value.
+CountFault unreadWord(const CountArguments& a, bool modeGiven, const char* word) {
+    CountFault fault = usage(std::string("unknown option or missing value '") + word + "'");
+    long value = 0;
+    if (modeGiven && a.mode == CountMode::table && parseWhole(word, value) && value < 0) {
+        parseBounded(word, 0, largestCountLength, "--table's N", &value, &fault);
+    }
+    return fault;
+}
+
 // TILES, and WIDTH for --count, N for --table.
 bool takePositionals(int rest, char** at, CountArguments& a, CountFault* fault) {
     const int wanted = a.mode == CountMode::squares ? 1 : 2;
+    const std::string misplaced = optionAfterArguments(rest, at);
+    if (!misplaced.empty()) {
+        *fault = usage(misplaced);
+        return false;
+    }
     if (rest != wanted) {
         const std::string form = a.mode == CountMode::strip     ? "--count N TILES WIDTH"
                                  : a.mode == CountMode::squares ? "--squares N TILES"
@@ -189,15 +210,16 @@ bool parseCountArguments(int argc, char** argv, CountArguments* a, CountFault* f
     opterr = 0;
     optind = 1;
     int code = 0;
+    int word = optind;  // the word getopt_long reads next
     while ((code = getopt_long(argc, argv, "+", countOptions, nullptr)) != -1) {
         if (code == '?' || code == ':') {
-            *fault =
-                usage(std::string("unknown option or missing value '") + argv[optind - 1] + "'");
+            *fault = unreadWord(*a, modeGiven, argv[word]);
             return false;
         }
         if (!takeOption(code, argv[optind - 1], *a, modeGiven, fault)) {
             return false;
         }
+        word = optind;
     }
     if (!takePositionals(argc - optind, argv + optind, *a, fault)) {
         return false;
