@@ -187,6 +187,17 @@ TEST(TilesLibraryTest, NarrowCylindersMergePlacementsByTheirCellSets) {
         EXPECT_EQ(weights, c.weights) << c.tiles << "circumference " << c.circumference;
         EXPECT_EQ(planeIndex, c.planeIndex) << c.tiles << "circumference " << c.circumference;
     }
+    // A placement made by hand, with no sources, stands for its first tile.
+    Placement byHand;
+    byHand.cells = {{0, 0}, {0, 1}};
+    byHand.weight = 3;
+    byHand.rows = 1;
+    byHand.columns = 2;
+    std::vector<Placement> handOnCylinder;
+    TileFault handFault;
+    ASSERT_TRUE(makeCylinderPlacements({byHand}, 2, handOnCylinder, nullptr, &handFault));
+    ASSERT_EQ(handOnCylinder.size(), 1u);
+    EXPECT_EQ(handOnCylinder[0].weight, 3);
     // A cell set whose tiles' weights pass 2^53 together.
     const TileSet heavy =
         tileSetOf("weight 9007199254740992\n#.\n##\n\nweight 1\n##\n#.\n", TileFlags{});

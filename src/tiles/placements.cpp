@@ -198,7 +198,9 @@ bool makeCylinderPlacements(const std::vector<Placement>& plane, int circumferen
             placed.back().sources.clear();
             firstOfSet.push_back(i);
         }
-        if (!addSources(placed[at->second], plane[i].sources, fault)) {
+        const std::vector<PlacementSource> alone{{plane[i].firstTile, plane[i].weight}};
+        const auto& sources = plane[i].sources.empty() ? alone : plane[i].sources;
+        if (!addSources(placed[at->second], sources, fault)) {
             return false;
         }
     }

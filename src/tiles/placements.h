@@ -48,7 +48,9 @@ bool makePlacements(const std::vector<Tile>& tiles, Orientations orientations,
 // giving it, whose index in `plane` goes to (*planeIndex)[i] when planeIndex is not
 // null; its sources are the tiles giving any of those, each once, and its weight their
 // sum: distinct tiles on one cell set stay distinct, their weights adding up. The order
-// is that of `plane`. False with *fault when a sum leaves -2^53..2^53.
+// is that of `plane`. A plane placement without sources (not made by makePlacements)
+// stands for its first tile, of its weight. False with *fault when a sum leaves
+// -2^53..2^53.
 bool makeCylinderPlacements(const std::vector<Placement>& plane, int circumference,
                             std::vector<Placement>& onCylinder,
                             std::vector<std::size_t>* planeIndex, TileFault* fault);
