@@ -4,6 +4,7 @@ bool growthBounds(const std::vector<Placement>& placements, int width, bool cyli
                   const StripGrowthOptions& options, GrowthBounds* bounds, std::string* problem) {
     StripGrowth growth;
     if (!certifyStripGrowth(placements, width, cylinder, options, &growth, problem)) {
+        bounds->fault = growth.fault;
         return false;
     }
     bounds->low = decimalBelow(growth.low, growthBoundDigits);

@@ -24,10 +24,11 @@ struct GrowthBounds {
     std::string certain;        // the digits low and high share (sharedDigits); empty: none
     std::size_t frontiers = 0;  // of the class that carries the counts
     int iterations = 0;         // of the power iteration
+    StripGrowthFault fault = StripGrowthFault::none;  // why there are no bounds
 };
 
 // λ of the width × n rectangles (cylinders) by certifyStripGrowth, its ends written
-// down and up. False with certifyStripGrowth's problem.
+// down and up. False with certifyStripGrowth's problem and bounds->fault its reason.
 bool growthBounds(const std::vector<Placement>& placements, int width, bool cylinder,
                   const StripGrowthOptions& options, GrowthBounds* bounds, std::string* problem);
 
