@@ -489,7 +489,6 @@ py::tuple tileCounts(const std::string& tileText, const std::string& shape, std:
 struct GrowthCall {
     TileFault tileFault;
     bool tilesRead = false;
-    std::int64_t weightLine = 0;  // of the first tile whose weight is not positive
     std::string problem;
     GrowthBounds bounds;  // its fault: why there are none
 };
@@ -503,8 +502,6 @@ void boundGrowth(GrowthCall& call, const std::string& tileText, int width, bool 
     if (!call.tilesRead) {
         return;
     }
-    const std::size_t bad = firstTileNotPositive(set.tiles);
-    call.weightLine = bad < set.tiles.size() ? set.tiles[bad].weightLine : 0;
     StripGrowthOptions options;
     options.threads = threads;
     options.maxFrontiers = maxStates;
@@ -534,8 +531,7 @@ py::tuple tileGrowthBounds(const std::string& tileText, std::int64_t width, bool
     }
     const StripGrowthFault fault = call->bounds.fault;
     if (fault == StripGrowthFault::weights || fault == StripGrowthFault::noTiling) {
-        return py::make_tuple("tiles", call->problem,
-                              fault == StripGrowthFault::weights ? call->weightLine : 0);
+        return py::make_tuple("tiles", call->problem, 0);  // the command line names no line
     }
     if (fault != StripGrowthFault::none) {
         return py::make_tuple("refused", call->problem, 0);
