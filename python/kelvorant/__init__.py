@@ -15,6 +15,14 @@ tilings of size n. This package runs the same core as the ``kelvorant`` program:
     >>> kelvorant.tiles(["##"], width=8, turn=True).series(8)[8]
     12988816
 
+The counts of wide rectangles and squares come without a system, cell by cell,
+and a strip's growth rate as a proven interval::
+
+    >>> kelvorant.count(["#", "##"], 8, 8, turn=True)[8]
+    179788343101980135
+    >>> kelvorant.squares(["#", "##"], 4, turn=True)
+    [1, 1, 7, 131, 10012]
+
 Every call computes with exact integers (Python ints of any size), on ``threads``
 threads (by default every processor the process may run on, as on the command
 line; the results never depend on it), without holding the GIL; Ctrl-C stops a

@@ -4,6 +4,8 @@ and decimal strings, against the command line, the published tables, Kasteleyn's
 product and the closed form's growth rate."""
 
 import subprocess
+import sys
+import textwrap
 from decimal import Decimal, getcontext
 
 import pytest
@@ -265,3 +267,38 @@ def test_the_empty_table_and_the_empty_squares():
     assert kelvorant.table(["##"], 2, 0, turn=True) == [[1], [1], [1]]
     assert kelvorant.squares(["##"], 0, turn=True) == [1]
     assert kelvorant.count(["##"], 5, 0, turn=True) == [1]
+
+
+# In a process of its own, under a limit on its address space of 300 MB past what it
+# uses: the monomer-dimers of width 24 are refused before anything is computed, and
+# 64 threads, most of which cannot start, give the counts of one thread.
+LIMITED_SCRIPT = textwrap.dedent(
+    """
+    import resource
+    import kelvorant
+
+    with open("/proc/self/statm") as statm:
+        used = int(statm.read().split()[0]) * resource.getpagesize()
+    limit = used + (300 << 20)
+    resource.setrlimit(resource.RLIMIT_AS, (limit, limit))
+    for call in (lambda: kelvorant.count(["#", "##"], 24, 24, turn=True),
+                 lambda: kelvorant.growth_bounds(["#", "##"], 24, turn=True)):
+        try:
+            call()
+            print("computed")
+        except kelvorant.RunRefusedError as error:
+            print(error)
+    print(kelvorant.count(["#", "##"], 12, 14, turn=True, threads=64))
+    """
+)
+
+
+def test_a_count_past_the_memory_is_refused_and_threads_that_cannot_start_change_nothing():
+    done = subprocess.run([sys.executable, "-c", LIMITED_SCRIPT], capture_output=True, text=True,
+                          timeout=300)
+    assert done.returncode == 0, done.stderr
+    lines = done.stdout.splitlines()
+    assert len(lines) == 3, done.stdout
+    for line in lines[:2]:
+        assert line.startswith("width 24: ") and " frontiers" in line, line
+    assert lines[2] == repr(kelvorant.count(["#", "##"], 12, 14, turn=True, threads=1))
