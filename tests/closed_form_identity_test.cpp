@@ -207,22 +207,24 @@ TEST_F(IdentityTest, ASystemOutsideTheClosedFormIsRefusedWithTheCommandLinesText
 // Systems whose proof lies far out of reach end at once with the estimate that says
 // so, before any long run or any allocation of their ring: a chain whose largest
 // exponent makes the check of every candidate too long, and one whose ring would not
-// fit in memory, which the degree bound's estimate refuses.
+// fit in memory, which the degree bound's estimate refuses. The search's end says why
+// as a value; the preparation's refusal computes nothing.
 TEST_F(IdentityTest, ProofsOutOfReachEndAtOnceWithTheirEstimate) {
     struct Case {
         const char* system;
         const char* start;  // of the problem
         const char* need;   // further on in it
+        ClosedFormFailure failure;
     };
     const std::vector<Case> cases = {
         {"d 0 1\n1 1 (1,1)(3000000,1)\n",
          "the closed form of this system is out of reach: the check of a denominator of "
          "degree 1 needs Q·x over t^0..t^3000001, about",
-         "(the limit is one hour)"},
+         "(the limit is one hour)", ClosedFormFailure::outOfReach},
         {"d 0 1\n1 1 (1,1)(2000000000,1)\n",
          "the closed form of this system is out of reach: the degree bound D = 2000000000 "
          "needs the coefficients t^0..t^4000000000 of x1 exactly",
-         "(the limit is one hour)"},
+         "(the limit is one hour)", ClosedFormFailure::none},
     };
     for (const Case& c : cases) {
         SetUp();
@@ -232,6 +234,7 @@ TEST_F(IdentityTest, ProofsOutOfReachEndAtOnceWithTheirEstimate) {
         EXPECT_FALSE(closedFormOfSystem(installedSystem(), 2, nullptr, result, &problem)) << c.system;
         EXPECT_EQ(problem.rfind(c.start, 0), 0u) << problem;
         EXPECT_NE(problem.find(c.need), std::string::npos) << problem;
+        EXPECT_EQ(result.failure, c.failure) << c.system;
     }
 }
 
@@ -326,6 +329,7 @@ TEST_F(IdentityTest, APrimeRunnerOfTheCallersGivesTheSameClosedForm) {
     };
     EXPECT_FALSE(findByIdentity(laid, failing, result, &problem));
     EXPECT_EQ(problem, "rank 3 is gone");
+    EXPECT_EQ(result.failure, ClosedFormFailure::seriesRunner);
 }
 
 TEST_F(IdentityTest, TheReportSaysWhatTheProofRestsOn) {

@@ -15,6 +15,14 @@ tilings of size n. This package runs the same core as the ``kelvorant`` program:
     >>> kelvorant.tiles(["##"], width=8, turn=True).series(8)[8]
     12988816
 
+The counts of wide rectangles and squares come without a system, cell by cell,
+and a strip's growth rate as a proven interval::
+
+    >>> kelvorant.count(["#", "##"], 8, 8, turn=True)[8]
+    179788343101980135
+    >>> kelvorant.squares(["#", "##"], 4, turn=True)
+    [1, 1, 7, 131, 10012]
+
 Every call computes with exact integers (Python ints of any size), on ``threads``
 threads (by default every processor the process may run on, as on the command
 line; the results never depend on it), without holding the GIL; Ctrl-C stops a
@@ -45,8 +53,12 @@ __all__ = [
     "PlacedTile",
     "System",
     "Tiling",
+    "count",
+    "growth_bounds",
     "placements",
     "sample",
+    "squares",
+    "table",
     "tiles",
     "GrowthError",
     "KelvorantError",
@@ -473,6 +485,178 @@ def placements(
     if not ok:
         raise _tile_set_error(str(result), int(line), source, picture_lines)
     return [Placement(tuple(cells), weight, tile) for cells, weight, tile in result]
+
+
+def _max_states(max_states: Optional[int]) -> int:
+    """The frontier limit for the core, 0 for none."""
+    if max_states is None:
+        return 0
+    max_states = _whole_number(max_states, "max_states")
+    if not 1 <= max_states < 2**64:
+        raise ValueError(f"max_states must be a whole number from 1 to {2**64 - 1}, not {max_states}")
+    return max_states
+
+
+def _tile_call_result(
+    result: Tuple[str, object, int], source: str, picture_lines: List[Tuple[int, int]]
+) -> object:
+    """The value of a count or growth call of the core, or its fault raised:
+    TileSetError for the tile set, RunRefusedError for a run past the limits."""
+    kind, value, line = result
+    if kind == "tiles":
+        raise _tile_set_error(str(value), int(line), source, picture_lines)
+    if kind == "refused":
+        if source == "<pictures>":
+            raise RunRefusedError(str(value), None, None)
+        raise RunRefusedError(f"{source}: {value}", source, None)
+    return value
+
+
+def _counts(
+    tiles: Pictures,
+    shape: str,
+    width: int,
+    length: int,
+    threads: Optional[int],
+    turn: bool,
+    mirror: bool,
+    cylinder: bool,
+    weights: Optional[Sequence[int]],
+    max_states: Optional[int],
+) -> object:
+    text, source, picture_lines = _tile_source(tiles, weights)
+    result = _core.counts(
+        text, shape, width, length, bool(turn), bool(mirror), bool(cylinder), _threads(threads),
+        _max_states(max_states),
+    )
+    return _tile_call_result(result, source, picture_lines)
+
+
+def count(
+    tiles: Pictures,
+    width: int,
+    length: int,
+    threads: Optional[int] = None,
+    turn: bool = False,
+    mirror: bool = False,
+    cylinder: bool = False,
+    weights: Optional[Sequence[int]] = None,
+    max_states: Optional[int] = None,
+) -> List[int]:
+    """The exact weighted counts a(0), ..., a(length) of the tilings of the width ×
+    n rectangles (``cylinder``: cylinders of circumference ``width``), a list of
+    length + 1 Python ints: what ``kelvorant-tiles --count LENGTH TILES WIDTH``
+    prints. They are computed cell by cell, with no system, modulo as many word
+    primes as a proven bound on |a(n)| needs and combined exactly.
+
+    ``tiles``, ``turn``, ``mirror``, ``cylinder`` and ``weights`` are as in
+    :func:`tiles`; ``width`` is 1 to 64, ``length`` 0 to 1000000; ``threads`` as
+    elsewhere (the counts never depend on it); ``max_states``, as ``--max-states``,
+    refuses a count past that many frontiers (by default, what the memory holds).
+
+        >>> kelvorant.count(["#", "##"], 2, 5, turn=True)
+        [1, 2, 7, 22, 71, 228]
+
+    Raises TileSetError for a fault of the tile set; RunRefusedError, naming the
+    frontiers and the memory, for a count that would not fit in the memory this
+    process may use (refused before anything is computed); TypeError and
+    ValueError for arguments of the wrong type or range; Ctrl-C raises
+    KeyboardInterrupt."""
+    width = _whole_number(width, "width")
+    length = _whole_number(length, "length")
+    return _counts(
+        tiles, "strip", width, length, threads, turn, mirror, cylinder, weights, max_states
+    )
+
+
+def squares(
+    tiles: Pictures,
+    n: int,
+    threads: Optional[int] = None,
+    turn: bool = False,
+    mirror: bool = False,
+    cylinder: bool = False,
+    weights: Optional[Sequence[int]] = None,
+    max_states: Optional[int] = None,
+) -> List[int]:
+    """The exact weighted counts a(0), ..., a(n) of the tilings of the k × k
+    squares for k = 0..n (n from 0 to 64), a list of n + 1 Python ints: what
+    ``kelvorant-tiles --squares N TILES`` prints. Arguments, errors and threads
+    are as in :func:`count`.
+
+        >>> kelvorant.squares(["#", "##"], 5, turn=True)
+        [1, 1, 7, 131, 10012, 2810694]"""
+    n = _whole_number(n, "n")
+    return _counts(tiles, "squares", 0, n, threads, turn, mirror, cylinder, weights, max_states)
+
+
+def table(
+    tiles: Pictures,
+    m: int,
+    n: int,
+    threads: Optional[int] = None,
+    turn: bool = False,
+    mirror: bool = False,
+    cylinder: bool = False,
+    weights: Optional[Sequence[int]] = None,
+    max_states: Optional[int] = None,
+) -> List[List[int]]:
+    """The array T of the exact weighted counts of the tilings of the i × j
+    rectangles, as a list of m + 1 rows of n + 1 Python ints: ``T[i][j]`` for
+    0 <= i <= m (m to 64) and 0 <= j <= n (n to 1000000), the row and the column
+    0 being the empty rectangles (1). ``kelvorant-tiles --table M N TILES`` prints
+    the same T(i, j) for i, j >= 1, by antidiagonals. Each width is swept once for
+    all the lengths it needs; where the placements are closed under the quarter
+    turn (and not on a cylinder, where ``i`` is the circumference), T(i, j) =
+    T(j, i) lets the narrower side be the width. Arguments, errors and threads are
+    as in :func:`count`.
+
+        >>> kelvorant.table(["##"], 3, 4, turn=True)
+        [[1, 1, 1, 1, 1], [1, 0, 1, 0, 1], [1, 1, 2, 3, 5], [1, 0, 3, 0, 11]]"""
+    m = _whole_number(m, "m")
+    n = _whole_number(n, "n")
+    return _counts(tiles, "table", m, n, threads, turn, mirror, cylinder, weights, max_states)
+
+
+def growth_bounds(
+    tiles: Pictures,
+    width: int,
+    cylinder: bool = False,
+    threads: Optional[int] = None,
+    turn: bool = False,
+    mirror: bool = False,
+    weights: Optional[Sequence[int]] = None,
+    max_states: Optional[int] = None,
+) -> Tuple[str, str]:
+    """The growth rate λ of the tilings of the width × n rectangles (``cylinder``:
+    cylinders) as n grows, a(n) ~ C·λ^n, as a proven interval ``(low, high)`` of
+    two decimal strings of 17 significant digits with low <= λ <= high: the
+    strings ``kelvorant-tiles --growth TILES WIDTH`` prints after ``Growth rate:``.
+    The digits they share are certain.
+
+    It needs no system and no closed form: a power iteration on the column
+    operator of the cell-by-cell transfer gives a positive vector v, and the
+    Collatz–Wielandt bounds min (Tv)_s/v_s <= λ <= max (Tv)_s/v_s, with T·v
+    rounded down for the one and up for the other, prove the interval.
+    ``tiles``, ``turn``, ``mirror`` and ``weights`` are as in :func:`tiles`,
+    ``width`` 1 to 64, ``threads`` and ``max_states`` as in :func:`count` (the
+    interval never depends on the threads).
+
+        >>> kelvorant.growth_bounds(["##"], 4, turn=True)
+        ('2.8405361940949518', '2.8405361940949532')
+
+    Raises TileSetError for a fault of the tile set, a weight that is not
+    positive or a strip with no tiling of positive length; RunRefusedError when
+    the frontiers pass what the memory holds; TypeError and ValueError for
+    arguments of the wrong type or range; Ctrl-C raises KeyboardInterrupt."""
+    width = _whole_number(width, "width")
+    text, source, picture_lines = _tile_source(tiles, weights)
+    result = _core.growth_bounds(
+        text, width, bool(turn), bool(mirror), bool(cylinder), _threads(threads),
+        _max_states(max_states),
+    )
+    low, high = _tile_call_result(result, source, picture_lines)  # type: ignore[misc]
+    return str(low), str(high)
 
 
 def _tile_text(

@@ -57,6 +57,39 @@ def placements(
     """The placements kelvorant-tiles --list prints: (True, placements, text), or
     (False, problem, line)."""
 
+largest_count_width: int  # the widest rectangle of counts (as --count's WIDTH)
+largest_count_length: int  # the longest (as --count N)
+
+def counts(
+    tile_text: str,
+    shape: str,
+    width: int,
+    length: int,
+    turn: bool,
+    mirror: bool,
+    cylinder: bool,
+    threads: Optional[int] = None,
+    max_states: int = 0,
+) -> Tuple[str, Union[List[int], List[List[int]], str], int]:
+    """The counts kelvorant-tiles --count (shape "strip": a(0..length) of the width × n
+    rectangles), --squares ("squares": a(0..length) of the n × n squares) or --table
+    ("table": the rows T[0..width][0..length]) prints: ("counts", values, 0), or
+    ("tiles", problem, line) for a fault of the tile set, ("refused", problem, 0) past
+    max_states frontiers (0: what the memory holds) or the memory."""
+
+def growth_bounds(
+    tile_text: str,
+    width: int,
+    turn: bool,
+    mirror: bool,
+    cylinder: bool,
+    threads: Optional[int] = None,
+    max_states: int = 0,
+) -> Tuple[str, Union[Tuple[str, str], str], int]:
+    """The interval kelvorant-tiles --growth prints: ("bounds", (low, high), 0), or
+    ("tiles", problem, line) for a fault of the tile set, a weight that is not
+    positive or a strip with no tiling, ("refused", problem, 0) past the limits."""
+
 def write_file(path: str, data: bytes) -> None:
     """Writes the bytes to the path through a temporary file and a rename (a device
     or FIFO in place); raises OSError naming the path."""

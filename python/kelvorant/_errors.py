@@ -21,7 +21,9 @@ class SystemFileError(KelvorantError, ValueError):
 
 class RunRefusedError(KelvorantError, ValueError):
     """The system cannot be run this way, for instance a closed form out of reach,
-    or a series of a system with an exponent below 1 in A(t)."""
+    or a series of a system with an exponent below 1 in A(t); or a count or growth
+    interval of a tile set past the limits (the frontiers and the memory it would
+    need, named in the message), refused before anything is computed."""
 
 
 class NoClosedFormError(KelvorantError, ArithmeticError):
@@ -30,8 +32,10 @@ class NoClosedFormError(KelvorantError, ArithmeticError):
 
 
 class TileSetError(KelvorantError, ValueError):
-    """A fault of the tile set given to kelvorant.tiles(): the message names the
-    picture, or the tile file and its ``line``."""
+    """A fault of the tile set given to kelvorant.tiles() and the other tile calls:
+    the message names the picture, or the tile file and its ``line``. For sample()
+    and growth_bounds() also a weight that is not positive or a strip with no
+    tiling."""
 
 
 class GrowthError(KelvorantError, ArithmeticError):

@@ -112,7 +112,7 @@ bool closedFormOfText(const std::string& text, const std::string& fileName, std:
     if (!found) {
         // A search that would pass the hour is refused, as the preparation refuses
         // one; the message stays the command line's.
-        bool outOfReach = problem.rfind("the closed form of this system is out of reach", 0) == 0;
+        bool outOfReach = closedForm.failure == ClosedFormFailure::outOfReach;
         return fail(fault, outOfReach ? FaultKind::refused : FaultKind::noClosedForm, fileName, 0,
                     "--rational: no closed form was found: " + problem);
     }

@@ -25,6 +25,8 @@
 #include "runtime/processor_count.h"
 #include "runtime/stop_flag.h"
 #include "runtime/thread_start.h"
+#include "tile_counts/growth_bounds.h"
+#include "tile_counts/rectangle_counts.h"
 #include "tiles/tiles.h"
 
 #ifndef KELVORANT_VERSION
@@ -382,6 +384,161 @@ py::tuple placementsOfText(const std::string& tileText, bool turn, bool mirror) 
     return py::make_tuple(true, placements, placementList(set));
 }
 
+// A count call's request from the package's arguments: the shape "strip" (width ×
+// 0..length), "squares" (n × n for n = 0..length) or "table" (m × n for m <= width,
+// n <= length); raises ValueError for a shape or a size out of range.
+RectangleRequest countRequest(const std::string& shape, std::int64_t width, std::int64_t length,
+                              bool cylinder) {
+    RectangleRequest request;
+    request.cylinder = cylinder;
+    auto within = [](const char* what, std::int64_t value, std::int64_t least,
+                     std::int64_t most) {
+        if (value < least || value > most) {
+            throw py::value_error(std::string(what) + " must be a whole number from " +
+                                  std::to_string(least) + " to " + std::to_string(most) +
+                                  ", not " + std::to_string(value));
+        }
+        return static_cast<int>(value);
+    };
+    if (shape == "strip") {
+        request.width = within("width", width, 1, largestCountWidth);
+        request.length = within("length", length, 0, largestCountLength);
+    } else if (shape == "squares") {
+        request.shape = RectangleShape::squares;
+        request.length = within("n", length, 0, largestCountWidth);
+    } else if (shape == "table") {
+        request.shape = RectangleShape::table;
+        request.width = within("m", width, 0, largestCountWidth);
+        request.length = within("n", length, 0, largestCountLength);
+    } else {
+        throw py::value_error("the shape must be strip, squares or table, not " + shape);
+    }
+    return request;
+}
+
+// What a count call's worker leaves, shared with it (it may outlive an interrupted call).
+struct CountCall {
+    TileFault tileFault;
+    bool tilesRead = false;
+    std::string problem;
+    bool counted = false;
+    RectangleLayout layout;
+    WidthCounts counts;
+};
+
+// The counts of the request as Python ints: a(0..N) of the strip or the squares, or
+// the table's rows T[m][0..N] for m = 0..M (the row and the column 0 are the empty
+// rectangles, 1).
+py::list countValues(const RectangleRequest& request, const CountCall& call) {
+    if (request.shape != RectangleShape::table) {
+        py::list values;
+        for (const RectangleEntry& entry : call.layout.entries) {
+            values.append(pythonInteger(rectangleCount(entry, call.counts)));
+        }
+        return values;
+    }
+    std::vector<std::vector<py::object>> rows(
+        static_cast<std::size_t>(request.width) + 1,
+        std::vector<py::object>(static_cast<std::size_t>(request.length) + 1, py::int_(1)));
+    for (const RectangleEntry& entry : call.layout.entries) {
+        rows[static_cast<std::size_t>(entry.m)][static_cast<std::size_t>(entry.n)] =
+            pythonInteger(rectangleCount(entry, call.counts));
+    }
+    py::list table;
+    for (const std::vector<py::object>& row : rows) {
+        table.append(py::cast(row));
+    }
+    return table;
+}
+
+// ("counts", the values of countValues, 0), ("tiles", the problem, the tile file's
+// line or 0) for a fault of the tile set, or ("refused", the problem, 0) for a count
+// past the limits (maxStates frontiers, 0: what the memory holds, or the memory):
+// what kelvorant-tiles --count, --squares and --table print.
+py::tuple tileCounts(const std::string& tileText, const std::string& shape, std::int64_t width,
+                     std::int64_t length, bool turn, bool mirror, bool cylinder,
+                     std::optional<std::int64_t> threads, std::uint64_t maxStates) {
+    const RectangleRequest request = countRequest(shape, width, length, cylinder);
+    const std::int32_t threadCountOfCall = threadsOf(threads);
+    auto call = std::make_shared<CountCall>();
+    runInterruptibly([=](const std::atomic<bool>* stop) {
+        TileSet set;
+        call->tilesRead =
+            readTileSet(tileText, tileFlags(turn, mirror, cylinder, stop), set, &call->tileFault);
+        if (!call->tilesRead) {
+            return;
+        }
+        call->layout = rectangleLayout(request, set.placements);
+        RectangleCountOptions options;
+        options.cells.threads = static_cast<std::size_t>(threadCountOfCall);
+        options.cells.maxFrontiers = maxStates;
+        options.cells.stop = stop;
+        call->counted = countRectangles(set.placements, request, call->layout, options,
+                                        &call->counts, &call->problem);
+    });
+    if (!call->tilesRead) {
+        return py::make_tuple("tiles", call->tileFault.problem, call->tileFault.line);
+    }
+    if (!call->counted) {
+        return py::make_tuple("refused", call->problem, 0);
+    }
+    return py::make_tuple("counts", countValues(request, *call), 0);
+}
+
+// What a growth call's worker leaves, shared with it.
+struct GrowthCall {
+    TileFault tileFault;
+    bool tilesRead = false;
+    std::string problem;
+    GrowthBounds bounds;  // its fault: why there are none
+};
+
+void boundGrowth(GrowthCall& call, const std::string& tileText, int width, bool turn,
+                 bool mirror, bool cylinder, std::size_t threads, std::uint64_t maxStates,
+                 const std::atomic<bool>* stop) {
+    TileSet set;
+    call.tilesRead = readTileSet(tileText, tileFlags(turn, mirror, cylinder, stop), set,
+                                 &call.tileFault);
+    if (!call.tilesRead) {
+        return;
+    }
+    StripGrowthOptions options;
+    options.threads = threads;
+    options.maxFrontiers = maxStates;
+    options.stop = stop;
+    growthBounds(set.placements, width, cylinder, options, &call.bounds, &call.problem);
+}
+
+// ("bounds", (low, high), 0) as kelvorant-tiles --growth prints them; ("tiles", the
+// problem, the line or 0) for a fault of the tile set, a weight that is not positive
+// or a strip with no tiling; ("refused", the problem, 0) past the limits.
+py::tuple tileGrowthBounds(const std::string& tileText, std::int64_t width, bool turn,
+                           bool mirror, bool cylinder, std::optional<std::int64_t> threads,
+                           std::uint64_t maxStates) {
+    if (width < 1 || width > largestCountWidth) {
+        throw py::value_error("width must be a whole number from 1 to " +
+                              std::to_string(largestCountWidth) + ", not " +
+                              std::to_string(width));
+    }
+    const std::int32_t threadCountOfCall = threadsOf(threads);
+    auto call = std::make_shared<GrowthCall>();
+    runInterruptibly([=](const std::atomic<bool>* stop) {
+        boundGrowth(*call, tileText, static_cast<int>(width), turn, mirror, cylinder,
+                    static_cast<std::size_t>(threadCountOfCall), maxStates, stop);
+    });
+    if (!call->tilesRead) {
+        return py::make_tuple("tiles", call->tileFault.problem, call->tileFault.line);
+    }
+    const StripGrowthFault fault = call->bounds.fault;
+    if (fault == StripGrowthFault::weights || fault == StripGrowthFault::noTiling) {
+        return py::make_tuple("tiles", call->problem, 0);  // the command line names no line
+    }
+    if (fault != StripGrowthFault::none) {
+        return py::make_tuple("refused", call->problem, 0);
+    }
+    return py::make_tuple("bounds", py::make_tuple(call->bounds.low, call->bounds.high), 0);
+}
+
 // Writes the bytes to the path as the programs write their files (see
 // output/output_file.h); raises OSError naming the path.
 void writeFileOfBytes(const std::string& path, const py::bytes& data) {
@@ -441,6 +598,18 @@ PYBIND11_MODULE(_core, module) {
     module.def("write_file", &writeFileOfBytes, py::arg("path"), py::arg("data"),
                "Writes the bytes to the path through a temporary file and a rename (a device "
                "or FIFO in place); raises OSError naming the path.");
+    module.attr("largest_count_width") = largestCountWidth;
+    module.attr("largest_count_length") = largestCountLength;
+    module.def("counts", &tileCounts, py::arg("tile_text"), py::arg("shape"), py::arg("width"),
+               py::arg("length"), py::arg("turn"), py::arg("mirror"), py::arg("cylinder"),
+               py::arg("threads") = py::none(), py::arg("max_states") = 0,
+               "The counts kelvorant-tiles --count, --squares or --table prints: (\"counts\", "
+               "values, 0), or (\"tiles\" or \"refused\", problem, line).");
+    module.def("growth_bounds", &tileGrowthBounds, py::arg("tile_text"), py::arg("width"),
+               py::arg("turn"), py::arg("mirror"), py::arg("cylinder"),
+               py::arg("threads") = py::none(), py::arg("max_states") = 0,
+               "The interval kelvorant-tiles --growth prints: (\"bounds\", (low, high), 0), or "
+               "(\"tiles\" or \"refused\", problem, line).");
     module.def("growth", &growth, py::arg("numerator"), py::arg("denominator"),
                py::arg("file_name"),
                "The growth figures (rate, period, pole order, leading constants) of a proven "

@@ -79,11 +79,27 @@ ExactOptions exactRunOptions(const ClosedFormPlan& plan, const ClosedFormOptions
     return {plan.iterations, plan.truncationOrder, options.threads, options.stop};
 }
 
+namespace {
+
+// False, with the reason of a search that ended without a closed form: the stop
+// request's, the step's that set it, or no fit.
+bool failedFor(RationalFunction& result, const std::atomic<bool>* stop) {
+    if (stopAsked(stop)) {
+        result.failure = ClosedFormFailure::stopped;
+    } else if (result.failure == ClosedFormFailure::none) {
+        result.failure = ClosedFormFailure::noFit;
+    }
+    return false;
+}
+
+}  // namespace
+
 bool computeClosedForm(const SystemView& view, const ClosedFormPlan& plan,
                        const ExactPlan& exact, const ClosedFormOptions& options,
                        RationalFunction& result, std::string* problem,
                        const ClosedFormProgress& progress) {
     std::int32_t threads = std::max(options.threads, std::int32_t{1});
+    result.failure = ClosedFormFailure::none;
     if (!plan.byIdentity) {
         ExactProgressObserver observer;
         if (progress) {
@@ -93,21 +109,22 @@ bool computeClosedForm(const SystemView& view, const ClosedFormPlan& plan,
         }
         ExactSeries series = iterateExact(exact, threads, observer);
         if (stoppedWith(options.stop, problem)) {
+            result.failure = ClosedFormFailure::stopped;
             return false;  // the series is unfinished
         }
         bool found = findRationalFunction(plan, series, result, problem, options.stop);
         result.memoryFigure = exactMemoryFigure(exact);
-        return found;
+        return found || failedFor(result, options.stop);
     }
     DegreeSystem system;
     if (!planDegreeSystem(view, 2 * plan.degreeBound, options.stop, system, problem)) {
-        return false;
+        return failedFor(result, options.stop);
     }
     IdentitySearch search{plan.degreeBound, plan.denominatorBits, identityFirstOrder, threads,
                           options.stop, options.runSeries};
     bool found = findByIdentity(system, search, result, problem, progress);
     result.memoryFigure = system.memoryFigure;
-    return found;
+    return found || failedFor(result, options.stop);
 }
 
 bool findRationalFunction(const ClosedFormPlan& plan, const ExactSeries& series,

@@ -24,6 +24,15 @@ struct IdentityFacts {
     std::int64_t candidates = 0;        // denominators checked, the last one proven
 };
 
+// Why the computation of a closed form found none (computeClosedForm's false).
+enum class ClosedFormFailure {
+    none,          // found, or not computed
+    noFit,         // no fraction of the proven degrees fits (a valid system never gives it)
+    outOfReach,    // a step of the search would pass the limit of one hour
+    seriesRunner,  // the runner of the identity's series failed (identity_proof.h)
+    stopped        // the stop request ended it
+};
+
 struct RationalFunction {
     std::vector<mpz_class> numerator;    // ascending powers of t, no trailing zero
     std::vector<mpz_class> denominator;  // ascending powers of t, denominator[0] == 1
@@ -31,6 +40,7 @@ struct RationalFunction {
     std::int64_t coefficientsChecked = 0;
     IdentityFacts identity;
     std::int64_t memoryFigure = 0;  // of the computation that found it (computeClosedForm)
+    ClosedFormFailure failure = ClosedFormFailure::none;  // why none was found
 };
 
 // What prepareRationalRun learnt of the system, for findRationalFunction (the

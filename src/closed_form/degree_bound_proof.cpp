@@ -15,6 +15,7 @@ bool proveByDegreeBound(const DegreeSystem& system, std::int64_t degreeBound,
             reach, order, 1.0, 0.0, true,
             "the degree bound D = " + std::to_string(degreeBound) + " needs the coefficients",
             problem)) {
+        result.failure = ClosedFormFailure::outOfReach;
         return false;
     }
     const std::atomic<bool>* stop = system.data->stop;

@@ -56,10 +56,11 @@ bool isPolynomialInPower(const IntegerPolynomial& q, std::int64_t stride) {
 // The shortest recurrence of x's projection to t^order, rebuilt over the integers
 // until a further prime agrees. False when none settles within the bound of Q's
 // coefficients or the recurrence is too long for the terms to confirm it; false with
-// a message in *outOfReach when the search must end (out of reach, or stopped).
+// a message in *outOfReach when the search must end (out of reach, the runner's
+// failure, or stopped), *failure the first two's reason.
 bool findCandidate(const DegreeSystem& system, const IdentitySearch& search, const Reach& reach,
                    std::int64_t order, Candidate& candidate, std::string* outOfReach,
-                   const ClosedFormProgress& observer) {
+                   ClosedFormFailure* failure, const ClosedFormProgress& observer) {
     auto bitsLimit = static_cast<std::size_t>(std::ceil(search.denominatorBits)) + 128;
     std::size_t primeLimit = searchPrimeLimit(bitsLimit);
     // The search primes (below 2^60, as Berlekamp-Massey's sums need), taken as the
@@ -76,6 +77,7 @@ bool findCandidate(const DegreeSystem& system, const IdentitySearch& search, con
         auto count = static_cast<double>(end - next);
         if (!withinReach(reach, order, count, count, false,
                          "the denominator's search needs the series of x", outOfReach)) {
+            *failure = ClosedFormFailure::outOfReach;
             return false;
         }
         std::vector<DegreeSeries> series;
@@ -84,6 +86,7 @@ bool findCandidate(const DegreeSystem& system, const IdentitySearch& search, con
                                      {1}, true),
                       phaseObserver(observer, orderPhase("series of x", order, end)), series,
                       outOfReach)) {
+            *failure = ClosedFormFailure::seriesRunner;
             return false;
         }
         for (std::size_t at = next; at < end; ++at) {
@@ -184,6 +187,7 @@ bool checkIdentity(const DegreeSystem& system, const IdentitySearch& search, con
                      "the check of a denominator of degree " + std::to_string(degreeQ) +
                          " needs Q·x over",
                      outOfReach)) {
+        result.failure = ClosedFormFailure::outOfReach;
         return false;
     }
     double bits = degreeSeriesBoundBits(system, last, search.threads) + log2Norm(q);
@@ -198,6 +202,7 @@ bool checkIdentity(const DegreeSystem& system, const IdentitySearch& search, con
     if (!runBatch(system, search, {requests[0]},
                   phaseObserver(observer, orderPhase("check of Q·x", last, 1)), series,
                   outOfReach)) {
+        result.failure = ClosedFormFailure::seriesRunner;
         return false;
     }
     if (stoppedWith(search.stop, outOfReach) || series[0].lastNonzeroDegree > m) {
@@ -207,8 +212,11 @@ bool checkIdentity(const DegreeSystem& system, const IdentitySearch& search, con
     std::vector<DegreeSeries> more;
     if (!runBatch(system, search, rest,
                   phaseObserver(observer, orderPhase("Q·x", last, primes.size())), more,
-                  outOfReach) ||
-        stoppedWith(search.stop, outOfReach)) {
+                  outOfReach)) {
+        result.failure = ClosedFormFailure::seriesRunner;
+        return false;
+    }
+    if (stoppedWith(search.stop, outOfReach)) {
         return false;
     }
     for (const DegreeSeries& s : more) {
@@ -256,7 +264,8 @@ bool findByIdentity(const DegreeSystem& system, const IdentitySearch& search,
             return false;
         }
         Candidate candidate;
-        bool found = findCandidate(system, search, reach, order, candidate, &outOfReach, observer);
+        bool found = findCandidate(system, search, reach, order, candidate, &outOfReach,
+                                   &result.failure, observer);
         if (found && isPolynomialInPower(candidate.denominator, system.stride)) {
             ++result.identity.candidates;
             if (checkIdentity(system, search, reach, candidate, result, &outOfReach, observer)) {

@@ -48,7 +48,8 @@ struct IdentitySearch {
 
 // x1 = P1/Q in lowest terms, into result, for the system laid out up to 2D. Returns
 // false with a message in *problem when no fraction fits (which a valid system never
-// gives), when the search is out of reach, or when the search's stop request ended it.
+// gives), when the search is out of reach, or when the search's stop request ended it;
+// result.failure is outOfReach or seriesRunner where a step or the runner ended it.
 // The observer is told each phase, e.g. "closed form: series of x to t^528 modulo 2
 // primes, degree", and the degrees done of all of that phase's.
 bool findByIdentity(const DegreeSystem& system, const IdentitySearch& search,

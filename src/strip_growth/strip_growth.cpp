@@ -7,6 +7,7 @@
 
 #include "cell_transfer/cell_moves.h"
 #include "cell_transfer/frontier_sets.h"
+#include "runtime/stop_flag.h"
 #include "strip_growth/column_operator.h"
 #include "tiles/transfer_system.h"
 
@@ -70,7 +71,7 @@ bool iterate(Iteration& run, std::vector<double>* best, int* iterations) {
     double bestGap = INFINITY;
     int bestAt = 0;
     bool shifted = false;
-    for (int step = 0; step < run.options.maxIterations; ++step) {
+    for (int step = 0; step < run.options.maxIterations && !stopAsked(run.options.stop); ++step) {
         applyColumn(run.strip, run.plan, v, Rounding::nearest, run.options.threads, run.buffers,
                     &tv);
         if (step == 0 && *std::max_element(tv.begin(), tv.end()) <= 0.0) {
@@ -148,23 +149,36 @@ bool certifyStripGrowth(const std::vector<Placement>& placements, int width, boo
                         std::string* problem) {
     *growth = StripGrowth();
     CellStrip strip;
-    if (!positiveWeights(placements, problem) ||
-        !makeCellStrip(placements, width, cylinder, &strip, problem)) {
+    if (!positiveWeights(placements, problem)) {
+        growth->fault = StripGrowthFault::weights;
+        return false;
+    }
+    if (!makeCellStrip(placements, width, cylinder, &strip, problem)) {
+        growth->fault = StripGrowthFault::limits;
         return false;
     }
     const std::uint64_t memory =
         options.memoryBytes != 0 ? options.memoryBytes : tileBuildMemory() / 4 * 3;
     FrontierLimits limits{options.maxFrontiers != 0 ? options.maxFrontiers
                                                     : memory / bytesPerFrontier,
-                          memory, true, nullptr};
+                          memory, true, options.stop};
     FrontierPlan plan;
     if (!planFrontiers(strip, limits, &plan, problem)) {
-        *problem = "width " + std::to_string(width) + ": " + *problem;
+        const bool stopped = stopAsked(options.stop);
+        growth->fault = stopped ? StripGrowthFault::stopped : StripGrowthFault::limits;
+        *problem = stopped ? "stopped" : "width " + std::to_string(width) + ": " + *problem;
         return false;
     }
     Iteration run{strip, plan, options, {}};
     std::vector<double> v;
-    if (!iterate(run, &v, &growth->iterations)) {
+    const bool tiled = iterate(run, &v, &growth->iterations);
+    if (stopAsked(options.stop)) {
+        *problem = "stopped";
+        growth->fault = StripGrowthFault::stopped;
+        return false;
+    }
+    if (!tiled) {
+        growth->fault = StripGrowthFault::noTiling;
         *problem = "width " + std::to_string(width) +
                    ": the strip has no tiling of positive length, so no growth rate";
         return false;

@@ -11,6 +11,7 @@
 //   }
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -23,6 +24,17 @@ struct StripGrowthOptions {
     std::uint64_t maxFrontiers = 0;  // 0: what the memory holds
     std::uint64_t memoryBytes = 0;   // 0: 3/4 of what the process may use
     int maxIterations = 100000;      // of the power iteration
+    // When not null and set, the search and the iteration stop within a column.
+    const std::atomic<bool>* stop = nullptr;
+};
+
+// Why certifyStripGrowth gave no interval.
+enum class StripGrowthFault {
+    none,
+    weights,   // a weight is not positive
+    limits,    // a placement too long for a frontier, or the frontiers past the limits
+    noTiling,  // the strip has no tiling of positive length
+    stopped    // options.stop was set
 };
 
 struct StripGrowth {
@@ -30,11 +42,13 @@ struct StripGrowth {
     double high = 0;  // λ <= high
     std::size_t frontiers = 0;  // of the class that carries the counts
     int iterations = 0;
+    StripGrowthFault fault = StripGrowthFault::none;  // set when no interval is given
 };
 
 // λ of the width × n rectangles (cylinders) as n grows. False with the problem when a
 // weight is not positive, when the strip has no tiling of positive length, or when the
-// frontiers pass the limits.
+// frontiers pass the limits; false with "stopped" when options.stop was set. The
+// reason is growth->fault.
 bool certifyStripGrowth(const std::vector<Placement>& placements, int width, bool cylinder,
                         const StripGrowthOptions& options, StripGrowth* growth,
                         std::string* problem);

@@ -110,6 +110,18 @@ PHASE = textwrap.dedent(
         return system.growth
 
 
+    def counting():
+        # Monomers and dimers on the 16 × n rectangles to n = 2000, cell by cell: 517
+        # primes, minutes on one thread.
+        return lambda: kelvorant.count(["#", "##"], 16, 2000, turn=True, threads=1)
+
+
+    def bounding():
+        # The growth interval of monomers and dimers on the strip of width 21: 2 million
+        # frontiers, about 25 s on one thread of an idle machine.
+        return lambda: kelvorant.growth_bounds(["#", "##"], 21, turn=True, threads=1)
+
+
     small = kelvorant.System.from_text("t 4 1\\n1 1 (1,1)(2,1)\\n", "small.gf")
     before = small.series(12)
     call = globals()[phase]()
@@ -138,7 +150,7 @@ STOP_BOUND = 10.0
     "phase, delay",
     [("reading", 1.0), ("planning", 2.0), ("computing", 2.0), ("iterating", 2.0),
      ("closed_form", 5.0),
-     ("growth", 12.0)],
+     ("growth", 12.0), ("counting", 2.0), ("bounding", 3.0)],
 )
 def test_ctrl_c_ends_every_phase_of_a_call(phase, delay, domino_system):
     done = subprocess.run(

@@ -1,0 +1,23 @@
+#include "tile_counts/growth_bounds.h"
+
+bool growthBounds(const std::vector<Placement>& placements, int width, bool cylinder,
+                  const StripGrowthOptions& options, GrowthBounds* bounds, std::string* problem) {
+    StripGrowth growth;
+    if (!certifyStripGrowth(placements, width, cylinder, options, &growth, problem)) {
+        bounds->fault = growth.fault;
+        return false;
+    }
+    bounds->low = decimalBelow(growth.low, growthBoundDigits);
+    bounds->high = decimalAbove(growth.high, growthBoundDigits);
+    bounds->certain = sharedDigits(bounds->low, bounds->high);
+    bounds->frontiers = growth.frontiers;
+    bounds->iterations = growth.iterations;
+    return true;
+}
+
+std::string growthLines(const GrowthBounds& bounds) {
+    return "Growth rate: " + bounds.low + " .. " + bounds.high + "\n" +
+           "Certain digits: " + (bounds.certain.empty() ? std::string("none") : bounds.certain) +
+           "\n" + "Frontiers: " + std::to_string(bounds.frontiers) +
+           ", iterations: " + std::to_string(bounds.iterations) + "\n";
+}

@@ -1,0 +1,37 @@
+// The certified growth rate of a strip's tilings as decimals, what kelvorant-tiles
+// --growth prints, for every front end (the command line, the Python module).
+//
+//   GrowthBounds bounds;
+//   if (growthBounds(set.placements, 4, false, {}, &bounds, &problem)) {
+//       bounds.low;              // "2.4142135623730949"
+//       growthLines(bounds);     // "Growth rate: 2.41... .. 2.41...\nCertain digits: ..."
+//   }
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "strip_growth/strip_growth.h"
+#include "tiles/placements.h"
+
+// The significant digits of each end of the interval.
+inline constexpr int growthBoundDigits = 17;
+
+struct GrowthBounds {
+    std::string low;            // a decimal of growthBoundDigits significant digits, at most λ
+    std::string high;           // one at least λ
+    std::string certain;        // the digits low and high share (sharedDigits); empty: none
+    std::size_t frontiers = 0;  // of the class that carries the counts
+    int iterations = 0;         // of the power iteration
+    StripGrowthFault fault = StripGrowthFault::none;  // why there are no bounds
+};
+
+// λ of the width × n rectangles (cylinders) by certifyStripGrowth, its ends written
+// down and up. False with certifyStripGrowth's problem and bounds->fault its reason.
+bool growthBounds(const std::vector<Placement>& placements, int width, bool cylinder,
+                  const StripGrowthOptions& options, GrowthBounds* bounds, std::string* problem);
+
+// The lines of --growth: "Growth rate: LOW .. HIGH", "Certain digits: ..." (or "none")
+// and "Frontiers: F, iterations: I", each ending with a line feed.
+std::string growthLines(const GrowthBounds& bounds);
