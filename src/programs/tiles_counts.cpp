@@ -139,9 +139,10 @@ CellCountOptions countOptionsOf(const CountArguments& a) {
     return options;
 }
 
-std::string figuresLine(const CountArguments& a, const CellCountPlan& plan) {
+std::string figuresLine(const std::string& name, const CountArguments& a,
+                        const CellCountPlan& plan) {
     const std::uint64_t mebibytes = (plan.memoryBytes + (1 << 20) - 1) >> 20;
-    return std::string(program) + ": " + a.tilePath + ", width " +
+    return name + ": " + a.tilePath + ", width " +
            std::to_string(plan.strip.width) + ": " + std::to_string(plan.frontiers.total) +
            " frontiers (" + (plan.frontiers.dense ? "dense" : "ranked") + ", " +
            std::to_string(plan.frontiers.largestRow) + " slots), " +
@@ -160,24 +161,41 @@ bool planWidth(const CountArguments& a, const TileSet& set, const WidthRun& run,
     return true;
 }
 
+bool agreed(const CountSteps& steps, bool succeeded, CountFault* fault) {
+    return steps.agree ? steps.agree(succeeded, fault) : succeeded;
+}
+
+bool countWidth(const CountSteps& steps, const CellCountPlan& plan,
+                const CellCountOptions& options, std::vector<mpz_class>* counts,
+                CountFault* fault) {
+    if (steps.count) {
+        return steps.count(plan, options, counts, fault);
+    }
+    *counts = runCellCounts(plan, options);
+    return true;
+}
+
 // The counts of every width run, the widest planned (and refused, when it does not
 // fit) before anything is computed.
-bool countWidths(const CountArguments& a, const TileSet& set,
+bool countWidths(const CountArguments& a, const CountSteps& steps, const TileSet& set,
                  const std::vector<WidthRun>& runs, std::vector<std::vector<mpz_class>>* counts,
                  CountFault* fault) {
     counts->assign(runs.empty() ? 0 : static_cast<std::size_t>(runs.back().width) + 1, {});
     CellCountPlan widest;
     if (!runs.empty()) {
-        if (!planWidth(a, set, runs.back(), &widest, fault)) {
+        if (!agreed(steps, planWidth(a, set, runs.back(), &widest, fault), fault)) {
             return false;
         }
-        std::cerr << figuresLine(a, widest);
+        if (steps.writes) {
+            std::cerr << figuresLine(steps.program, a, widest);
+        }
     }
-    ProgressLine line = startProgress(STDERR_FILENO);
+    ProgressLine line = steps.writes ? startProgress(STDERR_FILENO) : ProgressLine{};
     for (const WidthRun& run : runs) {
         CellCountPlan narrower;
         const bool isWidest = run.width == runs.back().width;
-        if (!isWidest && !planWidth(a, set, run, &narrower, fault)) {
+        if (!isWidest && !agreed(steps, planWidth(a, set, run, &narrower, fault), fault)) {
+            clearProgress(line);
             return false;
         }
         const CellCountPlan& plan = isWidest ? widest : narrower;
@@ -190,7 +208,11 @@ bool countWidths(const CountArguments& a, const TileSet& set,
             updateProgress(line, static_cast<std::int32_t>(p.cell),
                            static_cast<std::int32_t>(p.cells), ProgressClock::now(), label);
         };
-        (*counts)[static_cast<std::size_t>(run.width)] = runCellCounts(plan, options);
+        if (!countWidth(steps, plan, options, &(*counts)[static_cast<std::size_t>(run.width)],
+                        fault)) {
+            clearProgress(line);
+            return false;
+        }
     }
     clearProgress(line);
     return true;
@@ -251,24 +273,31 @@ bool readSet(const CountArguments& a, TileSet* set, bool* symmetric, CountFault*
 }
 
 bool runCounts(const CountArguments& a, CountFault* fault) {
+    if (a.mode != CountMode::growth) {
+        return runCountSteps(a, CountSteps(), fault);
+    }
     TileSet set;
     bool symmetric = false;
-    if (!readSet(a, &set, &symmetric, fault)) {
-        return false;
-    }
-    if (a.mode == CountMode::growth) {
-        std::string text;
-        return growthText(a, set, &text, fault) && writeCounts(a, text, fault);
-    }
-    const std::vector<Entry> entries = entriesOf(a, symmetric);
-    std::vector<std::vector<mpz_class>> counts;
-    if (!countWidths(a, set, widthRuns(entries), &counts, fault)) {
-        return false;
-    }
-    return writeCounts(a, outputText(a, entries, counts), fault);
+    std::string text;
+    return readSet(a, &set, &symmetric, fault) && growthText(a, set, &text, fault) &&
+           writeCounts(a, text, fault);
 }
 
 }  // namespace
+
+bool runCountSteps(const CountArguments& a, const CountSteps& steps, CountFault* fault) {
+    TileSet set;
+    bool symmetric = false;
+    if (!agreed(steps, readSet(a, &set, &symmetric, fault), fault)) {
+        return false;
+    }
+    const std::vector<Entry> entries = entriesOf(a, symmetric);
+    std::vector<std::vector<mpz_class>> counts;
+    if (!countWidths(a, steps, set, widthRuns(entries), &counts, fault)) {
+        return false;
+    }
+    return !steps.writes || writeCounts(a, outputText(a, entries, counts), fault);
+}
 
 bool isCountMode(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
