@@ -2,13 +2,13 @@
 // for every R, a job in which one rank fails or dies writes nothing and keeps an
 // existing b-file, and the modes that do not run over MPI are usage errors.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "support/mpi_launcher.h"
 #include "support/process.h"
 
 namespace {
@@ -19,22 +19,6 @@ const std::string weighted = "weight -2\n#\n\nweight 3\n##\n\nweight 0\n###\n";
 
 std::filesystem::path tilesMpi() {
     return KELVORANT_TILES_MPI_EXECUTABLE;
-}
-
-// mpirun's own options; as the superuser it refuses to start without the first.
-std::vector<std::string> launcher(int ranks) {
-    std::vector<std::string> arguments;
-    if (::geteuid() == 0) {
-        arguments.push_back("--allow-run-as-root");
-    }
-    arguments.insert(arguments.end(), {"--oversubscribe", "-np", std::to_string(ranks)});
-    return arguments;
-}
-
-std::vector<std::string> concat(std::vector<std::string> first,
-                                const std::vector<std::string>& second) {
-    first.insert(first.end(), second.begin(), second.end());
-    return first;
 }
 
 class TilesMpi : public ::testing::Test {
