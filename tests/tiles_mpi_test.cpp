@@ -175,6 +175,9 @@ TEST_F(TilesMpi, ModesThatDoNotRunOverMpiAndBadArgumentsAreUsageErrors) {
             << job.errors;
         EXPECT_EQ(job.output, "") << c.named;
     }
+    const ProcessResult bare = run(KELVORANT_MPIRUN, concat(launcher(2), {tilesMpi().string()}));
+    EXPECT_EQ(bare.exitStatus, 64);
+    EXPECT_NE(bare.errors.find("no count mode given"), std::string::npos) << bare.errors;
     EXPECT_EQ(folderContents(folder), (std::set<std::string>{"tiles.txt"}));
     const ProcessResult help = onRanks(2, {"--help"});
     EXPECT_EQ(help.exitStatus, 0);

@@ -121,10 +121,13 @@ int noCountMode(int argc, char** argv) {
         }
         return 0;
     }
+    const std::string takes = std::string(program) + " takes --count, --squares or --table";
+    if (argc < 2) {
+        return usageError("no count mode given: " + takes);
+    }
     const std::string flag = modeNotOnRanks(argc, argv);
     return usageError((flag.empty() ? std::string("writing a system") : flag) +
-                      " does not run over MPI (it is kelvorant-tiles'): " + program +
-                      " takes --count, --squares or --table");
+                      " does not run over MPI (it is kelvorant-tiles'): " + takes);
 }
 
 // Whether every rank succeeded; on rank 0 the messages of the ranks that failed.
