@@ -53,7 +53,8 @@ int usageError(const std::string& problem) {
     return usageErrorStatus;
 }
 
-// The count modes' lines of kelvorant-tiles' --help but --growth's.
+// The count modes' lines of kelvorant-tiles' --help but --growth's, in this
+// program's name.
 std::string countLines() {
     std::istringstream lines(countModeHelp());
     std::string text;
@@ -61,6 +62,10 @@ std::string countLines() {
     for (std::string line; std::getline(lines, line);) {
         if (line.starts_with("  --")) {
             inGrowth = line.starts_with("  --growth");
+        }
+        constexpr std::string_view oneProcess = "kelvorant-tiles --";
+        if (const std::size_t at = line.find(oneProcess); at != std::string::npos) {
+            line.replace(at, oneProcess.size() - 3, program);
         }
         if (!inGrowth) {
             text += line + "\n";
