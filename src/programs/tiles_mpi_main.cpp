@@ -42,14 +42,14 @@ void installRankOutOfMemoryStop() {
     std::set_new_handler([] { rankOutOfMemory(); });
 }
 
-void rankZeroError(const std::string& text) {
+void rankZeroMessage(const std::string& text) {
     if (rankNumber == 0) {
         writeToDescriptor(STDERR_FILENO, std::string(program) + ": " + text + "\n");
     }
 }
 
 int usageError(const std::string& problem) {
-    rankZeroError(problem + "\nTry '" + program + " --help'.");
+    rankZeroMessage(problem + "\nTry '" + program + " --help'.");
     return usageErrorStatus;
 }
 
@@ -89,6 +89,12 @@ std::string helpText() {
            countLines();
 }
 
+// The usage problem of a mode that does not run over MPI.
+std::string notOnRanks(const std::string& mode) {
+    return mode + " does not run over MPI (it is kelvorant-tiles'): " + program +
+           " takes --count, --squares or --table";
+}
+
 // The first flag of a mode that does not run over MPI, or empty.
 std::string modeNotOnRanks(int argc, char** argv) {
     for (int i = 1; i < argc && std::string_view(argv[i]) != "--"; ++i) {
@@ -126,13 +132,12 @@ int noCountMode(int argc, char** argv) {
         }
         return 0;
     }
-    const std::string takes = std::string(program) + " takes --count, --squares or --table";
     if (argc < 2) {
-        return usageError("no count mode given: " + takes);
+        return usageError(std::string("no count mode given: ") + program +
+                          " takes --count, --squares or --table");
     }
     const std::string flag = modeNotOnRanks(argc, argv);
-    return usageError((flag.empty() ? std::string("writing a system") : flag) +
-                      " does not run over MPI (it is kelvorant-tiles'): " + takes);
+    return usageError(notOnRanks(flag.empty() ? std::string("writing a system") : flag));
 }
 
 // Whether every rank succeeded; on rank 0 the messages of the ranks that failed.
@@ -168,16 +173,30 @@ bool countOnRanks(const CellCountPlan& plan, const CellCountOptions& options,
                                         "file the same on every machine?)"};
         return false;
     }
-    if (rankNumber == 0) {
-        writeToDescriptor(STDERR_FILENO, std::string(program) + ": " + width + ": " +
-                                             plural(plan.primeCount, "prime") + " on " +
-                                             plural(static_cast<std::size_t>(rankCount), "rank") +
-                                             " (" +
-                                             sharesText(plan.primeCount) + ")\n");
-    }
+    rankZeroMessage(width + ": " + plural(plan.primeCount, "prime") + " on " +
+                  plural(static_cast<std::size_t>(rankCount), "rank") + " (" +
+                  sharesText(plan.primeCount) + ")");
     std::uint64_t bytesSent = 0;
     *counts = runCellCountsOnRanks(plan, options, MPI_COMM_WORLD, &bytesSent);
     return true;
+}
+
+// The arguments of a count mode on every rank; false (on every rank, rank 0 having
+// written the usage error) when a rank's are not those of a count mode over MPI.
+bool parseOnRanks(int argc, char** argv, CountArguments* arguments) {
+    CountFault fault;
+    bool parsed = parseCountArguments(argc, argv, arguments, &fault);
+    if (parsed && arguments->mode == CountMode::growth) {
+        parsed = false;
+        fault.message = notOnRanks("--growth");
+    }
+    int mine = parsed ? 1 : 0;
+    int all = 0;
+    MPI_Allreduce(&mine, &all, 1, MPI_INT, MPI_MIN, MPI_COMM_WORLD);
+    if (all == 0) {
+        usageError(parsed ? "another rank's command line is not this one's" : fault.message);
+    }
+    return all == 1;
 }
 
 int runJob(int argc, char** argv) {
@@ -185,20 +204,10 @@ int runJob(int argc, char** argv) {
         return noCountMode(argc, argv);
     }
     CountArguments arguments;
+    if (!parseOnRanks(argc, argv, &arguments)) {
+        return usageErrorStatus;
+    }
     CountFault fault;
-    bool parsed = parseCountArguments(argc, argv, &arguments, &fault);
-    if (parsed && arguments.mode == CountMode::growth) {
-        parsed = false;
-        fault = {usageErrorStatus, "--growth does not run over MPI (it is kelvorant-tiles'): " +
-                                       std::string(program) + " takes --count, --squares or --table"};
-    }
-    int mine = parsed ? 1 : 0;
-    int all = 0;
-    MPI_Allreduce(&mine, &all, 1, MPI_INT, MPI_MIN, MPI_COMM_WORLD);
-    if (all == 0) {
-        return usageError(parsed ? "another rank's command line is not this one's"
-                                 : fault.message);
-    }
     CountSteps steps;
     steps.program = program;
     steps.writes = rankNumber == 0;
@@ -208,7 +217,7 @@ int runJob(int argc, char** argv) {
         return 0;
     }
     if (!fault.message.empty()) {
-        rankZeroError(fault.message);
+        rankZeroMessage(fault.message);
     }
     return fault.status;
 }
