@@ -264,6 +264,50 @@ TEST(CellTransferTest, ThreadsNeverChangeTheCounts) {
     }
 }
 
+// The residues of runs of the primes, each swept in batches of its own, put side by
+// side and combined are the counts, however the primes are cut and batched: the
+// runs of several processes give what one gives.
+TEST(CellTransferTest, ResiduesOfRunsOfPrimesCombineToTheCounts) {
+    struct Case {
+        std::string text;
+        int width;
+        int length;
+        std::vector<std::size_t> cuts;  // the runs: cuts[i] to cuts[i + 1] - 1
+        std::size_t primesPerSweep;
+    };
+    const Case cases[] = {
+        {monomerDimer, 6, 200, {0, 7, 14, 20}, 8},
+        {monomerDimer, 6, 200, {0, 0, 3, 20, 20}, 3},
+        {squares, 5, 400, {0, 1, 9, 16}, 5},
+        {"weight -2\n#\n\nweight 3\n##\n", 3, 150, {0, 5, 14}, 2},
+    };
+    for (const Case& c : cases) {
+        const TileSet set = tileSetOf(c.text, turned());
+        CellCountPlan plan;
+        std::string problem;
+        ASSERT_TRUE(planCellCounts(set.placements, c.width, false, c.length, {}, &plan, &problem))
+            << problem;
+        ASSERT_EQ(plan.primeCount, c.cuts.back()) << c.width << " x " << c.length;
+        const std::vector<mpz_class> expected = runCellCounts(plan, {});
+        plan.primesPerSweep = c.primesPerSweep;
+        const std::size_t terms = static_cast<std::size_t>(c.length) + 1;
+        std::vector<std::uint64_t> all(terms * plan.primeCount, 0);
+        for (std::size_t run = 0; run + 1 < c.cuts.size(); ++run) {
+            const std::size_t first = c.cuts[run];
+            const std::size_t last = c.cuts[run + 1];
+            std::vector<std::uint64_t> residues;
+            ASSERT_TRUE(runCellResidues(plan, first, last, {2, 0, 0, false, {}}, &residues));
+            ASSERT_EQ(residues.size(), terms * (last - first));
+            for (std::size_t n = 0; n < terms; ++n) {
+                for (std::size_t k = first; k < last; ++k) {
+                    all[n * plan.primeCount + k] = residues[n * (last - first) + k - first];
+                }
+            }
+        }
+        EXPECT_EQ(combineCellResidues(plan, all, 3), expected) << c.width << " x " << c.length;
+    }
+}
+
 TEST(CellTransferTest, PlansPastTheLimitsAreRefusedWithTheFigures) {
     const TileSet set = tileSetOf(monomerDimer, turned());
     CellCountPlan plan;

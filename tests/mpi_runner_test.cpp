@@ -2,13 +2,13 @@
 // single-process run, for every R, and a job in which one rank fails ends as a whole
 // with no results file.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <regex>
 #include <string>
 #include <vector>
 
+#include "support/mpi_launcher.h"
 #include "support/process.h"
 
 namespace {
@@ -18,22 +18,6 @@ std::filesystem::path mpiRunner() {
 }
 std::filesystem::path mpirun() {
     return KELVORANT_MPIRUN;
-}
-
-// mpirun's own options; as the superuser it refuses to start without the first.
-std::vector<std::string> launcher(int ranks) {
-    std::vector<std::string> arguments;
-    if (::geteuid() == 0) {
-        arguments.push_back("--allow-run-as-root");
-    }
-    arguments.insert(arguments.end(), {"--oversubscribe", "-np", std::to_string(ranks)});
-    return arguments;
-}
-
-std::vector<std::string> concat(std::vector<std::string> first,
-                                const std::vector<std::string>& second) {
-    first.insert(first.end(), second.begin(), second.end());
-    return first;
 }
 
 std::string withoutTime(const std::string& text) {

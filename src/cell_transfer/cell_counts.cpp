@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <new>
+#include <utility>
 
 #include "cell_transfer/cell_sweep.h"
 #include "cell_transfer/dense_sweep.h"
@@ -114,6 +115,7 @@ namespace {
 // thread each, rather than share each cell between the threads.
 constexpr std::size_t narrowSlots = std::size_t{1} << 14;
 
+// The primes to sweep, in batches of at most primesPerSweep, as even as that allows.
 struct Batches {
     const CellCountPlan& plan;
     const CellCountOptions& options;
@@ -122,13 +124,14 @@ struct Batches {
     std::size_t count() const {
         return (primes.size() + plan.primesPerSweep - 1) / plan.primesPerSweep;
     }
+    std::size_t start(std::size_t batch) const { return primes.size() * batch / count(); }
 };
 
 // Sweeps the batch of primes into the residues; false when stopped.
 bool sweepBatch(Batches& batches, std::size_t batch, std::size_t threads, bool reports) {
     const CellCountPlan& plan = batches.plan;
-    const std::size_t first = batch * plan.primesPerSweep;
-    const std::size_t last = std::min(batches.primes.size(), first + plan.primesPerSweep);
+    const std::size_t first = batches.start(batch);
+    const std::size_t last = batches.start(batch + 1);
     SweepRequest request;
     request.strip = &plan.strip;
     request.plan = &plan.frontiers;
@@ -188,18 +191,43 @@ bool sweepBatches(Batches& batches) {
 }  // namespace
 
 std::vector<mpz_class> runCellCounts(const CellCountPlan& plan, const CellCountOptions& options) {
-    const std::size_t terms = static_cast<std::size_t>(plan.length) + 1;
-    Batches batches{plan, options, largestPrimesBelow62Bits(plan.primeCount), {}};
-    batches.residues.assign(terms * batches.primes.size(), 0);
-    if (!sweepBatches(batches)) {
+    std::vector<std::uint64_t> residues;
+    if (!runCellResidues(plan, 0, plan.primeCount, options, &residues)) {
         return {};
     }
-    const CrtBasis crt = crtBasis(batches.primes);
+    return combineCellResidues(plan, residues, options.threads);
+}
+
+std::vector<std::uint64_t> cellCountPrimes(const CellCountPlan& plan) {
+    return largestPrimesBelow62Bits(plan.primeCount);
+}
+
+bool runCellResidues(const CellCountPlan& plan, std::size_t first, std::size_t last,
+                     const CellCountOptions& options, std::vector<std::uint64_t>* residues) {
+    const std::size_t terms = static_cast<std::size_t>(plan.length) + 1;
+    const std::vector<std::uint64_t> primes = cellCountPrimes(plan);
+    Batches batches{plan, options,
+                    {primes.begin() + static_cast<std::ptrdiff_t>(first),
+                     primes.begin() + static_cast<std::ptrdiff_t>(last)},
+                    {}};
+    batches.residues.assign(terms * batches.primes.size(), 0);
+    if (!batches.primes.empty() && !sweepBatches(batches)) {
+        return false;
+    }
+    *residues = std::move(batches.residues);
+    return true;
+}
+
+std::vector<mpz_class> combineCellResidues(const CellCountPlan& plan,
+                                           const std::vector<std::uint64_t>& residues,
+                                           std::size_t threads) {
+    const std::size_t terms = static_cast<std::size_t>(plan.length) + 1;
+    const CrtBasis crt = crtBasis(cellCountPrimes(plan));
     std::vector<mpz_class> counts(terms);
-    const std::size_t parts = std::clamp<std::size_t>(options.threads, 1, terms);
+    const std::size_t parts = std::clamp<std::size_t>(threads, 1, terms);
     runParts(parts, [&](std::size_t part) {
         for (std::size_t n = terms * part / parts; n < terms * (part + 1) / parts; ++n) {
-            counts[n] = signedCount(crt, &batches.residues[n * batches.primes.size()]);
+            counts[n] = signedCount(crt, &residues[n * plan.primeCount]);
         }
     });
     return counts;

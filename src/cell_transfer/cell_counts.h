@@ -65,5 +65,22 @@ bool planCellCounts(const std::vector<Placement>& placements, int width, bool cy
                     std::string* problem);
 
 // a(0) ... a(length) of the plan, exact; empty when options.stop was set. Throws
-// std::bad_alloc only, when the memory the plan counted on cannot be had.
+// std::bad_alloc only, when the memory the plan counted on cannot be had. The same as
+// combineCellResidues of runCellResidues over all the plan's primes.
 std::vector<mpz_class> runCellCounts(const CellCountPlan& plan, const CellCountOptions& options);
+
+// The plan's primes, plan.primeCount of them, in the order the residues take them.
+std::vector<std::uint64_t> cellCountPrimes(const CellCountPlan& plan);
+
+// The residues of a(0) ... a(length) modulo the plan's primes first to last - 1 (of
+// cellCountPrimes), swept in batches as even as primesPerSweep allows:
+// (*residues)[n · (last - first) + k - first]. False when options.stop was set.
+// first <= last <= plan.primeCount. Throws std::bad_alloc only.
+bool runCellResidues(const CellCountPlan& plan, std::size_t first, std::size_t last,
+                     const CellCountOptions& options, std::vector<std::uint64_t>* residues);
+
+// a(0) ... a(length) from the residues modulo every prime of the plan,
+// residues[n · plan.primeCount + k], by the signed CRT on `threads` threads.
+std::vector<mpz_class> combineCellResidues(const CellCountPlan& plan,
+                                           const std::vector<std::uint64_t>& residues,
+                                           std::size_t threads);

@@ -11,7 +11,7 @@
 namespace {
 
 // The messages of errorWrite begin with the single-process program's name.
-std::string withRank(int rank, const std::string& messages) {
+std::string withRank(const std::string& program, int rank, const std::string& messages) {
     std::istringstream lines(messages);
     std::string text;
     for (std::string line; std::getline(lines, line);) {
@@ -19,14 +19,15 @@ std::string withRank(int rank, const std::string& messages) {
         if (line.starts_with(ownName)) {
             line.erase(0, ownName.size());
         }
-        text += "kelvorant-mpi: rank " + std::to_string(rank) + ": " + line + "\n";
+        text += program + ": rank " + std::to_string(rank) + ": " + line + "\n";
     }
     return text;
 }
 
 }  // namespace
 
-bool allRanksSucceeded(bool succeeded, const std::string& messages, MPI_Comm communicator) {
+bool allRanksSucceeded(bool succeeded, const std::string& messages, MPI_Comm communicator,
+                       const std::string& program) {
     int rank = 0;
     int ranks = 1;
     MPI_Comm_rank(communicator, &rank);
@@ -56,7 +57,7 @@ bool allRanksSucceeded(bool succeeded, const std::string& messages, MPI_Comm com
             std::string text = gathered.substr(static_cast<std::size_t>(offsets[index]),
                                                static_cast<std::size_t>(lengths[index]));
             if (lengths[index] > 0) {
-                writeToDescriptor(STDERR_FILENO, withRank(source, text));
+                writeToDescriptor(STDERR_FILENO, withRank(program, source, text));
             }
         }
     }

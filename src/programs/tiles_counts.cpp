@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <optional>
 #include <vector>
 
 #include "output/output_file.h"
@@ -52,33 +53,63 @@ RectangleRequest requestOf(const CountArguments& a) {
     return request;
 }
 
-// The counts of the layout, the figures of the widest sweep on the standard error
-// before anything is computed and a progress line on a terminal while it runs.
-bool countLayout(const CountArguments& a, const TileSet& set, const RectangleRequest& request,
-                 const RectangleLayout& layout, WidthCounts* counts, CountFault* fault) {
+// The counts of the layout by the steps: where this process writes, the figures of
+// the widest sweep on the standard error before anything is computed and a progress
+// line on a terminal while it runs.
+bool countLayout(const CountArguments& a, const CountSteps& steps, const TileSet& set,
+                 const RectangleRequest& request, const RectangleLayout& layout,
+                 WidthCounts* counts, CountFault* fault) {
     RectangleCountOptions options;
     options.cells.threads = a.threads;
     options.cells.maxFrontiers = a.maxFrontiers;
     ProgressLine line;
-    options.planned = [&](const CellCountPlan& widest) {
-        std::cerr << program << ": " << a.tilePath << ", " << planFigures(widest) << "\n";
-        line = startProgress(STDERR_FILENO);
-    };
-    options.progress = [&](int width, const CellProgress& p) {
-        const std::string label =
-            "width " + std::to_string(width) + ", column " +
-            std::to_string(p.cell / static_cast<std::size_t>(width) + 1) + ", primes " +
-            std::to_string(p.primesDone) + " of " + std::to_string(p.primes) + " done, cell";
-        updateProgress(line, static_cast<std::int32_t>(p.cell),
-                       static_cast<std::int32_t>(p.cells), ProgressClock::now(), label);
-    };
-    std::string problem;
-    if (!countRectangles(set.placements, request, layout, options, counts, &problem)) {
-        *fault = {countFaultStatus, a.tilePath + ": " + problem};
-        return false;
+    if (steps.writes) {
+        options.planned = [&](const CellCountPlan& widest) {
+            std::cerr << steps.program << ": " << a.tilePath << ", " << planFigures(widest)
+                      << "\n";
+            line = startProgress(STDERR_FILENO);
+        };
+        options.progress = [&](int width, const CellProgress& p) {
+            const std::string label =
+                "width " + std::to_string(width) + ", column " +
+                std::to_string(p.cell / static_cast<std::size_t>(width) + 1) + ", primes " +
+                std::to_string(p.primesDone) + " of " + std::to_string(p.primes) +
+                " done, cell";
+            updateProgress(line, static_cast<std::int32_t>(p.cell),
+                           static_cast<std::int32_t>(p.cells), ProgressClock::now(), label);
+        };
     }
+    // A step's own fault is kept as it is; the library's problems name the tile file.
+    std::optional<CountFault> stepFault;
+    if (steps.agree) {
+        options.agree = [&](bool planned, const std::string& problem) {
+            CountFault mine{countFaultStatus, planned ? "" : a.tilePath + ": " + problem};
+            if (steps.agree(planned, &mine)) {
+                return true;
+            }
+            stepFault = mine;
+            return false;
+        };
+    }
+    if (steps.count) {
+        options.sweep = [&](const CellCountPlan& plan, const CellCountOptions& cells,
+                            std::vector<mpz_class>* swept, std::string*) {
+            CountFault mine;
+            if (steps.count(plan, cells, swept, &mine)) {
+                return true;
+            }
+            stepFault = mine;
+            return false;
+        };
+    }
+    std::string problem;
+    const bool counted = countRectangles(set.placements, request, layout, options, counts,
+                                         &problem);
     clearProgress(line);
-    return true;
+    if (!counted) {
+        *fault = stepFault ? *stepFault : CountFault{countFaultStatus, a.tilePath + ": " + problem};
+    }
+    return counted;
 }
 
 // The text into the b-file (through the output writer: a temporary file and a rename,
@@ -118,22 +149,31 @@ bool readSet(const CountArguments& a, TileSet* set, CountFault* fault) {
 }
 
 bool runCounts(const CountArguments& a, CountFault* fault) {
-    TileSet set;
-    if (!readSet(a, &set, fault)) {
-        return false;
+    if (a.mode != CountMode::growth) {
+        return runCountSteps(a, CountSteps(), fault);
     }
-    if (a.mode == CountMode::growth) {
-        std::string text;
-        return growthText(a, set, &text, fault) && writeCounts(a, text, fault);
+    TileSet set;
+    std::string text;
+    return readSet(a, &set, fault) && growthText(a, set, &text, fault) &&
+           writeCounts(a, text, fault);
+}
+
+}  // namespace
+
+bool runCountSteps(const CountArguments& a, const CountSteps& steps, CountFault* fault) {
+    TileSet set;
+    const bool read = readSet(a, &set, fault);
+    if (!(steps.agree ? steps.agree(read, fault) : read)) {
+        return false;
     }
     const RectangleRequest request = requestOf(a);
     const RectangleLayout layout = rectangleLayout(request, set.placements);
     WidthCounts counts;
-    return countLayout(a, set, request, layout, &counts, fault) &&
-           writeCounts(a, rectangleLines(request, layout, counts), fault);
+    if (!countLayout(a, steps, set, request, layout, &counts, fault)) {
+        return false;
+    }
+    return !steps.writes || writeCounts(a, rectangleLines(request, layout, counts), fault);
 }
-
-}  // namespace
 
 bool isCountMode(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {

@@ -2,7 +2,14 @@
 // rectangles (in the b-file form "n a(n)") computed cell by cell, with no system.
 #pragma once
 
+#include <gmpxx.h>
+
+#include <functional>
 #include <string>
+#include <vector>
+
+#include "cell_transfer/cell_counts.h"
+#include "programs/tiles_count_arguments.h"
 
 // Whether the command line asks for a count mode (--count, --squares or --table).
 bool isCountMode(int argc, char** argv);
@@ -14,3 +21,23 @@ int runCountMode(int argc, char** argv);
 
 // The lines of --help that describe the count modes.
 std::string countModeHelp();
+
+// The steps of a count run that a run over several processes takes its own way; the
+// defaults are the one process's.
+struct CountSteps {
+    std::string program = "kelvorant-tiles";  // the name the figures line begins with
+    bool writes = true;  // whether this process prints the figures and writes the counts
+    // Called once the set is read and once each width is planned, `succeeded` telling
+    // whether this process got there: whether every process did. False ends the run
+    // with *fault (an empty message: the failure has been reported). Null: `succeeded`.
+    std::function<bool(bool succeeded, CountFault* fault)> agree;
+    // a(0) ... a(length) of a planned width (where `writes`); false with *fault. Null:
+    // runCellCounts.
+    std::function<bool(const CellCountPlan& plan, const CellCountOptions& options,
+                       std::vector<mpz_class>* counts, CountFault* fault)>
+        count;
+};
+
+// Reads the set and writes the counts of a --count, --squares or --table command line
+// by the steps; false with *fault.
+bool runCountSteps(const CountArguments& arguments, const CountSteps& steps, CountFault* fault);

@@ -57,8 +57,30 @@ bool planSweep(const std::vector<Placement>& placements, const RectangleRequest&
                std::string* problem) {
     CellCountOptions cells = options.cells;
     cells.progress = {};
-    return planCellCounts(placements, sweep.width, request.cylinder, sweep.length, cells, plan,
-                          problem);
+    const bool planned = planCellCounts(placements, sweep.width, request.cylinder,
+                                        sweep.length, cells, plan, problem);
+    if (!options.agree) {
+        return planned;
+    }
+    if (options.agree(planned, planned ? std::string() : *problem)) {
+        return true;
+    }
+    problem->clear();  // reported by the process that failed
+    return false;
+}
+
+bool sweepWidth(const CellCountPlan& plan, const CellCountOptions& cells,
+                const RectangleCountOptions& options, std::vector<mpz_class>* counts,
+                std::string* problem) {
+    if (options.sweep) {
+        return options.sweep(plan, cells, counts, problem);
+    }
+    *counts = runCellCounts(plan, cells);
+    if (counts->empty()) {
+        *problem = "stopped";
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -130,9 +152,8 @@ bool countRectangles(const std::vector<Placement>& placements, const RectangleRe
                 options.progress(sweep.width, p);
             };
         }
-        std::vector<mpz_class> swept = runCellCounts(isWidest ? widest : narrower, cells);
-        if (swept.empty()) {
-            *problem = "stopped";
+        std::vector<mpz_class> swept;
+        if (!sweepWidth(isWidest ? widest : narrower, cells, options, &swept, problem)) {
             return false;
         }
         (*counts)[static_cast<std::size_t>(sweep.width)] = std::move(swept);

@@ -67,6 +67,16 @@ struct RectangleCountOptions {
     std::function<void(const CellCountPlan& widest)> planned;
     // Told, on the calling thread, where the sweep of the width is.
     std::function<void(int width, const CellProgress& progress)> progress;
+    // Where several processes share the run: told whether this process planned a
+    // width (with its problem when not), it returns whether every process did. False
+    // ends the run with an empty problem: the failure has been reported. Null: the
+    // plan's own outcome.
+    std::function<bool(bool planned, const std::string& problem)> agree;
+    // Sweeps a planned width in place of runCellCounts: a(0) ... a(length), or false
+    // with the problem (empty: it has been reported). Null: runCellCounts.
+    std::function<bool(const CellCountPlan& plan, const CellCountOptions& cells,
+                       std::vector<mpz_class>* counts, std::string* problem)>
+        sweep;
 };
 
 // (*counts)[w][n] = a(n) of the w × n rectangle (or cylinder), for the layout's

@@ -1,0 +1,97 @@
+#include "mpi_runner/cell_count_shares.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr int residuesTag = 72;
+
+// The most residues in one message (MPI counts in int).
+constexpr std::size_t largestMessage = std::size_t{1} << 28;
+
+void sendResidues(const std::vector<std::uint64_t>& residues, MPI_Comm communicator,
+                  std::uint64_t* bytesSent) {
+    for (std::size_t at = 0; at < residues.size(); at += largestMessage) {
+        const std::size_t count = std::min(largestMessage, residues.size() - at);
+        MPI_Send(residues.data() + at, static_cast<int>(count), MPI_UINT64_T, 0, residuesTag,
+                 communicator);
+        *bytesSent += count * sizeof(std::uint64_t);
+    }
+}
+
+std::vector<std::uint64_t> receiveResidues(std::size_t count, int source, MPI_Comm communicator) {
+    std::vector<std::uint64_t> residues(count);
+    for (std::size_t at = 0; at < count; at += largestMessage) {
+        MPI_Recv(residues.data() + at, static_cast<int>(std::min(largestMessage, count - at)),
+                 MPI_UINT64_T, source, residuesTag, communicator, MPI_STATUS_IGNORE);
+    }
+    return residues;
+}
+
+// A share's residues, share[n · primes of the share + k], into all[n · primeCount + first + k].
+void placeShare(const std::vector<std::uint64_t>& share, PrimeShare range, std::size_t primeCount,
+                std::vector<std::uint64_t>* all) {
+    const std::size_t width = range.last - range.first;
+    for (std::size_t n = 0; width != 0 && n < share.size() / width; ++n) {
+        std::copy_n(share.begin() + static_cast<std::ptrdiff_t>(n * width), width,
+                    all->begin() + static_cast<std::ptrdiff_t>(n * primeCount + range.first));
+    }
+}
+
+}  // namespace
+
+PrimeShare cellPrimesOfRank(std::size_t primeCount, int rank, int ranks) {
+    const auto r = static_cast<std::size_t>(rank);
+    const auto count = static_cast<std::size_t>(ranks);
+    const std::size_t base = primeCount / count;
+    const std::size_t extra = primeCount % count;
+    const std::size_t first = r * base + std::min(r, extra);
+    return {first, first + base + (r < extra ? 1 : 0)};
+}
+
+std::uint64_t cellPlanDigest(const CellCountPlan& plan) {
+    std::uint64_t hash = 14695981039346656037ull;  // FNV-1a
+    auto mix = [&hash](std::uint64_t value) {
+        for (int byte = 0; byte < 8; ++byte) {
+            hash = (hash ^ ((value >> (8 * byte)) & 0xff)) * 1099511628211ull;
+        }
+    };
+    mix(static_cast<std::uint64_t>(plan.strip.width));
+    mix(plan.strip.cylinder ? 1 : 0);
+    for (const std::vector<CellMove>& row : plan.strip.movesByRow) {
+        mix(row.size());
+        for (const CellMove& move : row) {
+            mix(move.mask);
+            mix(static_cast<std::uint64_t>(move.weight));
+        }
+    }
+    mix(plan.frontiers.total);
+    mix(static_cast<std::uint64_t>(plan.length));
+    mix(plan.primeCount);
+    return hash;
+}
+
+std::vector<mpz_class> runCellCountsOnRanks(const CellCountPlan& plan,
+                                            const CellCountOptions& options,
+                                            MPI_Comm communicator, std::uint64_t* bytesSent) {
+    int rank = 0;
+    int ranks = 1;
+    MPI_Comm_rank(communicator, &rank);
+    MPI_Comm_size(communicator, &ranks);
+    const PrimeShare mine = cellPrimesOfRank(plan.primeCount, rank, ranks);
+    std::vector<std::uint64_t> residues;
+    runCellResidues(plan, mine.first, mine.last, options, &residues);
+    if (rank != 0) {
+        sendResidues(residues, communicator, bytesSent);
+        return {};
+    }
+    const std::size_t terms = static_cast<std::size_t>(plan.length) + 1;
+    std::vector<std::uint64_t> all(terms * plan.primeCount, 0);
+    placeShare(residues, mine, plan.primeCount, &all);
+    for (int source = 1; source < ranks; ++source) {
+        const PrimeShare theirs = cellPrimesOfRank(plan.primeCount, source, ranks);
+        placeShare(receiveResidues(terms * (theirs.last - theirs.first), source, communicator),
+                   theirs, plan.primeCount, &all);
+    }
+    return combineCellResidues(plan, all, options.threads);
+}
