@@ -4,7 +4,8 @@
 
 #include <string>
 
-// Whether the command line asks for a count mode (--count, --squares or --table).
+// Whether the command line asks for a count mode (--count, --squares, --table, --growth
+// or --entropy).
 bool isCountMode(int argc, char** argv);
 
 // Runs the count mode of the command line and returns the exit status: 0 done, 1 a
