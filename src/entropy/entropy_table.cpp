@@ -39,8 +39,9 @@ bool growthOf(const std::vector<Placement>& placements, int width, bool cylinder
         growth->absence = "no tiling";
         return true;
     }
-    *problem = (cylinder ? "cylinder of circumference " : "strip of width ") +
-               std::to_string(width) + ": " + why;
+    std::string where = cylinder ? "cylinder of circumference " : "strip of width ";
+    where += std::to_string(width);
+    *problem = where + ": " + why;
     return false;
 }
 
@@ -54,7 +55,6 @@ bool fillRows(const std::vector<Placement>& placements, int maxWidth,
         for (const bool cylinder : {false, true}) {
             WidthGrowth& g = cylinder ? row.cylinder : row.strip;
             if (cylinder && w < table->cylinderFrom) {
-                g.absence = "-";
                 continue;
             }
             if (stoppedWith(options.stop, problem)) {

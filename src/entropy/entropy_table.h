@@ -53,7 +53,7 @@ struct WidthGrowth {
     double low = 0;        // low <= λ_W <= high
     double high = 0;
     std::size_t frontiers = 0;
-    std::string absence;  // when not present
+    std::string absence;  // when not present: "no tiling", or empty below the cylinders
 };
 
 struct EntropyRow {

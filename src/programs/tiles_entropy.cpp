@@ -47,7 +47,7 @@ std::string padded(std::string text, std::size_t width) {
 // The digits both ends of λ share, or the interval when they share none.
 std::string lambdaCell(const WidthGrowth& g) {
     if (!g.present) {
-        return g.absence;
+        return g.absence.empty() ? std::string("-") : g.absence;
     }
     const std::string certain =
         sharedDigits(decimalBelow(g.low, provenDigits), decimalAbove(g.high, provenDigits));
