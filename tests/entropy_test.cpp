@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cmath>
 #include <regex>
+#include <sstream>
 
 #include "entropy/entropy_table.h"
 #include "support/process.h"
@@ -337,6 +338,36 @@ TEST(EntropyTest, TheSvgIsWrittenWholeOrNotAtAll) {
     EXPECT_EQ(noFolder.exitStatus, 1);
     EXPECT_NE(noFolder.errors.find("none/figure.svg: cannot be written"), std::string::npos)
         << noFolder.errors;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(EntropyTest, TheReadmeShowsWhatTheEntropyModePrints) {
+    const std::string command = "kelvorant-tiles --entropy 12 monomer-dimers.txt | grep Entropy";
+    const std::string readme =
+        readFile(std::filesystem::path(KELVORANT_EXAMPLES_DIR).parent_path() / "README.md");
+    const std::size_t at = readme.find("    $ " + command + "\n");
+    ASSERT_NE(at, std::string::npos);
+    std::istringstream rest(readme.substr(readme.find('\n', at) + 1));
+    std::string shown;
+    for (std::string line; std::getline(rest, line) && line.starts_with("    ");) {
+        shown += line.substr(4) + "\n";
+    }
+    ProcessOptions options;
+    options.workingDirectory = std::filesystem::path(KELVORANT_EXAMPLES_DIR) / "tiles";
+    const ProcessResult run =
+        runExecutable(tilesGenerator(), "", options, {"--entropy", "12", "monomer-dimers.txt"});
+    ASSERT_EQ(run.exitStatus, 0) << run.errors;
+    std::istringstream lines(run.output);
+    std::string printed;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.find("Entropy") != std::string::npos) {
+            printed += line + "\n";
+        }
+    }
+    EXPECT_EQ(shown, printed);
 }
 
 }  // namespace

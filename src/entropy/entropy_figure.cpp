@@ -39,9 +39,10 @@ std::string number(double x) {
     return text;
 }
 
-std::string label(double x) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.6g", x);
+// x to `digits` significant digits: 6 on the axes, 12 in the legend.
+std::string label(double x, int digits = 6) {
+    char text[40];
+    std::snprintf(text, sizeof text, "%.*g", digits, x);
     return text;
 }
 
@@ -162,9 +163,9 @@ std::string legend(const Plot& plot, const EntropyTable& table) {
     for (const Series& s : plot.series) {
         entries.push_back({s.name, s.colour});
     }
-    entries.push_back({"lower bound " + label(table.bound.value), "#000"});
+    entries.push_back({"lower bound " + label(table.bound.value, 12), "#000"});
     if (table.estimate.present) {
-        entries.push_back({"estimate " + label(table.estimate.value), "#8e44ad"});
+        entries.push_back({"estimate " + label(table.estimate.value, 12), "#8e44ad"});
     }
     std::string svg;
     double y = top + 10;

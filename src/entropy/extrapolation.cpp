@@ -40,13 +40,14 @@ Candidate lastOfSequence(const std::vector<double>& x) {
             std::max(std::fabs(x[n - 1] - x[n - 2]), std::fabs(x[n - 2] - x[n - 3])), 0, 0};
 }
 
-// The largest uncertainty of the figures from index `from` on: the floor of an error.
+// The floor of an apparent error: four times the largest uncertainty of the figures
+// from index `from` on, what the extrapolations' few steps may make of the rounding.
 double largestUncertainty(const std::vector<WidthFigure>& f, std::size_t from) {
     double largest = 0;
     for (std::size_t i = from; i < f.size(); ++i) {
         largest = std::max(largest, f[i].uncertainty);
     }
-    return largest;
+    return 4 * largest;
 }
 
 // Aitken's Δ² twice (once, or none, when the run is short) over the longest run of

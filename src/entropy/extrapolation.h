@@ -13,6 +13,8 @@
 //   apparent error is the larger of the last two changes as points are added. The
 //   parity of the smaller apparent error is kept, its error widened to cover the other
 //   parity's estimate where the two disagree beyond their errors.
+// No apparent error is smaller than four times the largest half-width of the
+// certified figures it uses.
 #pragma once
 
 #include <string>

@@ -86,7 +86,7 @@ std::string tableLine(const EntropyTable& t, std::size_t i) {
 }
 
 std::string tableText(const CountArguments& a, const EntropyTable& t) {
-    std::string text = "Entropy per cell of " + a.tilePath + ": strips of width 1 to " +
+    std::string text = "Growth rates of " + a.tilePath + ": strips of width 1 to " +
                        std::to_string(a.width) + ", cylinders of circumference " +
                        std::to_string(t.cylinderFrom) + " up\n";
     text += padded("W", 4) + padded("strip λ_W", 20) + padded("log(λ)/W", 17) +
