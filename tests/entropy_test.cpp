@@ -27,10 +27,10 @@ EntropyTable tableOf(const std::string& text, int maxWidth, const TileFlags& fla
     EntropyOptions options;
     options.threads = threads;
     EntropyTable table;
-    std::string problem;
+    EntropyFault fault;
     EXPECT_TRUE(computeEntropyTable(tileSetOf(text, flags).placements, maxWidth, options, &table,
-                                    &problem))
-        << problem;
+                                    &fault))
+        << fault.problem;
     return table;
 }
 
@@ -216,23 +216,30 @@ TEST(EntropyTest, RefusalsNameWhatIsWrong) {
         std::string text;
         int maxWidth;
         bool stop;
+        std::uint64_t maxFrontiers;
+        EntropyFaultKind kind;
         const char* named;
     };
     const Case cases[] = {
-        {"weight -1\n##\n\n#\n#\n", 4, false, "every weight positive"},
-        {"weight 0\n#\n\n##\n", 4, false, "every weight positive"},
-        {"##\n##\n", 1, false, "no strip of width 1 to 1 has a tiling"},
-        {dominoes, 4, true, "stopped"},
+        {"weight -1\n##\n\n#\n#\n", 4, false, 0, EntropyFaultKind::tileSet,
+         "every weight positive"},
+        {"weight 0\n#\n\n##\n", 4, false, 0, EntropyFaultKind::tileSet, "every weight positive"},
+        {"##\n##\n", 1, false, 0, EntropyFaultKind::tileSet,
+         "no strip of width 1 to 1 has a tiling"},
+        {dominoes, 4, true, 0, EntropyFaultKind::stopped, "stopped"},
+        {monomerDimers, 8, false, 20, EntropyFaultKind::limits, "strip of width 3: more than 20 frontiers"},
     };
     for (const Case& c : cases) {
         const std::atomic<bool> stop{true};
         EntropyOptions options;
         options.stop = c.stop ? &stop : nullptr;
+        options.maxFrontiers = c.maxFrontiers;
         EntropyTable table;
-        std::string problem;
+        EntropyFault fault;
         EXPECT_FALSE(computeEntropyTable(tileSetOf(c.text).placements, c.maxWidth, options,
-                                         &table, &problem));
-        EXPECT_NE(problem.find(c.named), std::string::npos) << problem;
+                                         &table, &fault));
+        EXPECT_EQ(fault.kind, c.kind) << fault.problem;
+        EXPECT_NE(fault.problem.find(c.named), std::string::npos) << fault.problem;
     }
 }
 

@@ -8,21 +8,22 @@
 
 namespace {
 
-bool positiveWeights(const std::vector<Placement>& placements, std::string* problem) {
+bool positiveWeights(const std::vector<Placement>& placements, EntropyFault* fault) {
     for (const Placement& p : placements) {
         if (p.weight <= 0) {
-            *problem = "the entropy needs every weight positive, and tile " +
-                       std::to_string(p.firstTile + 1) + " gives weight " +
-                       std::to_string(p.weight);
+            *fault = {EntropyFaultKind::tileSet,
+                      "the entropy needs every weight positive, and a placement of tile " +
+                          std::to_string(p.firstTile + 1) + " has weight " +
+                          std::to_string(p.weight)};
             return false;
         }
     }
     return true;
 }
 
-// One growth rate; false with *problem on a fault other than "no tiling".
+// One growth rate; false with *fault on a fault other than "no tiling".
 bool growthOf(const std::vector<Placement>& placements, int width, bool cylinder,
-              const EntropyOptions& options, WidthGrowth* growth, std::string* problem) {
+              const EntropyOptions& options, WidthGrowth* growth, EntropyFault* fault) {
     StripGrowthOptions o;
     o.threads = options.threads;
     o.maxFrontiers = options.maxFrontiers;
@@ -41,12 +42,16 @@ bool growthOf(const std::vector<Placement>& placements, int width, bool cylinder
     }
     std::string where = cylinder ? "cylinder of circumference " : "strip of width ";
     where += std::to_string(width);
-    *problem = where + ": " + why;
+    const std::string named = "width " + std::to_string(width) + ": ";
+    if (why.starts_with(named)) {
+        why.erase(0, named.size());  // the width is named once
+    }
+    *fault = {EntropyFaultKind::limits, where + ": " + why};
     return false;
 }
 
 bool fillRows(const std::vector<Placement>& placements, int maxWidth,
-              const EntropyOptions& options, EntropyTable* table, std::string* problem) {
+              const EntropyOptions& options, EntropyTable* table, EntropyFault* fault) {
     const int total = maxWidth + std::max(0, maxWidth - table->cylinderFrom + 1);
     int done = 0;
     for (int w = 1; w <= maxWidth; ++w) {
@@ -57,13 +62,14 @@ bool fillRows(const std::vector<Placement>& placements, int maxWidth,
             if (cylinder && w < table->cylinderFrom) {
                 continue;
             }
-            if (stoppedWith(options.stop, problem)) {
+            if (stoppedWith(options.stop, &fault->problem)) {
+                fault->kind = EntropyFaultKind::stopped;
                 return false;
             }
             if (options.progress) {
                 options.progress(w, cylinder, done, total);
             }
-            if (!growthOf(placements, w, cylinder, options, &g, problem)) {
+            if (!growthOf(placements, w, cylinder, options, &g, fault)) {
                 return false;
             }
             ++done;
@@ -131,20 +137,21 @@ int firstCylinder(const std::vector<Placement>& placements) {
 
 bool computeEntropyTable(const std::vector<Placement>& placements, int maxWidth,
                          const EntropyOptions& options, EntropyTable* table,
-                         std::string* problem) {
+                         EntropyFault* fault) {
     *table = EntropyTable();
-    if (!positiveWeights(placements, problem)) {
+    if (!positiveWeights(placements, fault)) {
         return false;
     }
     table->cylinderFrom = firstCylinder(placements);
     table->symmetry = widthTransferSymmetry(placements);
-    if (!fillRows(placements, maxWidth, options, table, problem)) {
+    if (!fillRows(placements, maxWidth, options, table, fault)) {
         return false;
     }
     table->bound = boundOf(*table);
     if (!table->bound.present) {
-        *problem = "no strip of width 1 to " + std::to_string(maxWidth) +
-                   " has a tiling of positive length, so no entropy";
+        *fault = {EntropyFaultKind::tileSet, "no strip of width 1 to " +
+                                                 std::to_string(maxWidth) +
+                                                 " has a tiling of positive length, so no entropy"};
         return false;
     }
     table->estimate = estimateOf(*table);

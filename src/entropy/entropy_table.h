@@ -20,7 +20,8 @@
 // quotients are taken in ball arithmetic and rounded down: the bound is proven.
 //
 //   EntropyTable table;
-//   if (computeEntropyTable(set.placements, 12, {}, &table, &problem)) {
+//   EntropyFault fault;
+//   if (computeEntropyTable(set.placements, 12, {}, &table, &fault)) {
 //       table.bound.value;     // h >= this
 //       table.estimate.value;  // h ≈ this ± table.estimate.error
 //   }
@@ -84,15 +85,24 @@ struct EntropyTable {
 // two placements or positions give one cell set.
 int firstCylinder(const std::vector<Placement>& placements);
 
+enum class EntropyFaultKind {
+    tileSet,  // a weight not positive, or no strip of the table with a tiling
+    limits,   // a width past the frontiers' limits (the message names it)
+    stopped,  // *options.stop was set: "the computation was stopped"
+};
+
+struct EntropyFault {
+    EntropyFaultKind kind = EntropyFaultKind::tileSet;
+    std::string problem;
+};
+
 // The table for widths 1 to maxWidth (1 to 64): each strip, each cylinder from
 // firstCylinder on, the bound and the estimate. A strip or cylinder with no tiling of
-// positive length is a row without that growth rate. False with *problem when a
-// weight is not positive, when no strip of the table has a tiling, when a width
-// passes the limits (naming it), or when *options.stop was set ("the computation was
-// stopped"). The figures are the same for every number of threads.
+// positive length is a row without that growth rate. False with *fault. The figures
+// are the same for every number of threads.
 bool computeEntropyTable(const std::vector<Placement>& placements, int maxWidth,
                          const EntropyOptions& options, EntropyTable* table,
-                         std::string* problem);
+                         EntropyFault* fault);
 
 // log(λ_W)/W of a growth rate present, rounded outward.
 RealInterval perCellOf(const WidthGrowth& growth, int width);

@@ -185,12 +185,12 @@ bool entropyText(const CountArguments& a, const TileSet& set, std::string* text,
                  std::string* svg, CountFault* fault) {
     ProgressLine line = startProgress(STDERR_FILENO);
     EntropyTable table;
-    std::string problem;
+    EntropyFault problem;
     const bool computed =
         computeEntropyTable(set.placements, a.width, optionsOf(a, &line), &table, &problem);
     clearProgress(line);
     if (!computed) {
-        *fault = {countFaultStatus, a.tilePath + ": " + problem};
+        *fault = {countFaultStatus, a.tilePath + ": " + problem.problem};
         return false;
     }
     *text = tableText(a, table) + growthLines(table) + boundLines(table) + estimateLines(table);
