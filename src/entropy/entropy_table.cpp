@@ -165,3 +165,15 @@ RealInterval perCellOf(const WidthGrowth& growth, int width) {
 RealInterval stepOf(const WidthGrowth& growth, const WidthGrowth& narrower) {
     return logRatioPerDivisor(growth.low, growth.high, narrower.low, narrower.high, 1);
 }
+
+std::string signedDecimal(double x, bool up, int digits) {
+    if (x == 0) {
+        return "0";
+    }
+    if (x > 0) {
+        return up ? decimalAbove(x, digits) : decimalBelow(x, digits);
+    }
+    std::string text = "-";
+    text += up ? decimalBelow(-x, digits) : decimalAbove(-x, digits);
+    return text;
+}

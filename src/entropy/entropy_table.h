@@ -109,3 +109,7 @@ RealInterval perCellOf(const WidthGrowth& growth, int width);
 
 // log(λ_W/λ_{W-1}) of two growth rates present, rounded outward.
 RealInterval stepOf(const WidthGrowth& growth, const WidthGrowth& narrower);
+
+// x in decimal with `digits` significant digits rounded down (up), exactly, with its
+// sign: "0" for 0. The bound's text: signedDecimal(bound.value, false, 17).
+std::string signedDecimal(double x, bool up, int digits);

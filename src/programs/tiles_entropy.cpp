@@ -15,19 +15,6 @@ namespace {
 // The significant digits of a proven end.
 constexpr int provenDigits = 17;
 
-// x rounded down (up) to the proven digits, with its sign.
-std::string signedDecimal(double x, bool up) {
-    if (x == 0) {
-        return "0";
-    }
-    if (x < 0) {
-        std::string text = "-";
-        text += up ? decimalBelow(-x, provenDigits) : decimalAbove(-x, provenDigits);
-        return text;
-    }
-    return up ? decimalAbove(x, provenDigits) : decimalBelow(x, provenDigits);
-}
-
 std::string fixed(double x, int decimals) {
     char text[64];
     std::snprintf(text, sizeof text, "%.*f", decimals, x);
@@ -129,7 +116,7 @@ std::string boundLines(const EntropyTable& t) {
     return std::string("Width transfer: ") +
            (t.symmetry.symmetric ? "symmetric, " : "not known to be symmetric, ") +
            t.symmetry.reason + "\n" + "Entropy lower bound: " +
-           signedDecimal(t.bound.value, false) + "\n" + "Lower bound from: " + boundSource(t) +
+           signedDecimal(t.bound.value, false, provenDigits) + "\n" + "Lower bound from: " + boundSource(t) +
            "\n" + "Growth per cell lower bound: " + decimalBelow(perCell.low, provenDigits) +
            "\n";
 }
