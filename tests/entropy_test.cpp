@@ -28,8 +28,8 @@ EntropyTable tableOf(const std::string& text, int maxWidth, const TileFlags& fla
     options.threads = threads;
     EntropyTable table;
     EntropyFault fault;
-    EXPECT_TRUE(computeEntropyTable(tileSetOf(text, flags).placements, maxWidth, options, &table,
-                                    &fault))
+    EXPECT_TRUE(
+        computeEntropyTable(tileSetOf(text, flags).placements, maxWidth, options, &table, &fault))
         << fault.problem;
     return table;
 }
@@ -227,7 +227,8 @@ TEST(EntropyTest, RefusalsNameWhatIsWrong) {
         {"##\n##\n", 1, false, 0, EntropyFaultKind::tileSet,
          "no strip of width 1 to 1 has a tiling"},
         {dominoes, 4, true, 0, EntropyFaultKind::stopped, "stopped"},
-        {monomerDimers, 8, false, 20, EntropyFaultKind::limits, "strip of width 3: more than 20 frontiers"},
+        {monomerDimers, 8, false, 20, EntropyFaultKind::limits,
+         "strip of width 3: more than 20 frontiers"},
     };
     for (const Case& c : cases) {
         const std::atomic<bool> stop{true};
@@ -236,8 +237,8 @@ TEST(EntropyTest, RefusalsNameWhatIsWrong) {
         options.maxFrontiers = c.maxFrontiers;
         EntropyTable table;
         EntropyFault fault;
-        EXPECT_FALSE(computeEntropyTable(tileSetOf(c.text).placements, c.maxWidth, options,
-                                         &table, &fault));
+        EXPECT_FALSE(
+            computeEntropyTable(tileSetOf(c.text).placements, c.maxWidth, options, &table, &fault));
         EXPECT_EQ(fault.kind, c.kind) << fault.problem;
         EXPECT_NE(fault.problem.find(c.named), std::string::npos) << fault.problem;
     }
@@ -249,8 +250,8 @@ TEST(EntropyTest, CylindersStartWhereNoTileMeetsItself) {
         bool turn;
         int first;
     };
-    const Case cases[] = {{"#\n", false, 1}, {dominoes, false, 3}, {"###\n", true, 5},
-                          {"##\n", false, 1}};
+    const Case cases[] = {
+        {"#\n", false, 1}, {dominoes, false, 3}, {"###\n", true, 5}, {"##\n", false, 1}};
     for (const Case& c : cases) {
         TileFlags flags;
         flags.turn = c.turn;
@@ -271,14 +272,15 @@ TEST(EntropyTest, TheEntropyModeAsAUserRunsIt) {
     const ProcessResult run =
         runTiles(folder, dominoes, {"--entropy", "6", "--threads", "2", "tiles.txt"});
     ASSERT_EQ(run.exitStatus, 0) << run.errors;
-    const std::regex growth("Growth rate: ([0-9.]+) \\.\\. ([0-9.]+) \\((strip, width|cylinder, "
-                            "circumference) [0-9]+\\)\n");
+    const std::regex growth(
+        "Growth rate: ([0-9.]+) \\.\\. ([0-9.]+) \\((strip, width|cylinder, "
+        "circumference) [0-9]+\\)\n");
     const auto lines = std::distance(
         std::sregex_iterator(run.output.begin(), run.output.end(), growth), std::sregex_iterator());
     EXPECT_EQ(lines, 6 + 4) << run.output;
     std::smatch found;
-    ASSERT_TRUE(std::regex_search(run.output, found,
-                                  std::regex("\nEntropy lower bound: ([0-9.]+)\n")))
+    ASSERT_TRUE(
+        std::regex_search(run.output, found, std::regex("\nEntropy lower bound: ([0-9.]+)\n")))
         << run.output;
     EXPECT_LE(std::stold(found[1].str()), dominoEntropy);
     ASSERT_TRUE(std::regex_search(run.output, found,
@@ -303,7 +305,8 @@ TEST(EntropyTest, EntropyUsageErrorsNameTheFlag) {
         {{"--entropy", "4", "--bfile", "b.txt", "tiles.txt"}, "--bfile does not go with --entropy"},
         {{"--entropy", "4", "--cylinder", "tiles.txt"}, "--cylinder does not go with --entropy"},
         {{"--entropy", "4", "--growth", "tiles.txt"}, "--growth goes with none of"},
-        {{"--count", "3", "--svg", "x.svg", "tiles.txt", "2"}, "--svg draws the figures of --entropy"},
+        {{"--count", "3", "--svg", "x.svg", "tiles.txt", "2"},
+         "--svg draws the figures of --entropy"},
         {{"--entropy", "4", "--sample", "3", "tiles.txt"}, "--sample does not go with"},
     };
     const std::filesystem::path folder = makeScratchFolder();
@@ -312,7 +315,8 @@ TEST(EntropyTest, EntropyUsageErrorsNameTheFlag) {
         EXPECT_EQ(bad.exitStatus, 64) << u.named;
         EXPECT_NE(bad.errors.find(u.named), std::string::npos) << bad.errors;
     }
-    const ProcessResult negative = runTiles(folder, "weight -2\n#\n", {"--entropy", "3", "tiles.txt"});
+    const ProcessResult negative =
+        runTiles(folder, "weight -2\n#\n", {"--entropy", "3", "tiles.txt"});
     EXPECT_EQ(negative.exitStatus, 1);
     EXPECT_NE(negative.errors.find("every weight positive"), std::string::npos) << negative.errors;
     const ProcessResult help = runTiles(folder, "", {"--help"});

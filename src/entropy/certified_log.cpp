@@ -53,8 +53,7 @@ RealInterval logPerDivisor(double low, double high, int divisor) {
     return {lowerEnd(lower.value), upperEnd(upper.value)};
 }
 
-RealInterval logRatioPerDivisor(double aLow, double aHigh, double bLow, double bHigh,
-                                int divisor) {
+RealInterval logRatioPerDivisor(double aLow, double aHigh, double bLow, double bHigh, int divisor) {
     Ball lower, upper;
     logBall(lower.value, aLow, bHigh, divisor);
     logBall(upper.value, aHigh, bLow, divisor);

@@ -15,8 +15,7 @@ RealInterval logPerDivisor(double low, double high, int divisor);
 // (log a - log b)/divisor over a in [aLow, aHigh] and b in [bLow, bHigh], rounded
 // outward: the lower end from aLow and bHigh, the upper from aHigh and bLow. Every
 // end positive, divisor >= 1.
-RealInterval logRatioPerDivisor(double aLow, double aHigh, double bLow, double bHigh,
-                                int divisor);
+RealInterval logRatioPerDivisor(double aLow, double aHigh, double bLow, double bHigh, int divisor);
 
 // [exp(x.low), exp(x.high)] rounded outward.
 RealInterval expOf(RealInterval x);

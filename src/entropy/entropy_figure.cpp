@@ -72,7 +72,8 @@ std::vector<Series> seriesOf(const EntropyTable& table) {
         if (row.cylinder.present) {
             cylinders.points.push_back({x, middle(perCellOf(row.cylinder, row.width))});
             if (table.rows[i - 1].cylinder.present) {
-                steps.points.push_back({x, middle(stepOf(row.cylinder, table.rows[i - 1].cylinder))});
+                steps.points.push_back(
+                    {x, middle(stepOf(row.cylinder, table.rows[i - 1].cylinder))});
             }
         }
     }
@@ -110,8 +111,7 @@ double yOf(const Plot& plot, double y) {
 std::string axes(const Plot& plot) {
     std::string svg = "<rect x=\"" + number(left) + "\" y=\"" + number(top) + "\" width=\"" +
                       number(pictureWidth - left - right) + "\" height=\"" +
-                      number(pictureHeight - top - bottom) +
-                      "\" fill=\"none\" stroke=\"#444\"/>\n";
+                      number(pictureHeight - top - bottom) + "\" fill=\"none\" stroke=\"#444\"/>\n";
     for (int t = 0; t <= 4; ++t) {
         const double x = plot.xMax * t / 4;
         const double y = plot.yLow + (plot.yHigh - plot.yLow) * t / 4;
@@ -128,9 +128,9 @@ std::string axes(const Plot& plot) {
 
 std::string horizontal(const Plot& plot, double y, const std::string& colour,
                        const std::string& dash) {
-    return "<line x1=\"" + number(xOf(plot, 0)) + "\" y1=\"" + number(yOf(plot, y)) +
-           "\" x2=\"" + number(xOf(plot, plot.xMax)) + "\" y2=\"" + number(yOf(plot, y)) +
-           "\" stroke=\"" + colour + "\"" + dash + "/>\n";
+    return "<line x1=\"" + number(xOf(plot, 0)) + "\" y1=\"" + number(yOf(plot, y)) + "\" x2=\"" +
+           number(xOf(plot, plot.xMax)) + "\" y2=\"" + number(yOf(plot, y)) + "\" stroke=\"" +
+           colour + "\"" + dash + "/>\n";
 }
 
 std::string levels(const Plot& plot, const EntropyTable& table) {
@@ -151,8 +151,8 @@ std::string points(const Plot& plot) {
     std::string svg;
     for (const Series& s : plot.series) {
         for (const Point& p : s.points) {
-            svg += "<circle cx=\"" + number(xOf(plot, p.x)) + "\" cy=\"" +
-                   number(yOf(plot, p.y)) + "\" r=\"3\" fill=\"" + s.colour + "\"/>\n";
+            svg += "<circle cx=\"" + number(xOf(plot, p.x)) + "\" cy=\"" + number(yOf(plot, p.y)) +
+                   "\" r=\"3\" fill=\"" + s.colour + "\"/>\n";
         }
     }
     return svg;
@@ -173,8 +173,8 @@ std::string legend(const Plot& plot, const EntropyTable& table) {
         const double x = pictureWidth - right + 12;
         svg += "<rect x=\"" + number(x) + "\" y=\"" + number(y - 8) +
                "\" width=\"10\" height=\"10\" fill=\"" + colour + "\"/>\n";
-        svg += "<text x=\"" + number(x + 16) + "\" y=\"" + number(y + 1) + "\">" +
-               escaped(name) + "</text>\n";
+        svg += "<text x=\"" + number(x + 16) + "\" y=\"" + number(y + 1) + "\">" + escaped(name) +
+               "</text>\n";
         y += 20;
     }
     return svg;

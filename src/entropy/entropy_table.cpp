@@ -50,8 +50,8 @@ bool growthOf(const std::vector<Placement>& placements, int width, bool cylinder
     return false;
 }
 
-bool fillRows(const std::vector<Placement>& placements, int maxWidth,
-              const EntropyOptions& options, EntropyTable* table, EntropyFault* fault) {
+bool fillRows(const std::vector<Placement>& placements, int maxWidth, const EntropyOptions& options,
+              EntropyTable* table, EntropyFault* fault) {
     const int total = maxWidth + std::max(0, maxWidth - table->cylinderFrom + 1);
     int done = 0;
     for (int w = 1; w <= maxWidth; ++w) {
@@ -136,8 +136,7 @@ int firstCylinder(const std::vector<Placement>& placements) {
 }
 
 bool computeEntropyTable(const std::vector<Placement>& placements, int maxWidth,
-                         const EntropyOptions& options, EntropyTable* table,
-                         EntropyFault* fault) {
+                         const EntropyOptions& options, EntropyTable* table, EntropyFault* fault) {
     *table = EntropyTable();
     if (!positiveWeights(placements, fault)) {
         return false;
@@ -149,8 +148,7 @@ bool computeEntropyTable(const std::vector<Placement>& placements, int maxWidth,
     }
     table->bound = boundOf(*table);
     if (!table->bound.present) {
-        *fault = {EntropyFaultKind::tileSet, "no strip of width 1 to " +
-                                                 std::to_string(maxWidth) +
+        *fault = {EntropyFaultKind::tileSet, "no strip of width 1 to " + std::to_string(maxWidth) +
                                                  " has a tiling of positive length, so no entropy"};
         return false;
     }

@@ -40,8 +40,8 @@
 #include "tiles/placements.h"
 
 struct EntropyOptions {
-    std::size_t threads = 1;         // never changes a figure
-    std::uint64_t maxFrontiers = 0;  // of each width; 0: what the memory holds
+    std::size_t threads = 1;                  // never changes a figure
+    std::uint64_t maxFrontiers = 0;           // of each width; 0: what the memory holds
     const std::atomic<bool>* stop = nullptr;  // looked at between widths; null: never
     // Called before each growth rate is computed: its width, whether it is the
     // cylinder's, and how many of the total are done.
@@ -67,9 +67,9 @@ struct EntropyRow {
 struct EntropyBound {
     bool present = false;  // false: no strip of the table has a tiling
     double value = 0;
-    int width = 0;          // λ_width's lower end gives it
-    int belowWidth = 0;     // 0: the strip bound log(λ_width)/width; else 2q
-    int divisor = 0;        // width for the strip bound, p for Calkin–Wilf
+    int width = 0;       // λ_width's lower end gives it
+    int belowWidth = 0;  // 0: the strip bound log(λ_width)/width; else 2q
+    int divisor = 0;     // width for the strip bound, p for Calkin–Wilf
 };
 
 struct EntropyTable {
@@ -101,8 +101,7 @@ struct EntropyFault {
 // positive length is a row without that growth rate. False with *fault. The figures
 // are the same for every number of threads.
 bool computeEntropyTable(const std::vector<Placement>& placements, int maxWidth,
-                         const EntropyOptions& options, EntropyTable* table,
-                         EntropyFault* fault);
+                         const EntropyOptions& options, EntropyTable* table, EntropyFault* fault);
 
 // log(λ_W)/W of a growth rate present, rounded outward.
 RealInterval perCellOf(const WidthGrowth& growth, int width);

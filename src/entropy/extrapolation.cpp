@@ -139,6 +139,5 @@ EntropyEstimate extrapolateEntropy(const std::vector<WidthFigure>& figures) {
         return {};
     }
     const Candidate& c = takeGeometric ? g : p;
-    return {true, c.value, c.error, takeGeometric ? "geometric" : "power", c.fromWidth,
-            c.toWidth};
+    return {true, c.value, c.error, takeGeometric ? "geometric" : "power", c.fromWidth, c.toWidth};
 }

@@ -30,9 +30,9 @@ struct WidthFigure {
 struct EntropyEstimate {
     bool present = false;  // false: too few circumferences (three at least)
     double value = 0;
-    double error = 0;  // apparent, from the extrapolation's own steps
-    std::string method;   // "geometric" or "power"
-    int fromWidth = 0;    // the circumferences used
+    double error = 0;    // apparent, from the extrapolation's own steps
+    std::string method;  // "geometric" or "power"
+    int fromWidth = 0;   // the circumferences used
     int toWidth = 0;
 };
 

@@ -36,6 +36,7 @@ TransferSymmetry widthTransferSymmetry(const std::vector<Placement>& placements)
                                " covers other columns in its second row than in its first"};
         }
     }
-    return {true, "every placement spans at most 2 rows of the width and covers the same "
-                  "columns in both"};
+    return {true,
+            "every placement spans at most 2 rows of the width and covers the same "
+            "columns in both"};
 }

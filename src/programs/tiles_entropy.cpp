@@ -55,15 +55,14 @@ std::string tableLine(const EntropyTable& t, std::size_t i) {
     std::string line = padded(std::to_string(row.width), 4);
     for (const bool cylinder : {false, true}) {
         const WidthGrowth& g = cylinder ? row.cylinder : row.strip;
-        const WidthGrowth* narrower =
-            i == 0 ? nullptr : cylinder ? &t.rows[i - 1].cylinder : &t.rows[i - 1].strip;
+        const WidthGrowth* narrower = i == 0     ? nullptr
+                                      : cylinder ? &t.rows[i - 1].cylinder
+                                                 : &t.rows[i - 1].strip;
         const bool stepPresent = g.present && narrower != nullptr && narrower->present;
         line += padded(lambdaCell(g), 20) +
-                padded(figureCell(g.present, g.present ? perCellOf(g, row.width)
-                                                        : RealInterval{}),
+                padded(figureCell(g.present, g.present ? perCellOf(g, row.width) : RealInterval{}),
                        17) +
-                padded(figureCell(stepPresent, stepPresent ? stepOf(g, *narrower)
-                                                            : RealInterval{}),
+                padded(figureCell(stepPresent, stepPresent ? stepOf(g, *narrower) : RealInterval{}),
                        17);
     }
     while (!line.empty() && line.back() == ' ') {
@@ -77,8 +76,8 @@ std::string tableText(const CountArguments& a, const EntropyTable& t) {
                        std::to_string(a.width) + ", cylinders of circumference " +
                        std::to_string(t.cylinderFrom) + " up\n";
     text += padded("W", 4) + padded("strip λ_W", 20) + padded("log(λ)/W", 17) +
-            padded("log(λ_W/λ_W-1)", 17) + padded("cylinder λ_W", 20) +
-            padded("log(λ)/W", 17) + "log(λ_W/λ_W-1)\n";
+            padded("log(λ_W/λ_W-1)", 17) + padded("cylinder λ_W", 20) + padded("log(λ)/W", 17) +
+            "log(λ_W/λ_W-1)\n";
     for (std::size_t i = 0; i < t.rows.size(); ++i) {
         text += tableLine(t, i);
     }
@@ -115,10 +114,10 @@ std::string boundLines(const EntropyTable& t) {
     const RealInterval perCell = expOf({t.bound.value, t.bound.value});
     return std::string("Width transfer: ") +
            (t.symmetry.symmetric ? "symmetric, " : "not known to be symmetric, ") +
-           t.symmetry.reason + "\n" + "Entropy lower bound: " +
-           signedDecimal(t.bound.value, false, provenDigits) + "\n" + "Lower bound from: " + boundSource(t) +
-           "\n" + "Growth per cell lower bound: " + decimalBelow(perCell.low, provenDigits) +
-           "\n";
+           t.symmetry.reason + "\n" +
+           "Entropy lower bound: " + signedDecimal(t.bound.value, false, provenDigits) + "\n" +
+           "Lower bound from: " + boundSource(t) + "\n" +
+           "Growth per cell lower bound: " + decimalBelow(perCell.low, provenDigits) + "\n";
 }
 
 // The decimals that show x to the second significant digit of its error.
@@ -168,8 +167,8 @@ EntropyOptions optionsOf(const CountArguments& a, ProgressLine* line) {
 
 }  // namespace
 
-bool entropyText(const CountArguments& a, const TileSet& set, std::string* text,
-                 std::string* svg, CountFault* fault) {
+bool entropyText(const CountArguments& a, const TileSet& set, std::string* text, std::string* svg,
+                 CountFault* fault) {
     ProgressLine line = startProgress(STDERR_FILENO);
     EntropyTable table;
     EntropyFault problem;
