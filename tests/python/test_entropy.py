@@ -1,10 +1,15 @@
 """kelvorant.entropy(): the table, the proven lower bound and the estimate that
 kelvorant-tiles --entropy prints, as data; the same for every thread count; its
-errors."""
+errors; Ctrl-C during it."""
 
 import math
+import os
 import re
+import signal
 import subprocess
+import sys
+import textwrap
+import time
 
 import pytest
 
@@ -80,3 +85,37 @@ def test_a_set_without_a_symmetric_transfer_takes_the_strips_bound():
 def test_entropy_errors(arguments, error, text):
     with pytest.raises(error, match=text):
         kelvorant.entropy(*arguments)
+
+
+# Computes the entropy of dominoes to a width it would take hours to reach, until
+# SIGINT comes (between two widths); then checks that the module still works.
+INTERRUPTED_ENTROPY = textwrap.dedent(
+    """
+    import kelvorant
+
+    print("ready", flush=True)
+    try:
+        kelvorant.entropy(["##"], 40, turn=True, threads=1)
+        print("finished", flush=True)
+    except KeyboardInterrupt:
+        print("interrupted", flush=True)
+    print("after", kelvorant.entropy(["#"], 3).lower_bound, flush=True)
+    """
+)
+
+
+def test_ctrl_c_during_the_entropy_raises_keyboard_interrupt():
+    child = subprocess.Popen(
+        [sys.executable, "-c", INTERRUPTED_ENTROPY],
+        stdout=subprocess.PIPE,
+        stderr=subprocess.PIPE,
+        text=True,
+        env=os.environ,
+    )
+    assert child.stdout.readline() == "ready\n"
+    time.sleep(0.5)
+    child.send_signal(signal.SIGINT)
+    output, errors = child.communicate(timeout=600)
+    assert child.returncode == 0, (child.returncode, errors)
+    # Monomers alone: one tiling of each strip, h = 0 exactly.
+    assert output.splitlines() == ["interrupted", "after 0"], errors
