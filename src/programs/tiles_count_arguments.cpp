@@ -92,8 +92,7 @@ bool takeModeOption(int code, CountArguments& a, bool& modeGiven, CountFault* fa
         !parseBounded(optarg, least, most, flag, &value, fault)) {
         return false;
     }
-    (code == tableOption || code == entropyOption ? a.width : a.length) =
-        static_cast<int>(value);
+    (code == tableOption || code == entropyOption ? a.width : a.length) = static_cast<int>(value);
     return true;
 }
 
@@ -149,7 +148,7 @@ bool takeOption(int code, const char* spelled, CountArguments& a, bool& modeGive
         case seedOption: {
             const char* names[] = {"--list", "--sample", "--seed"};
             *fault = usage(std::string(names[code - listOption]) +
-                           " does not go with --count, --squares or --table");
+                           " does not go with --count, --squares, --table, --growth or --entropy");
             return false;
         }
         default:
@@ -220,20 +219,21 @@ bool parseCountArguments(int argc, char** argv, CountArguments* a, CountFault* f
     if (!takePositionals(argc - optind, argv + optind, *a, fault)) {
         return false;
     }
-    if ((a->mode == CountMode::growth || a->mode == CountMode::entropy) &&
-        !a->bfilePath.empty()) {
+    if ((a->mode == CountMode::growth || a->mode == CountMode::entropy) && !a->bfilePath.empty()) {
         *fault = usage(std::string("--bfile does not go with ") +
                        (a->mode == CountMode::growth ? "--growth" : "--entropy"));
         return false;
     }
     if (a->mode == CountMode::entropy && a->flags.cylinder) {
-        *fault = usage("--cylinder does not go with --entropy, which computes the strips and "
-                       "the cylinders");
+        *fault = usage(
+            "--cylinder does not go with --entropy, which computes the strips and "
+            "the cylinders");
         return false;
     }
     if (a->mode != CountMode::entropy && !a->svgPath.empty()) {
-        *fault = usage("--svg draws the figures of --entropy (or the tiling of --sample), and "
-                       "does not go with --count, --squares, --table or --growth");
+        *fault = usage(
+            "--svg draws the figures of --entropy (or the tiling of --sample), and "
+            "does not go with --count, --squares, --table or --growth");
         return false;
     }
     if (a->threads == 0) {
