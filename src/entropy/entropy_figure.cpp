@@ -7,10 +7,10 @@
 
 namespace {
 
-constexpr double pictureWidth = 720;
+constexpr double pictureWidth = 780;
 constexpr double pictureHeight = 480;
 constexpr double left = 90;
-constexpr double right = 200;  // room for the legend
+constexpr double right = 260;  // room for the legend
 constexpr double top = 50;
 constexpr double bottom = 60;
 
