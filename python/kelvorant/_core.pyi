@@ -1,6 +1,6 @@
 """The kelvorant core's calls; use the package kelvorant, which wraps them."""
 
-from typing import List, Optional, Tuple, Union
+from typing import Any, List, Optional, Tuple, Union
 
 version: str
 largest_threads: int  # the most threads a call takes (as --threads)
@@ -93,3 +93,15 @@ def growth_bounds(
 def write_file(path: str, data: bytes) -> None:
     """Writes the bytes to the path through a temporary file and a rename (a device
     or FIFO in place); raises OSError naming the path."""
+
+def entropy(
+    tile_text: str,
+    max_width: int,
+    turn: bool,
+    mirror: bool,
+    threads: Optional[int] = None,
+    title: str = "",
+) -> Tuple[Any, ...]:
+    """The entropy per cell as kelvorant-tiles --entropy gives it: (True, rows, bound,
+    estimate, symmetry, svg), or (False, problem, line, kind), kind "tiles" or
+    "refused"."""

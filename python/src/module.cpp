@@ -20,11 +20,14 @@
 #include <vector>
 
 #include "core_session.h"
+#include "entropy/entropy_figure.h"
+#include "entropy/entropy_table.h"
 #include "output/output_file.h"
 #include "run_paths/limits.h"
 #include "runtime/processor_count.h"
 #include "runtime/stop_flag.h"
 #include "runtime/thread_start.h"
+#include "strip_growth/strip_growth.h"
 #include "tile_counts/growth_bounds.h"
 #include "tile_counts/rectangle_counts.h"
 #include "tiles/tiles.h"
@@ -556,6 +559,98 @@ void writeFileOfBytes(const std::string& path, const py::bytes& data) {
     }
 }
 
+
+// The entropy per cell (kelvorant-tiles --entropy). ------------------------------
+
+// The significant digits of a proven end, as --entropy prints them.
+constexpr int entropyDigits = 17;
+
+py::object pythonInterval(const WidthGrowth& g) {
+    if (!g.present) {
+        return py::none();
+    }
+    return py::make_tuple(decimalBelow(g.low, entropyDigits), decimalAbove(g.high, entropyDigits));
+}
+
+py::object pythonMiddle(bool present, RealInterval r) {
+    return present ? py::object(py::float_(r.low / 2 + r.high / 2)) : py::object(py::none());
+}
+
+// (width, strip (low, high) or None, cylinder likewise, then log(λ)/W and
+// log(λ_W/λ_W-1) of the strip and of the cylinder, floats or None).
+py::tuple pythonEntropyRow(const EntropyTable& t, std::size_t i) {
+    const EntropyRow& row = t.rows[i];
+    py::list figures;
+    for (const bool cylinder : {false, true}) {
+        const WidthGrowth& g = cylinder ? row.cylinder : row.strip;
+        const WidthGrowth* narrower =
+            i == 0 ? nullptr : cylinder ? &t.rows[i - 1].cylinder : &t.rows[i - 1].strip;
+        const bool step = g.present && narrower != nullptr && narrower->present;
+        figures.append(pythonMiddle(g.present, g.present ? perCellOf(g, row.width)
+                                                           : RealInterval{}));
+        figures.append(pythonMiddle(step, step ? stepOf(g, *narrower) : RealInterval{}));
+    }
+    return py::make_tuple(row.width, pythonInterval(row.strip), pythonInterval(row.cylinder),
+                          figures[0], figures[1], figures[2], figures[3]);
+}
+
+py::tuple pythonEntropy(const EntropyTable& t, const std::string& title) {
+    py::list rows;
+    for (std::size_t i = 0; i < t.rows.size(); ++i) {
+        rows.append(pythonEntropyRow(t, i));
+    }
+    const EntropyBound& b = t.bound;
+    const EntropyEstimate& e = t.estimate;
+    py::object estimate = e.present ? py::object(py::make_tuple(e.value, e.error, e.method,
+                                                                e.fromWidth, e.toWidth))
+                                    : py::object(py::none());
+    return py::make_tuple(
+        true, rows,
+        py::make_tuple(signedDecimal(b.value, false, entropyDigits), b.width, b.belowWidth,
+                       b.divisor),
+        estimate, py::make_tuple(t.symmetry.symmetric, t.symmetry.reason),
+        entropyPicture(t, title));
+}
+
+// (True, rows, bound, estimate, symmetry, svg) or (False, problem, line, kind), kind
+// "tiles" for a fault of the tile set or its weights, "refused" for the limits.
+py::tuple entropyOfTiles(const std::string& tileText, std::int64_t maxWidth, bool turn,
+                         bool mirror, std::optional<std::int64_t> threads,
+                         const std::string& title) {
+    if (maxWidth < 1 || maxWidth > largestStripWidth) {
+        throw py::value_error("max_width must be a whole number from 1 to " +
+                              std::to_string(largestStripWidth) + ", not " +
+                              std::to_string(maxWidth));
+    }
+    const std::int32_t threadCountOfCall = threadsOf(threads);
+    auto table = std::make_shared<EntropyTable>();
+    auto tileFault = std::make_shared<TileFault>();
+    auto fault = std::make_shared<EntropyFault>();
+    auto read = std::make_shared<bool>(false);
+    auto computed = std::make_shared<bool>(false);
+    runInterruptibly([=](const std::atomic<bool>* stop) {
+        TileSet set;
+        *read = readTileSet(tileText, tileFlags(turn, mirror, false, stop), set, tileFault.get());
+        EntropyOptions options;
+        options.threads = static_cast<std::size_t>(threadCountOfCall);
+        options.stop = stop;
+        *computed = *read && computeEntropyTable(set.placements, static_cast<int>(maxWidth),
+                                                 options, table.get(), fault.get());
+    });
+    if (!*read) {
+        return py::make_tuple(false, tileFault->problem, tileFault->line, "tiles");
+    }
+    if (!*computed) {
+        if (fault->kind == EntropyFaultKind::stopped) {
+            throw std::runtime_error(fault->problem);  // a stop asked by someone else
+        }
+        return py::make_tuple(false, fault->problem, 0,
+                              fault->kind == EntropyFaultKind::limits ? "refused" : "tiles");
+    }
+    return pythonEntropy(*table, title);
+}
+
+// ------------------------------------------------------------------------------
 }  // namespace
 
 PYBIND11_MODULE(_core, module) {
@@ -614,4 +709,9 @@ PYBIND11_MODULE(_core, module) {
                py::arg("file_name"),
                "The growth figures (rate, period, pole order, leading constants) of a proven "
                "closed form P/Q, as the --rational report gives them.");
+    module.def("entropy", &entropyOfTiles, py::arg("tile_text"), py::arg("max_width"),
+               py::arg("turn"), py::arg("mirror"), py::arg("threads") = py::none(),
+               py::arg("title") = "",
+               "The entropy per cell as kelvorant-tiles --entropy gives it: (True, rows, "
+               "bound, estimate, symmetry, svg), or (False, problem, line, kind).");
 }

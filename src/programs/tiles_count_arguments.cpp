@@ -28,7 +28,8 @@ enum {
     listOption,
     sampleOption,
     seedOption,
-    svgOption
+    svgOption,
+    entropyOption
 };
 
 const option countOptions[] = {{"turn", no_argument, nullptr, turnOption},
@@ -45,6 +46,7 @@ const option countOptions[] = {{"turn", no_argument, nullptr, turnOption},
                                {"sample", required_argument, nullptr, sampleOption},
                                {"seed", required_argument, nullptr, seedOption},
                                {"svg", required_argument, nullptr, svgOption},
+                               {"entropy", required_argument, nullptr, entropyOption},
                                {nullptr, 0, nullptr, 0}};
 
 CountFault usage(const std::string& problem) {
@@ -66,7 +68,7 @@ bool setMode(CountArguments& a, bool& modeGiven, CountMode mode, const char* fla
              CountFault* fault) {
     if (modeGiven) {
         *fault = usage(std::string(flag) +
-                       " goes with none of --count, --squares, --table, --growth");
+                       " goes with none of --count, --squares, --table, --growth, --entropy");
         return false;
     }
     modeGiven = true;
@@ -74,21 +76,24 @@ bool setMode(CountArguments& a, bool& modeGiven, CountMode mode, const char* fla
     return true;
 }
 
-// --count N, --squares N or --table M; false with the usage fault.
+// --count N, --squares N, --table M or --entropy MAXWIDTH; false with the usage fault.
 bool takeModeOption(int code, CountArguments& a, bool& modeGiven, CountFault* fault) {
     const char* flag = code == countOption     ? "--count"
                        : code == squaresOption ? "--squares"
-                                               : "--table";
+                       : code == tableOption   ? "--table"
+                                               : "--entropy";
     const CountMode mode = code == countOption     ? CountMode::strip
                            : code == squaresOption ? CountMode::squares
-                                                   : CountMode::table;
+                           : code == tableOption   ? CountMode::table
+                                                   : CountMode::entropy;
+    const long least = code == entropyOption ? 1 : 0;
     const long most = code == countOption ? largestCountLength : largestCountWidth;
     long value = 0;
     if (!setMode(a, modeGiven, mode, flag, fault) ||
-        !parseBounded(optarg, 0, most, flag, &value, fault)) {
+        !parseBounded(optarg, least, most, flag, &value, fault)) {
         return false;
     }
-    (code == tableOption ? a.width : a.length) = static_cast<int>(value);
+    (code == tableOption || code == entropyOption ? a.width : a.length) = static_cast<int>(value);
     return true;
 }
 
@@ -126,6 +131,7 @@ bool takeOption(int code, const char* spelled, CountArguments& a, bool& modeGive
         case countOption:
         case squaresOption:
         case tableOption:
+        case entropyOption:
             return takeModeOption(code, a, modeGiven, fault);
         case growthOption:
             return setMode(a, modeGiven, CountMode::growth, "--growth", fault);
@@ -139,13 +145,15 @@ bool takeOption(int code, const char* spelled, CountArguments& a, bool& modeGive
         case threadsOption:
         case maxStatesOption:
             return takeLimitOption(code, a, fault);
+        case svgOption:
+            a.svgPath = optarg;
+            return true;
         case listOption:
         case sampleOption:
-        case seedOption:
-        case svgOption: {
-            const char* names[] = {"--list", "--sample", "--seed", "--svg"};
+        case seedOption: {
+            const char* names[] = {"--list", "--sample", "--seed"};
             *fault = usage(std::string(names[code - listOption]) +
-                           " does not go with --count, --squares or --table");
+                           " does not go with --count, --squares, --table, --growth or --entropy");
             return false;
         }
         default:
@@ -165,23 +173,32 @@ CountFault unreadWord(const CountArguments& a, bool modeGiven, const char* word)
     return fault;
 }
 
+// Why the positionals are wrong: a WIDTH where the mode takes none, or their number.
+std::string positionalsProblem(const CountArguments& a, int rest) {
+    if (a.mode == CountMode::squares && rest == 2) {
+        return "--squares takes no WIDTH: the square's side is n";
+    }
+    if (a.mode == CountMode::entropy && rest == 2) {
+        return "--entropy takes no WIDTH: the widths are 1 to MAXWIDTH";
+    }
+    return "wrong number of arguments";
+}
+
 // TILES, and WIDTH for --count, N for --table.
 bool takePositionals(int rest, char** at, CountArguments& a, CountFault* fault) {
-    const int wanted = a.mode == CountMode::squares ? 1 : 2;
+    const bool oneWanted = a.mode == CountMode::squares || a.mode == CountMode::entropy;
     const std::string misplaced = optionAfterArguments(rest, at);
     if (!misplaced.empty()) {
         *fault = usage(misplaced);
         return false;
     }
-    if (rest != wanted) {
+    if (rest != (oneWanted ? 1 : 2)) {
         const std::string form = a.mode == CountMode::strip     ? "--count N TILES WIDTH"
                                  : a.mode == CountMode::squares ? "--squares N TILES"
                                  : a.mode == CountMode::growth  ? "--growth TILES WIDTH"
+                                 : a.mode == CountMode::entropy ? "--entropy MAXWIDTH TILES"
                                                                 : "--table M N TILES";
-        *fault = usage(std::string(a.mode == CountMode::squares && rest == 2
-                                       ? "--squares takes no WIDTH: the square's side is n"
-                                       : "wrong number of arguments") +
-                       " (" + form + ")");
+        *fault = usage(positionalsProblem(a, rest) + " (" + form + ")");
         return false;
     }
     long value = 0;
@@ -224,8 +241,21 @@ bool parseCountArguments(int argc, char** argv, CountArguments* a, CountFault* f
     if (!takePositionals(argc - optind, argv + optind, *a, fault)) {
         return false;
     }
-    if (a->mode == CountMode::growth && !a->bfilePath.empty()) {
-        *fault = usage("--bfile does not go with --growth");
+    if ((a->mode == CountMode::growth || a->mode == CountMode::entropy) && !a->bfilePath.empty()) {
+        *fault = usage(std::string("--bfile does not go with ") +
+                       (a->mode == CountMode::growth ? "--growth" : "--entropy"));
+        return false;
+    }
+    if (a->mode == CountMode::entropy && a->flags.cylinder) {
+        *fault = usage(
+            "--cylinder does not go with --entropy, which computes the strips and "
+            "the cylinders");
+        return false;
+    }
+    if (a->mode != CountMode::entropy && !a->svgPath.empty()) {
+        *fault = usage(
+            "--svg draws the figures of --entropy (or the tiling of --sample), and "
+            "does not go with --count, --squares, --table or --growth");
         return false;
     }
     if (a->threads == 0) {

@@ -1,5 +1,5 @@
-// The command line of kelvorant-tiles' count modes (--count, --squares, --table) and
-// of --growth.
+// The command line of kelvorant-tiles' count modes (--count, --squares, --table), of
+// --growth and of --entropy.
 #pragma once
 
 #include <cstddef>
@@ -11,15 +11,16 @@
 
 inline constexpr int countFaultStatus = 1;
 
-enum class CountMode { strip, squares, table, growth };
+enum class CountMode { strip, squares, table, growth, entropy };
 
 struct CountArguments {
     CountMode mode = CountMode::strip;
     TileFlags flags;
     int length = 0;  // --count N, --squares N, the N of --table M N
-    int width = 0;   // WIDTH of --count and --growth, the M of --table
+    int width = 0;   // WIDTH of --count and --growth, the M of --table, MAXWIDTH of --entropy
     std::string tilePath;
     std::string bfilePath;  // empty: the standard output
+    std::string svgPath;    // --entropy's picture; empty: none
     std::size_t threads = 0;
     std::uint64_t maxFrontiers = 0;
 };

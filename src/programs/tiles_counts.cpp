@@ -15,6 +15,7 @@
 
 #include "output/output_file.h"
 #include "programs/tiles_count_arguments.h"
+#include "programs/tiles_entropy.h"
 #include "programs/tiles_growth.h"
 #include "runtime/progress.h"
 #include "tile_counts/rectangle_counts.h"
@@ -148,14 +149,38 @@ bool readSet(const CountArguments& a, TileSet* set, CountFault* fault) {
     return true;
 }
 
+// --entropy: the picture, when asked for, is refused before the computation if it
+// could not be written, and written through the output writer before the lines.
+bool runEntropy(const CountArguments& a, const TileSet& set, CountFault* fault) {
+    std::string problem;
+    if (!a.svgPath.empty() && !canWriteOutput(a.svgPath, {a.tilePath}, &problem)) {
+        *fault = {countFaultStatus, a.svgPath + ": cannot be written (" + problem + ")"};
+        return false;
+    }
+    std::string text, svg;
+    if (!entropyText(a, set, &text, &svg, fault)) {
+        return false;
+    }
+    if (!a.svgPath.empty() && !writeWholeOutput(a.svgPath, svg, {a.tilePath}, nullptr, &problem)) {
+        *fault = {countFaultStatus, a.svgPath + ": cannot be written (" + problem + ")"};
+        return false;
+    }
+    return writeCounts(a, text, fault);
+}
+
 bool runCounts(const CountArguments& a, CountFault* fault) {
-    if (a.mode != CountMode::growth) {
+    if (a.mode != CountMode::growth && a.mode != CountMode::entropy) {
         return runCountSteps(a, CountSteps(), fault);
     }
     TileSet set;
+    if (!readSet(a, &set, fault)) {
+        return false;
+    }
+    if (a.mode == CountMode::entropy) {
+        return runEntropy(a, set, fault);
+    }
     std::string text;
-    return readSet(a, &set, fault) && growthText(a, set, &text, fault) &&
-           writeCounts(a, text, fault);
+    return growthText(a, set, &text, fault) && writeCounts(a, text, fault);
 }
 
 }  // namespace
@@ -181,7 +206,7 @@ bool isCountMode(int argc, char** argv) {
         if (word == "--") {
             return false;
         }
-        for (const char* flag : {"--count", "--squares", "--table", "--growth"}) {
+        for (const char* flag : {"--count", "--squares", "--table", "--growth", "--entropy"}) {
             if (word == flag || word.starts_with(std::string(flag) + "=")) {
                 return true;
             }
@@ -220,6 +245,12 @@ std::string countModeHelp() {
            "  --growth          the growth rate L (a(n) ~ C L^n) of the WIDTH x n rectangles\n"
            "                    as a proven interval 'Growth rate: LOW .. HIGH' (positive\n"
            "                    weights only): kelvorant-tiles --growth [OPTIONS] TILES WIDTH\n"
+           "  --entropy MAXWIDTH  the entropy per cell h = lim log(L_W)/W: the proven growth\n"
+           "                    rates of the strips and cylinders of widths 1 to MAXWIDTH\n"
+           "                    (1 to 64), the proven 'Entropy lower bound: X' (h >= X) and\n"
+           "                    'Entropy estimate: X +- E' (extrapolated, not a bound):\n"
+           "                    kelvorant-tiles --entropy MAXWIDTH [--svg FILE] [OPTIONS] TILES\n"
+           "  --svg FILE        with --entropy: draw the figures against 1/W into FILE\n"
            "  --bfile FILE      write the lines to FILE (through a temporary file and a\n"
            "                    rename) instead of the standard output\n"
            "  --threads N       compute on N threads, 1 to 1024 (default: every processor\n"

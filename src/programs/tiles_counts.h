@@ -11,7 +11,8 @@
 #include "cell_transfer/cell_counts.h"
 #include "programs/tiles_count_arguments.h"
 
-// Whether the command line asks for a count mode (--count, --squares or --table).
+// Whether the command line asks for a count mode (--count, --squares, --table, --growth
+// or --entropy).
 bool isCountMode(int argc, char** argv);
 
 // Runs the count mode of the command line and returns the exit status: 0 done, 1 a

@@ -99,7 +99,7 @@ std::string notOnRanks(const std::string& mode) {
 std::string modeNotOnRanks(int argc, char** argv) {
     for (int i = 1; i < argc && std::string_view(argv[i]) != "--"; ++i) {
         const std::string_view word = argv[i];
-        for (const char* flag : {"--growth", "--list", "--sample", "--seed", "--svg"}) {
+        for (const char* flag : {"--growth", "--entropy", "--list", "--sample", "--seed", "--svg"}) {
             if (word == flag || word.starts_with(std::string(flag) + "=")) {
                 return flag;
             }
@@ -186,9 +186,10 @@ bool countOnRanks(const CellCountPlan& plan, const CellCountOptions& options,
 bool parseOnRanks(int argc, char** argv, CountArguments* arguments) {
     CountFault fault;
     bool parsed = parseCountArguments(argc, argv, arguments, &fault);
-    if (parsed && arguments->mode == CountMode::growth) {
+    const bool growth = parsed && arguments->mode == CountMode::growth;
+    if (growth || (parsed && arguments->mode == CountMode::entropy)) {
         parsed = false;
-        fault.message = notOnRanks("--growth");
+        fault.message = notOnRanks(growth ? "--growth" : "--entropy");
     }
     int mine = parsed ? 1 : 0;
     int all = 0;

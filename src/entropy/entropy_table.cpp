@@ -1,0 +1,182 @@
+#include "entropy/entropy_table.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "runtime/stop_flag.h"
+#include "strip_growth/strip_growth.h"
+
+namespace {
+
+bool positiveWeights(const std::vector<Placement>& placements, EntropyFault* fault) {
+    for (const Placement& p : placements) {
+        if (p.weight <= 0) {
+            *fault = {EntropyFaultKind::tileSet,
+                      "the entropy needs every weight positive, and a placement of tile " +
+                          std::to_string(p.firstTile + 1) + " has weight " +
+                          std::to_string(p.weight)};
+            return false;
+        }
+    }
+    return true;
+}
+
+// One growth rate; false with *fault on a fault other than "no tiling".
+bool growthOf(const std::vector<Placement>& placements, int width, bool cylinder,
+              const EntropyOptions& options, WidthGrowth* growth, EntropyFault* fault) {
+    StripGrowthOptions o;
+    o.threads = options.threads;
+    o.maxFrontiers = options.maxFrontiers;
+    o.stop = options.stop;
+    StripGrowth g;
+    std::string why;
+    *growth = WidthGrowth();
+    if (certifyStripGrowth(placements, width, cylinder, o, &g, &why)) {
+        // A lower end rounded to 0 is replaced by a smaller positive bound, for the logs.
+        *growth = {true, std::max(g.low, std::numeric_limits<double>::denorm_min()), g.high,
+                   g.frontiers, ""};
+        return true;
+    }
+    if (g.fault == StripGrowthFault::stopped) {
+        *fault = {EntropyFaultKind::stopped, why};
+        return false;
+    }
+    if (g.fault == StripGrowthFault::noTiling) {
+        growth->absence = "no tiling";
+        return true;
+    }
+    std::string where = cylinder ? "cylinder of circumference " : "strip of width ";
+    where += std::to_string(width);
+    const std::string named = "width " + std::to_string(width) + ": ";
+    if (why.starts_with(named)) {
+        why.erase(0, named.size());  // the width is named once
+    }
+    *fault = {EntropyFaultKind::limits, where + ": " + why};
+    return false;
+}
+
+bool fillRows(const std::vector<Placement>& placements, int maxWidth, const EntropyOptions& options,
+              EntropyTable* table, EntropyFault* fault) {
+    const int total = maxWidth + std::max(0, maxWidth - table->cylinderFrom + 1);
+    int done = 0;
+    for (int w = 1; w <= maxWidth; ++w) {
+        EntropyRow row;
+        row.width = w;
+        for (const bool cylinder : {false, true}) {
+            WidthGrowth& g = cylinder ? row.cylinder : row.strip;
+            if (cylinder && w < table->cylinderFrom) {
+                continue;
+            }
+            if (stoppedWith(options.stop, &fault->problem)) {
+                fault->kind = EntropyFaultKind::stopped;
+                return false;
+            }
+            if (options.progress) {
+                options.progress(w, cylinder, done, total);
+            }
+            if (!growthOf(placements, w, cylinder, options, &g, fault)) {
+                return false;
+            }
+            ++done;
+        }
+        table->rows.push_back(row);
+    }
+    return true;
+}
+
+// The better of the bound and h >= candidate.
+void offerBound(EntropyBound* bound, double value, int width, int belowWidth, int divisor) {
+    if (!bound->present || value > bound->value) {
+        *bound = {true, value, width, belowWidth, divisor};
+    }
+}
+
+// The strips' bounds, and the Calkin–Wilf bounds where the transfer is symmetric.
+EntropyBound boundOf(const EntropyTable& table) {
+    EntropyBound bound;
+    const auto strip = [&](int w) -> const WidthGrowth& {
+        return table.rows[static_cast<std::size_t>(w - 1)].strip;
+    };
+    const int maxWidth = static_cast<int>(table.rows.size());
+    for (int w = 1; w <= maxWidth; ++w) {
+        if (strip(w).present) {
+            offerBound(&bound, perCellOf(strip(w), w).low, w, 0, w);
+        }
+    }
+    for (int q = 1; table.symmetry.symmetric && 2 * q < maxWidth; ++q) {
+        for (int p = 1; p + 2 * q <= maxWidth; ++p) {
+            const WidthGrowth& top = strip(p + 2 * q);
+            const WidthGrowth& below = strip(2 * q);
+            if (top.present && below.present) {
+                const RealInterval r =
+                    logRatioPerDivisor(top.low, top.high, below.low, below.high, p);
+                offerBound(&bound, r.low, p + 2 * q, 2 * q, p);
+            }
+        }
+    }
+    return bound;
+}
+
+EntropyEstimate estimateOf(const EntropyTable& table) {
+    std::vector<WidthFigure> figures;
+    for (const EntropyRow& row : table.rows) {
+        if (row.cylinder.present) {
+            const RealInterval f = perCellOf(row.cylinder, row.width);
+            figures.push_back({row.width, f.low / 2 + f.high / 2, (f.high - f.low) / 2});
+        }
+    }
+    return extrapolateEntropy(figures);
+}
+
+}  // namespace
+
+int firstCylinder(const std::vector<Placement>& placements) {
+    int extent = 1;
+    for (const Placement& p : placements) {
+        if (p.weight != 0) {
+            extent = std::max(extent, p.rows);
+        }
+    }
+    return 2 * extent - 1;
+}
+
+bool computeEntropyTable(const std::vector<Placement>& placements, int maxWidth,
+                         const EntropyOptions& options, EntropyTable* table, EntropyFault* fault) {
+    *table = EntropyTable();
+    if (!positiveWeights(placements, fault)) {
+        return false;
+    }
+    table->cylinderFrom = firstCylinder(placements);
+    table->symmetry = widthTransferSymmetry(placements);
+    if (!fillRows(placements, maxWidth, options, table, fault)) {
+        return false;
+    }
+    table->bound = boundOf(*table);
+    if (!table->bound.present) {
+        *fault = {EntropyFaultKind::tileSet, "no strip of width 1 to " + std::to_string(maxWidth) +
+                                                 " has a tiling of positive length, so no entropy"};
+        return false;
+    }
+    table->estimate = estimateOf(*table);
+    return true;
+}
+
+RealInterval perCellOf(const WidthGrowth& growth, int width) {
+    return logPerDivisor(growth.low, growth.high, width);
+}
+
+RealInterval stepOf(const WidthGrowth& growth, const WidthGrowth& narrower) {
+    return logRatioPerDivisor(growth.low, growth.high, narrower.low, narrower.high, 1);
+}
+
+std::string signedDecimal(double x, bool up, int digits) {
+    if (x == 0) {
+        return "0";
+    }
+    if (x > 0) {
+        return up ? decimalAbove(x, digits) : decimalBelow(x, digits);
+    }
+    std::string text = "-";
+    text += up ? decimalBelow(-x, digits) : decimalAbove(-x, digits);
+    return text;
+}
