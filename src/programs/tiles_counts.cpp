@@ -17,6 +17,7 @@
 #include "programs/tiles_count_arguments.h"
 #include "programs/tiles_growth.h"
 #include "runtime/progress.h"
+#include "runtime/stop_flag.h"
 #include "tiles/tiles.h"
 
 namespace {
@@ -268,6 +269,16 @@ bool runCounts(const CountArguments& a, CountFault* fault) {
     return writeCounts(a, outputText(a, entries, counts), fault);
 }
 
+// Writes the fault's message (and the pointer to --help after a usage error) to the
+// standard error; its status.
+int reportCountFault(const CountFault& fault) {
+    std::cerr << program << ": " << fault.message << "\n";
+    if (fault.status == usageErrorStatus) {
+        std::cerr << "Try '" << program << " --help'.\n";
+    }
+    return fault.status;
+}
+
 }  // namespace
 
 bool isCountMode(int argc, char** argv) {
@@ -285,23 +296,30 @@ bool isCountMode(int argc, char** argv) {
     return false;
 }
 
-int runCountMode(int argc, char** argv) {
+int runCountMode(int argc, char** argv, const std::atomic<bool>* stop, void (*watchStop)()) {
     CountArguments arguments;
     CountFault fault;
     try {
-        if (parseCountArguments(argc, argv, &arguments, &fault) && runCounts(arguments, &fault)) {
+        if (!parseCountArguments(argc, argv, &arguments, &fault)) {
+            return reportCountFault(fault);
+        }
+        if (arguments.mode == CountMode::growth && stop != nullptr) {
+            arguments.stop = stop;
+            if (watchStop != nullptr) {
+                watchStop();
+            }
+        }
+        if (runCounts(arguments, &fault)) {
             return 0;
         }
     } catch (const std::bad_alloc&) {
         fault = {countFaultStatus, "out of memory"};
     }
-    std::cerr << program << ": " << fault.message << "\n";
-    if (fault.status == usageErrorStatus) {
-        std::cerr << "Try '" << program << " --help'.\n";
+    if (stopAsked(arguments.stop)) {
+        return countFaultStatus;
     }
-    return fault.status;
+    return reportCountFault(fault);
 }
-
 std::string countModeHelp() {
     return "\n"
            "Counts, cell by cell, with no system (one line 'n a(n)' each, the b-file form):\n"

@@ -88,8 +88,10 @@ void shareSlots(StandingTeam& team, std::size_t slots, const Share& share) {
 }
 
 // The members worth starting for sweeps whose longest row has `slots` slots: one per
-// 2^14 slots, at most `threads`, at least one.
-inline std::size_t sweepTeamSize(std::size_t slots, std::size_t threads) {
-    constexpr std::size_t slotsPerMember = std::size_t{1} << 14;
-    return std::clamp<std::size_t>(slots / slotsPerMember, 1, std::max<std::size_t>(threads, 1));
+// slotsPerMember slots (0: 2^14, below which a share costs about as much to hand out
+// as to sweep), at most `threads`, at least one.
+inline std::size_t sweepTeamSize(std::size_t slots, std::size_t threads,
+                                 std::size_t slotsPerMember) {
+    const std::size_t per = slotsPerMember != 0 ? slotsPerMember : std::size_t{1} << 14;
+    return std::clamp<std::size_t>(slots / per, 1, std::max<std::size_t>(threads, 1));
 }

@@ -340,7 +340,7 @@ bool certifyStripGrowth(const std::vector<Placement>& placements, int width, boo
                                            : "width " + std::to_string(width) + ": " + *problem;
         return false;
     }
-    StandingTeam team(sweepTeamSize(plan.largestRow, options.threads));
+    StandingTeam team(sweepTeamSize(plan.largestRow, options.threads, options.slotsPerThread));
     if (!columnPeriod(strip, plan, team, options.stop, &growth->period)) {
         *problem = "the computation was stopped";
         return false;

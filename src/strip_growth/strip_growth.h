@@ -25,6 +25,7 @@
 
 struct StripGrowthOptions {
     std::size_t threads = 1;         // never changes a figure
+    std::size_t slotsPerThread = 0;  // a thread for each so many slots of a row; 0: 2^14
     std::uint64_t maxFrontiers = 0;  // 0: what the memory holds
     std::uint64_t memoryBytes = 0;   // 0: 3/4 of what the process may use
     int maxIterations = 100000;      // of the power iteration
