@@ -90,8 +90,8 @@ bool columnPeriod(const CellStrip& strip, const FrontierPlan& plan, StandingTeam
             }
             spread = gcdOf(gcdOf(spread, end.spread), std::abs(end.length + 1 - lengths[s]));
         }
-        if (!complete && !found) {
-            break;  // frontiers the empty one never reaches: not a class of one piece
+        if (spread == 1 || (!complete && !found)) {
+            break;  // no other period is left (or the class is not of one piece)
         }
     }
     *period = spread;

@@ -16,6 +16,6 @@
 // frontier gets the length of one walk to it from the empty one (a label); s is the
 // gcd over every column step u -> w of label(u) + 1 - label(w), which every cycle's
 // length is the sum of. One sweep of a column per column of the longest such walk,
-// and one more. False when the stop flag asks (*period untouched).
+// and one more, or fewer once the gcd is 1. False when the stop flag asks (*period untouched).
 bool columnPeriod(const CellStrip& strip, const FrontierPlan& plan, StandingTeam& team,
                   const std::atomic<bool>* stop, int* period);

@@ -126,21 +126,22 @@ struct Extrapolation {
 // when their system is singular.
 bool extrapolationWeights(const std::vector<std::vector<double>>& x, std::vector<double>* weights) {
     const std::size_t m = x.size() - 1, n = x[0].size();
-    std::vector<std::vector<long double>> g(m, std::vector<long double>(m, 0.0L));
-    std::vector<double> d(m);
+    std::vector<double> sums(m * m, 0.0), d(m);
     for (std::size_t s = 0; s < n; ++s) {
+        const double scale = 1.0 / x[m][s];
         for (std::size_t j = 0; j < m; ++j) {
-            d[j] = (x[j + 1][s] - x[j][s]) / x[m][s];
+            d[j] = (x[j + 1][s] - x[j][s]) * scale;
         }
         for (std::size_t i = 0; i < m; ++i) {
             for (std::size_t j = 0; j <= i; ++j) {
-                g[i][j] += d[i] * d[j];
+                sums[i * m + j] += d[i] * d[j];
             }
         }
     }
+    std::vector<std::vector<long double>> g(m, std::vector<long double>(m));
     for (std::size_t i = 0; i < m; ++i) {
-        for (std::size_t j = 0; j < i; ++j) {
-            g[j][i] = g[i][j];
+        for (std::size_t j = 0; j <= i; ++j) {
+            g[i][j] = g[j][i] = sums[i * m + j];
         }
     }
     std::vector<long double> y;
