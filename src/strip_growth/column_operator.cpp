@@ -46,13 +46,36 @@ struct SumSlot {
     void end(std::size_t target) { after[target] = sum; }
 };
 
-void stepCell(const CellStrip& strip, const FrontierPlan& plan, std::size_t row,
-              Rounding rounding, StandingTeam& team, const double* before, double* after) {
-    const std::size_t slots = plan.frontiers[(row + 1) % strip.movesByRow.size()].size();
-    shareSlots(team, slots, [&](std::size_t from, std::size_t to) {
+// The barrier between two cells of a sweep.
+struct NoCompletion {
+    void operator()() const noexcept {}
+};
+
+// The cells [0, cells) of a sweep from halves[0], each cell's slots shared by the
+// team's members, which meet at a barrier between two cells: cell c reads
+// halves[c % 2] and writes halves[(c + 1) % 2]. One job of the team for the whole
+// sweep, so that a member waits for the others once a cell, not twice.
+void sweepCells(const CellStrip& strip, const FrontierPlan& plan, std::size_t cells,
+                Rounding rounding, StandingTeam& team, double* const halves[2]) {
+    const std::size_t width = strip.movesByRow.size();
+    const std::size_t members = team.members();
+    const std::size_t running = team.running();
+    TeamBarrier<NoCompletion> cellDone(static_cast<std::ptrdiff_t>(running), team.runThreads(),
+                                       NoCompletion{});
+    team.run([&](std::size_t member) {
         const RoundingScope scope(rounding);
-        SumSlot slot{before, after};
-        sweepSlots(strip, plan, row, from, to, slot);
+        for (std::size_t cell = 0; cell < cells; ++cell) {
+            const std::size_t row = cell % width;
+            const std::size_t slots = plan.frontiers[(row + 1) % width].size();
+            forEachShareOf(member, running, members, [&](std::size_t piece) {
+                SumSlot slot{halves[cell % 2], halves[(cell + 1) % 2]};
+                sweepSlots(strip, plan, row, slots * piece / members,
+                           slots * (piece + 1) / members, slot);
+            });
+            if (cell + 1 < cells) {
+                cellDone.arrive_and_wait();
+            }
+        }
     });
 }
 
@@ -73,16 +96,11 @@ void applyColumn(const CellStrip& strip, const FrontierPlan& plan, const std::ve
     buffers.before.resize(plan.largestRow);
     buffers.after.resize(plan.largestRow);
     std::copy(v.begin(), v.end(), buffers.before.begin());
-    const std::size_t width = strip.movesByRow.size();
-    for (int column = 0; column < power; ++column) {
-        for (std::size_t row = 0; row < width; ++row) {
-            stepCell(strip, plan, row, rounding, team, buffers.before.data(),
-                     buffers.after.data());
-            std::swap(buffers.before, buffers.after);
-        }
-    }
-    out->assign(buffers.before.begin(),
-                buffers.before.begin() + static_cast<std::ptrdiff_t>(v.size()));
+    const std::size_t cells = strip.movesByRow.size() * static_cast<std::size_t>(power);
+    double* const halves[2] = {buffers.before.data(), buffers.after.data()};
+    sweepCells(strip, plan, cells, rounding, team, halves);
+    const double* result = halves[cells % 2];
+    out->assign(result, result + v.size());
 }
 
 void collatzWielandtBounds(const std::vector<double>& v, const std::vector<double>& lowerTv,
