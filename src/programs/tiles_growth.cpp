@@ -12,10 +12,10 @@ namespace {
 // The significant digits of each end of the interval.
 constexpr int printedDigits = 17;
 
-// The progress line's label: the ratios' range at the nearest after the iteration.
+// The progress line's label: where λ is after the iteration, at the nearest.
 std::string progressLabel(double low, double high) {
     char text[96];
-    std::snprintf(text, sizeof text, "power iteration, ratios %.15g .. %.15g, iteration", low,
+    std::snprintf(text, sizeof text, "power iteration, lambda about %.15g .. %.15g, iteration", low,
                   high);
     return text;
 }

@@ -261,7 +261,8 @@ bool iterate(Iteration& run, std::vector<double>* best, StripGrowth* growth, boo
         state.previousGap = gap;
         growth->iterations = step + 1;
         if (run.options.progress) {
-            run.options.progress(step + 1, r.low, r.high);
+            const double root = 1.0 / run.power;
+            run.options.progress(step + 1, std::pow(r.low, root), std::pow(r.high, root));
         }
         if (iterationEnds(state, step, gap)) {
             break;

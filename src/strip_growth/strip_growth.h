@@ -31,8 +31,9 @@ struct StripGrowthOptions {
     int maxIterations = 100000;      // of the power iteration
     // When not null and set, the run stops between two columns: "stopped".
     const std::atomic<bool>* stop = nullptr;
-    // Called on the calling thread after each iteration with the ratios' least and
-    // greatest (at the nearest, not certified).
+    // Called on the calling thread after each iteration with the s-th roots of the
+    // least and the greatest ratio (T^s v)_i / v_i, s the period: where λ is, at the
+    // nearest, not certified.
     std::function<void(int iteration, double low, double high)> progress;
 };
 
