@@ -223,11 +223,27 @@ bool iterationEnds(IterationState& state, int step, double gap) {
     return false;
 }
 
-// The power iteration on T^power from the vector of ones: plain, with Aitken's
-// extrapolation when the ratio of the differences holds steady, while the gap of the
-// ratios narrows; then, unless it is as narrow as doubles make it, shifted by the
-// estimate (v <- Tv + λv); the vector of the narrowest gap. False when T·1 is zero
-// (no tiling, *stopped false) or the stop flag asks (*stopped true).
+// The iterate after v from tv = T^power·v: tv, shifted by the estimate once the
+// iteration has turned to the shift, normalized, or its extrapolation with the
+// iterates before it; swapped into v.
+void advance(IterationState& state, Extrapolation& extrapolation, const Ratios& r,
+             std::vector<double>& v, std::vector<double>& tv) {
+    if (state.shifted) {
+        const double estimate = (r.low + r.high) / 2;
+        for (std::size_t s = 0; s < v.size(); ++s) {
+            tv[s] += estimate * v[s];
+        }
+    }
+    normalize(tv);
+    extrapolation.tried = !state.shifted && extrapolate(extrapolation, tv);
+    std::swap(v, tv);
+}
+
+// The power iteration on T^power from the vector of ones, with the reduced rank
+// extrapolation of its iterates, while the gap of the ratios narrows; then, unless
+// it is as narrow as doubles make it, shifted by the estimate (v <- Tv + λv); the
+// vector of the narrowest gap. False when T·1 is zero (no tiling, *stopped false) or
+// the stop flag asks (*stopped true).
 bool iterate(Iteration& run, std::vector<double>* best, StripGrowth* growth, bool* stopped) {
     std::vector<double> v(run.plan.frontiers[0].size(), 1.0), tv;
     normalize(v);
@@ -267,13 +283,7 @@ bool iterate(Iteration& run, std::vector<double>* best, StripGrowth* growth, boo
         if (iterationEnds(state, step, gap)) {
             break;
         }
-        const double estimate = (r.low + r.high) / 2;
-        for (std::size_t s = 0; s < v.size(); ++s) {
-            tv[s] = state.shifted ? tv[s] + estimate * v[s] : tv[s];
-        }
-        normalize(tv);
-        extrapolation.tried = !state.shifted && extrapolate(extrapolation, tv);
-        std::swap(v, tv);
+        advance(state, extrapolation, r, v, tv);
     }
     *best = std::move(state.best);
     return true;
