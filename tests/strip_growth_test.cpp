@@ -194,15 +194,17 @@ TEST(StripGrowthTest, ThreadsNeverChangeTheBounds) {
 }
 
 TEST(StripGrowthTest, ThreadsSharingSmallRowsNeverChangeTheFigures) {
-    // Shares of 16 slots, so that every member of a team of up to eight sweeps a part
-    // of each row, on classes of period 1 and 2, a strip and a cylinder.
+    // A member for every 16 slots, so that teams of up to eight run on small rows, and
+    // rows of several of the pieces the members claim (4096 slots: monomer-dimers on
+    // width 14, dominoes on 15), on classes of period 1 and 2, strips and a cylinder.
     struct Case {
         const std::string& text;
         int width;
         bool cylinder;
     };
     const Case cases[] = {
-        {dominoes, 10, false}, {dominoes, 9, false}, {monomerDimers, 8, true}};
+        {dominoes, 10, false}, {dominoes, 9, false}, {monomerDimers, 8, true},
+        {monomerDimers, 14, false}, {dominoes, 15, false}};
     for (const Case& c : cases) {
         TileFlags flags;
         flags.cylinder = c.cylinder;

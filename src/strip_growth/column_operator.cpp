@@ -3,9 +3,11 @@
 #include "strip_growth/column_operator.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cfenv>
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 #include "strip_growth/cell_step.h"
 
@@ -46,32 +48,44 @@ struct SumSlot {
     void end(std::size_t target) { after[target] = sum; }
 };
 
+// The slots a member claims at a time.
+constexpr std::size_t slotsPerClaim = std::size_t{1} << 12;
+
 // The barrier between two cells of a sweep.
 struct NoCompletion {
     void operator()() const noexcept {}
 };
 
-// The cells [0, cells) of a sweep from halves[0], each cell's slots shared by the
-// team's members, which meet at a barrier between two cells: cell c reads
-// halves[c % 2] and writes halves[(c + 1) % 2]. One job of the team for the whole
-// sweep, so that a member waits for the others once a cell, not twice.
+// Sweeps the cell's slots in pieces of slotsPerClaim, each claimed by the first
+// member to ask, until none is left.
+void claimSlots(const CellStrip& strip, const FrontierPlan& plan, std::size_t row,
+                std::atomic<std::size_t>& claims, SumSlot slot) {
+    const std::size_t slots = plan.frontiers[(row + 1) % strip.movesByRow.size()].size();
+    for (;;) {
+        const std::size_t from = claims.fetch_add(1, std::memory_order_relaxed) * slotsPerClaim;
+        if (from >= slots) {
+            return;
+        }
+        sweepSlots(strip, plan, row, from, std::min(slots, from + slotsPerClaim), slot);
+    }
+}
+
+// The cells [0, cells) of a sweep from halves[0]: cell c reads halves[c % 2] and
+// writes halves[(c + 1) % 2]. The team's members claim the cell's slots piece by
+// piece (a member the machine holds back holds back one piece, not a share), and
+// meet at a barrier between two cells; one job of the team for the whole sweep, so
+// that a member waits for the others once a cell, not twice.
 void sweepCells(const CellStrip& strip, const FrontierPlan& plan, std::size_t cells,
                 Rounding rounding, StandingTeam& team, double* const halves[2]) {
     const std::size_t width = strip.movesByRow.size();
-    const std::size_t members = team.members();
-    const std::size_t running = team.running();
-    TeamBarrier<NoCompletion> cellDone(static_cast<std::ptrdiff_t>(running), team.runThreads(),
-                                       NoCompletion{});
-    team.run([&](std::size_t member) {
+    std::vector<std::atomic<std::size_t>> claims(cells);
+    TeamBarrier<NoCompletion> cellDone(static_cast<std::ptrdiff_t>(team.running()),
+                                       team.runThreads(), NoCompletion{});
+    team.run([&](std::size_t) {
         const RoundingScope scope(rounding);
         for (std::size_t cell = 0; cell < cells; ++cell) {
-            const std::size_t row = cell % width;
-            const std::size_t slots = plan.frontiers[(row + 1) % width].size();
-            forEachShareOf(member, running, members, [&](std::size_t piece) {
-                SumSlot slot{halves[cell % 2], halves[(cell + 1) % 2]};
-                sweepSlots(strip, plan, row, slots * piece / members,
-                           slots * (piece + 1) / members, slot);
-            });
+            claimSlots(strip, plan, cell % width, claims[cell],
+                       SumSlot{halves[cell % 2], halves[(cell + 1) % 2]});
             if (cell + 1 < cells) {
                 cellDone.arrive_and_wait();
             }
