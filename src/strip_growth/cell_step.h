@@ -20,8 +20,8 @@ struct PredecessorCursors {
     const std::vector<std::uint64_t>& frontiers;
     std::vector<std::size_t> at;  // 0: the covering frontier; m + 1: move m
 
-    PredecessorCursors(const std::vector<std::uint64_t>& before,
-                       const std::vector<CellMove>& moves, std::uint64_t firstCovered)
+    PredecessorCursors(const std::vector<std::uint64_t>& before, const std::vector<CellMove>& moves,
+                       std::uint64_t firstCovered)
         : frontiers(before), at(moves.size() + 1) {
         at[0] = lowerBound(firstCovered);
         for (std::size_t m = 0; m < moves.size(); ++m) {
@@ -39,7 +39,7 @@ struct PredecessorCursors {
             ++cursor;
         }
         return cursor < frontiers.size() && frontiers[cursor] == frontier ? cursor
-                                                                           : FrontierSet::absent;
+                                                                          : FrontierSet::absent;
     }
 };
 
@@ -47,8 +47,8 @@ struct PredecessorCursors {
 // then slot.add(source, move) for each predecessor found (move null for the frontier
 // that covered the cell), then slot.end(target). Needs a ranked plan.
 template <class Slot>
-void sweepSlots(const CellStrip& strip, const FrontierPlan& plan, std::size_t row,
-                std::size_t from, std::size_t to, Slot& slot) {
+void sweepSlots(const CellStrip& strip, const FrontierPlan& plan, std::size_t row, std::size_t from,
+                std::size_t to, Slot& slot) {
     if (from == to) {
         return;
     }

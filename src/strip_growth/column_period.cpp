@@ -38,7 +38,8 @@ struct LabelSlot {
         if (label.length < 0) {
             label.length = from.length;
         }
-        label.spread = gcdOf(gcdOf(label.spread, from.spread), std::abs(from.length - label.length));
+        label.spread =
+            gcdOf(gcdOf(label.spread, from.spread), std::abs(from.length - label.length));
     }
     void end(std::size_t target) { after[target] = label; }
 };
