@@ -320,6 +320,7 @@ int runCountMode(int argc, char** argv, const std::atomic<bool>* stop, void (*wa
     }
     return reportCountFault(fault);
 }
+
 std::string countModeHelp() {
     return "\n"
            "Counts, cell by cell, with no system (one line 'n a(n)' each, the b-file form):\n"
