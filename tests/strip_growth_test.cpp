@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <csignal>
 #include <random>
 #include <regex>
 
@@ -345,6 +346,31 @@ TEST(StripGrowthTest, TheGrowthModeAsAUserRunsIt) {
     EXPECT_EQ(run.result.output.find("Period"), std::string::npos) << run.result.output;
     const TilesRun help = runTiles("", {"--help"});
     EXPECT_NE(help.result.output.find("--growth"), std::string::npos);
+}
+
+TEST(StripGrowthTest, CtrlCEndsTheGrowthModeByItsSignalWithNothingPrinted) {
+    // The domino strip of width 22 takes seconds: the signal comes during the search
+    // for the frontiers, the period's sweeps or the iteration, and ends the run there.
+    for (const int afterMilliseconds : {300, 1500}) {
+        const std::filesystem::path folder = makeScratchFolder();
+        writeFile(folder / "tiles.txt", dominoes);
+        ProcessOptions options;
+        options.workingDirectory = folder;
+        ProcessControls controls;
+        controls.interruptAfterMilliseconds = afterMilliseconds;
+        controls.timeoutSeconds = 120;
+        const ProcessResult r = runExecutable(
+            tilesGenerator(), "", options, {"--growth", "--threads", "2", "tiles.txt", "22"},
+            controls);
+        EXPECT_FALSE(r.timedOut);
+        if (r.signal == 0) {  // it was done before the signal came
+            EXPECT_EQ(r.exitStatus, 0) << r.errors;
+            continue;
+        }
+        EXPECT_EQ(r.signal, SIGINT) << afterMilliseconds;
+        EXPECT_EQ(r.output, "") << afterMilliseconds;
+        EXPECT_EQ(r.errors, "") << afterMilliseconds;
+    }
 }
 
 }  // namespace
