@@ -158,7 +158,7 @@ TEST(TileCountsTest, TheGrowthIntervalsDecimalsAndLines) {
     stopped.stop = &stop;
     EXPECT_FALSE(growthBounds(dominoes.placements, 8, false, stopped, &bounds, &problem));
     EXPECT_EQ(bounds.fault, StripGrowthFault::stopped);
-    EXPECT_EQ(problem, "stopped");
+    EXPECT_EQ(problem, "the computation was stopped");
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // --growth and of --entropy.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -23,6 +24,7 @@ struct CountArguments {
     std::string svgPath;    // --entropy's picture; empty: none
     std::size_t threads = 0;
     std::uint64_t maxFrontiers = 0;
+    const std::atomic<bool>* stop = nullptr;  // --growth ends early once it is set
 };
 
 // A fault to report as "kelvorant-tiles: message", and the exit status it gives.

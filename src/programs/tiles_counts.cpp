@@ -18,6 +18,7 @@
 #include "programs/tiles_entropy.h"
 #include "programs/tiles_growth.h"
 #include "runtime/progress.h"
+#include "runtime/stop_flag.h"
 #include "tile_counts/rectangle_counts.h"
 #include "tiles/tiles.h"
 
@@ -183,6 +184,16 @@ bool runCounts(const CountArguments& a, CountFault* fault) {
     return growthText(a, set, &text, fault) && writeCounts(a, text, fault);
 }
 
+// Writes the fault's message (and the pointer to --help after a usage error) to the
+// standard error; its status.
+int reportCountFault(const CountFault& fault) {
+    std::cerr << program << ": " << fault.message << "\n";
+    if (fault.status == usageErrorStatus) {
+        std::cerr << "Try '" << program << " --help'.\n";
+    }
+    return fault.status;
+}
+
 }  // namespace
 
 bool runCountSteps(const CountArguments& a, const CountSteps& steps, CountFault* fault) {
@@ -215,21 +226,31 @@ bool isCountMode(int argc, char** argv) {
     return false;
 }
 
-int runCountMode(int argc, char** argv) {
+int runCountMode(int argc, char** argv, const std::atomic<bool>* stop, void (*watchStop)()) {
     CountArguments arguments;
     CountFault fault;
     try {
-        if (parseCountArguments(argc, argv, &arguments, &fault) && runCounts(arguments, &fault)) {
+        if (!parseCountArguments(argc, argv, &arguments, &fault)) {
+            return reportCountFault(fault);
+        }
+        const bool stoppable =
+            arguments.mode == CountMode::growth || arguments.mode == CountMode::entropy;
+        if (stoppable && stop != nullptr) {
+            arguments.stop = stop;
+            if (watchStop != nullptr) {
+                watchStop();
+            }
+        }
+        if (runCounts(arguments, &fault)) {
             return 0;
         }
     } catch (const std::bad_alloc&) {
         fault = {countFaultStatus, "out of memory"};
     }
-    std::cerr << program << ": " << fault.message << "\n";
-    if (fault.status == usageErrorStatus) {
-        std::cerr << "Try '" << program << " --help'.\n";
+    if (stopAsked(arguments.stop)) {
+        return countFaultStatus;
     }
-    return fault.status;
+    return reportCountFault(fault);
 }
 
 std::string countModeHelp() {
@@ -244,7 +265,9 @@ std::string countModeHelp() {
            "                    kelvorant-tiles --table M N [OPTIONS] TILES\n"
            "  --growth          the growth rate L (a(n) ~ C L^n) of the WIDTH x n rectangles\n"
            "                    as a proven interval 'Growth rate: LOW .. HIGH' (positive\n"
-           "                    weights only): kelvorant-tiles --growth [OPTIONS] TILES WIDTH\n"
+           "                    weights only), and 'Period: s' when only the lengths that s\n"
+           "                    divides are tiled (L is then the growth along them):\n"
+           "                    kelvorant-tiles --growth [OPTIONS] TILES WIDTH\n"
            "  --entropy MAXWIDTH  the entropy per cell h = lim log(L_W)/W: the proven growth\n"
            "                    rates of the strips and cylinders of widths 1 to MAXWIDTH\n"
            "                    (1 to 64), the proven 'Entropy lower bound: X' (h >= X) and\n"

@@ -157,6 +157,7 @@ EntropyOptions optionsOf(const CountArguments& a, ProgressLine* line) {
     EntropyOptions options;
     options.threads = a.threads;
     options.maxFrontiers = a.maxFrontiers;
+    options.stop = a.stop;
     options.progress = [line](int width, bool cylinder, int done, int total) {
         const std::string label = std::string(cylinder ? "cylinder " : "strip ") +
                                   std::to_string(width) + ", growth rates";

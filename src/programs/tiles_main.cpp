@@ -267,7 +267,11 @@ int runCommandLine(const TilesCommandLine& line) {
 
 int main(int argc, char** argv) {
     if (isCountMode(argc, argv)) {
-        return runCountMode(argc, argv);
+        const int status = runCountMode(argc, argv, &interruptRequested, installInterruptHandler);
+        if (interruptRequested.load()) {
+            endByInterrupt();
+        }
+        return status;
     }
     installInterruptHandler();
     try {

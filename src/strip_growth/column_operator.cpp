@@ -3,15 +3,15 @@
 #include "strip_growth/column_operator.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cfenv>
+#include <cmath>
 #include <cstdint>
+#include <vector>
 
-#include "runtime/team_threads.h"
+#include "strip_growth/cell_step.h"
 
 namespace {
-
-// Slots below this are one thread's work.
-constexpr std::size_t slotsPerPart = 1 << 14;
 
 int modeOf(Rounding rounding) {
     switch (rounding) {
@@ -33,92 +33,88 @@ struct RoundingScope {
     RoundingScope& operator=(const RoundingScope&) = delete;
 };
 
-// The slot of each predecessor in the row before, by cursors: as the targets ascend
-// so do the frontier that covered the cell and the one each move leaves (covered
-// minus the move's mask), so each cursor only moves forward through the row.
-struct Cursors {
-    const std::vector<std::uint64_t>& frontiers;
-    std::vector<std::size_t> at;  // 0: the covering frontier; m + 1: move m
+// A slot's sum: the covering frontier's value, then each move's weight times its
+// predecessor's, in the order of the moves.
+struct SumSlot {
+    const double* before;
+    double* after;
+    double sum = 0.0;
 
-    Cursors(const std::vector<std::uint64_t>& before, const std::vector<CellMove>& moves,
-            std::uint64_t firstCovered)
-        : frontiers(before), at(moves.size() + 1) {
-        at[0] = lowerBound(firstCovered);
-        for (std::size_t m = 0; m < moves.size(); ++m) {
-            const std::uint64_t mask = moves[m].mask;
-            at[m + 1] = lowerBound(firstCovered > mask ? firstCovered - mask : 0);
-        }
+    void begin(std::size_t) { sum = 0.0; }
+    void add(std::size_t source, const CellMove* move) {
+        sum += move == nullptr ? before[source]
+                               : static_cast<double>(move->weight) * before[source];
     }
-    std::size_t lowerBound(std::uint64_t frontier) const {
-        return static_cast<std::size_t>(
-            std::lower_bound(frontiers.begin(), frontiers.end(), frontier) - frontiers.begin());
-    }
-    std::size_t find(std::size_t which, std::uint64_t frontier) {
-        std::size_t& cursor = at[which];
-        while (cursor < frontiers.size() && frontiers[cursor] < frontier) {
-            ++cursor;
-        }
-        return cursor < frontiers.size() && frontiers[cursor] == frontier ? cursor
-                                                                           : FrontierSet::absent;
-    }
+    void end(std::size_t target) { after[target] = sum; }
 };
 
-// The slots [from, to) after the cell of the row: the covering frontier's value, then
-// each move's weight times its predecessor's, in the order of the moves.
-void stepSlots(const CellStrip& strip, const FrontierPlan& plan, std::size_t row,
-               std::size_t from, std::size_t to, const double* before, double* after) {
-    if (from == to) {
-        return;
-    }
-    const std::size_t next = (row + 1) % strip.movesByRow.size();
-    const std::vector<CellMove>& moves = strip.movesByRow[row];
-    Cursors cursors(plan.frontiers[row], moves, (plan.frontiers[next][from] << 1) | 1);
-    for (std::size_t slot = from; slot < to; ++slot) {
-        const std::uint64_t covered = (plan.frontiers[next][slot] << 1) | 1;
-        double sum = 0.0;
-        if (const std::size_t source = cursors.find(0, covered); source != FrontierSet::absent) {
-            sum = before[source];
+// The slots a member claims at a time.
+constexpr std::size_t slotsPerClaim = std::size_t{1} << 12;
+
+// The barrier between two cells of a sweep.
+struct NoCompletion {
+    void operator()() const noexcept {}
+};
+
+// Sweeps the cell's slots in pieces of slotsPerClaim, each claimed by the first
+// member to ask, until none is left.
+void claimSlots(const CellStrip& strip, const FrontierPlan& plan, std::size_t row,
+                std::atomic<std::size_t>& claims, SumSlot slot) {
+    const std::size_t slots = plan.frontiers[(row + 1) % strip.movesByRow.size()].size();
+    for (;;) {
+        const std::size_t from = claims.fetch_add(1, std::memory_order_relaxed) * slotsPerClaim;
+        if (from >= slots) {
+            return;
         }
-        for (std::size_t m = 0; m < moves.size(); ++m) {
-            if ((moves[m].mask & ~covered) != 0) {
-                continue;
-            }
-            const std::size_t source = cursors.find(m + 1, covered ^ moves[m].mask);
-            if (source != FrontierSet::absent) {
-                sum += static_cast<double>(moves[m].weight) * before[source];
-            }
-        }
-        after[slot] = sum;
+        sweepSlots(strip, plan, row, from, std::min(slots, from + slotsPerClaim), slot);
     }
 }
 
-void stepCell(const CellStrip& strip, const FrontierPlan& plan, std::size_t row,
-              Rounding rounding, std::size_t threads, const double* before, double* after) {
-    const std::size_t slots = plan.frontiers[(row + 1) % strip.movesByRow.size()].size();
-    const std::size_t parts = std::clamp<std::size_t>(slots / slotsPerPart, 1, threads);
-    runParts(parts, [&](std::size_t part) {
+// The cells [0, cells) of a sweep from halves[0]: cell c reads halves[c % 2] and
+// writes halves[(c + 1) % 2]. The team's members claim the cell's slots piece by
+// piece (a member the machine holds back holds back one piece, not a share), and
+// meet at a barrier between two cells; one job of the team for the whole sweep, so
+// that a member waits for the others once a cell, not twice.
+void sweepCells(const CellStrip& strip, const FrontierPlan& plan, std::size_t cells,
+                Rounding rounding, StandingTeam& team, double* const halves[2]) {
+    const std::size_t width = strip.movesByRow.size();
+    std::vector<std::atomic<std::size_t>> claims(cells);
+    TeamBarrier<NoCompletion> cellDone(static_cast<std::ptrdiff_t>(team.running()),
+                                       team.runThreads(), NoCompletion{});
+    team.run([&](std::size_t) {
         const RoundingScope scope(rounding);
-        stepSlots(strip, plan, row, slots * part / parts, slots * (part + 1) / parts, before,
-                  after);
+        for (std::size_t cell = 0; cell < cells; ++cell) {
+            claimSlots(strip, plan, cell % width, claims[cell],
+                       SumSlot{halves[cell % 2], halves[(cell + 1) % 2]});
+            if (cell + 1 < cells) {
+                cellDone.arrive_and_wait();
+            }
+        }
     });
+}
+
+// x^s rounded the way of the scope in force (x positive: every product rounds alike).
+double powerOf(double x, int s) {
+    double p = x;
+    for (int k = 1; k < s; ++k) {
+        p *= x;
+    }
+    return p;
 }
 
 }  // namespace
 
 void applyColumn(const CellStrip& strip, const FrontierPlan& plan, const std::vector<double>& v,
-                 Rounding rounding, std::size_t threads, ColumnBuffers& buffers,
+                 Rounding rounding, int power, StandingTeam& team, ColumnBuffers& buffers,
                  std::vector<double>* out) {
-    buffers.before.assign(plan.largestRow, 0.0);
-    buffers.after.assign(plan.largestRow, 0.0);
+    buffers.before.resize(plan.largestRow);
+    buffers.after.resize(plan.largestRow);
     std::copy(v.begin(), v.end(), buffers.before.begin());
-    const std::size_t width = strip.movesByRow.size();
-    for (std::size_t row = 0; row < width; ++row) {
-        stepCell(strip, plan, row, rounding, std::max<std::size_t>(threads, 1),
-                 buffers.before.data(), buffers.after.data());
-        std::swap(buffers.before, buffers.after);
-    }
-    out->assign(buffers.before.begin(),
-                buffers.before.begin() + static_cast<std::ptrdiff_t>(v.size()));
+    const std::size_t cells = strip.movesByRow.size() * static_cast<std::size_t>(power);
+    double* const halves[2] = {buffers.before.data(), buffers.after.data()};
+    sweepCells(strip, plan, cells, rounding, team, halves);
+    const double* result = halves[cells % 2];
+    out->assign(result, result + v.size());
 }
 
 void collatzWielandtBounds(const std::vector<double>& v, const std::vector<double>& lowerTv,
@@ -137,4 +133,30 @@ void collatzWielandtBounds(const std::vector<double>& v, const std::vector<doubl
         greatest = std::max(greatest, upperTv[s] / v[s]);
     }
     *high = greatest;
+}
+
+void outwardRoots(double low, double high, int s, double* rootLow, double* rootHigh) {
+    if (s <= 1) {
+        *rootLow = low;
+        *rootHigh = high;
+        return;
+    }
+    double r = std::pow(low, 1.0 / s);
+    for (;;) {
+        const RoundingScope scope(Rounding::up);
+        if (powerOf(r, s) <= low) {
+            break;
+        }
+        r = std::nextafter(r, 0.0);
+    }
+    *rootLow = r;
+    r = std::pow(high, 1.0 / s);
+    for (;;) {
+        const RoundingScope scope(Rounding::down);
+        if (powerOf(r, s) >= high) {
+            break;
+        }
+        r = std::nextafter(r, INFINITY);
+    }
+    *rootHigh = r;
 }

@@ -10,6 +10,7 @@
 
 #include "cell_transfer/cell_moves.h"
 #include "cell_transfer/frontier_sets.h"
+#include "runtime/standing_team.h"
 
 enum class Rounding { nearest, down, up };
 
@@ -19,15 +20,19 @@ struct ColumnBuffers {
     std::vector<double> after;
 };
 
-// *out = T·v over the frontiers of the plan's first row (a ranked plan; v and *out of
-// their length), every product and sum rounded the given way. Each frontier's sum
-// is taken in one fixed order by one thread, so *out is the same for every thread
-// count.
+// *out = T^power·v over the frontiers of the plan's first row (a ranked plan; v and
+// *out of their length), every product and sum rounded the given way; the cells'
+// slots shared by the team's members. Each frontier's sum is taken in one fixed order
+// by one thread, so *out is the same for every team.
 void applyColumn(const CellStrip& strip, const FrontierPlan& plan, const std::vector<double>& v,
-                 Rounding rounding, std::size_t threads, ColumnBuffers& buffers,
+                 Rounding rounding, int power, StandingTeam& team, ColumnBuffers& buffers,
                  std::vector<double>* out);
 
 // The least of (Tv)_s / v_s over the lower vector, rounded down, and the greatest over
 // the upper vector, rounded up: the Collatz–Wielandt bounds. v must be positive.
 void collatzWielandtBounds(const std::vector<double>& v, const std::vector<double>& lowerTv,
                            const std::vector<double>& upperTv, double* low, double* high);
+
+// The s-th roots (s >= 1) of low <= high, both positive, rounded outward: *rootLow
+// with rootLow^s <= low and *rootHigh with rootHigh^s >= high, exactly.
+void outwardRoots(double low, double high, int s, double* rootLow, double* rootHigh);

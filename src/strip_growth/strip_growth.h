@@ -3,7 +3,10 @@
 // transfer gives a positive vector v, and the Collatz–Wielandt bounds
 // min_s (Tv)_s/v_s <= λ <= max_s (Tv)_s/v_s over the frontiers that carry the counts
 // (those reachable from the empty one that reach it again), with T·v rounded down for
-// the lower bound and up for the upper, hold whatever v is.
+// the lower bound and up for the upper, hold whatever v is. Where the class is
+// periodic, of period s (every tiling's length a multiple of s), the bounds are those
+// of T^s, whose s-th roots bound λ: then a(n) = 0 unless s divides n, and
+// a(ms)^(1/(ms)) -> λ.
 //
 //   StripGrowth growth;
 //   if (certifyStripGrowth(set.placements, 4, false, {}, &growth, &problem)) {
@@ -14,6 +17,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,11 +25,17 @@
 
 struct StripGrowthOptions {
     std::size_t threads = 1;         // never changes a figure
+    std::size_t slotsPerThread = 0;  // a thread for each so many slots of a row; 0: 2^14
     std::uint64_t maxFrontiers = 0;  // 0: what the memory holds
     std::uint64_t memoryBytes = 0;   // 0: 3/4 of what the process may use
     int maxIterations = 100000;      // of the power iteration
-    // When not null and set, the search and the iteration stop within a column.
+    // When not null and set, the run stops between two columns: "the computation was
+    // stopped".
     const std::atomic<bool>* stop = nullptr;
+    // Called on the calling thread after each iteration with the s-th roots of the
+    // least and the greatest ratio (T^s v)_i / v_i, s the period: where λ is, at the
+    // nearest, not certified.
+    std::function<void(int iteration, double low, double high)> progress;
 };
 
 // Why certifyStripGrowth gave no interval.
@@ -41,14 +51,16 @@ struct StripGrowth {
     double low = 0;   // low <= λ
     double high = 0;  // λ <= high
     std::size_t frontiers = 0;  // of the class that carries the counts
-    int iterations = 0;
+    int iterations = 0;         // each one application of T^period
+    int period = 1;             // s: a(n) = 0 unless s divides n
+    int extrapolations = 0;     // of the iterates, that narrowed the gap
     StripGrowthFault fault = StripGrowthFault::none;  // set when no interval is given
 };
 
 // λ of the width × n rectangles (cylinders) as n grows. False with the problem when a
-// weight is not positive, when the strip has no tiling of positive length, or when the
-// frontiers pass the limits; false with "stopped" when options.stop was set. The
-// reason is growth->fault.
+// weight is not positive, when the strip has no tiling of positive length, when the
+// frontiers pass the limits, or when the stop flag asks ("the computation was
+// stopped"); the reason is growth->fault. The same figures for every thread count.
 bool certifyStripGrowth(const std::vector<Placement>& placements, int width, bool cylinder,
                         const StripGrowthOptions& options, StripGrowth* growth,
                         std::string* problem);

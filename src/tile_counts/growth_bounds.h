@@ -23,7 +23,8 @@ struct GrowthBounds {
     std::string high;           // one at least λ
     std::string certain;        // the digits low and high share (sharedDigits); empty: none
     std::size_t frontiers = 0;  // of the class that carries the counts
-    int iterations = 0;         // of the power iteration
+    int iterations = 0;         // of the power iteration, each an application of T^period
+    int period = 1;             // s: a(n) = 0 unless s divides n
     StripGrowthFault fault = StripGrowthFault::none;  // why there are no bounds
 };
 
@@ -32,6 +33,7 @@ struct GrowthBounds {
 bool growthBounds(const std::vector<Placement>& placements, int width, bool cylinder,
                   const StripGrowthOptions& options, GrowthBounds* bounds, std::string* problem);
 
-// The lines of --growth: "Growth rate: LOW .. HIGH", "Certain digits: ..." (or "none")
-// and "Frontiers: F, iterations: I", each ending with a line feed.
+// The lines of --growth: "Growth rate: LOW .. HIGH", "Certain digits: ..." (or "none"),
+// where the period s is above 1 "Period: s (...)" saying what λ then means, and
+// "Frontiers: F, iterations: I", each ending with a line feed.
 std::string growthLines(const GrowthBounds& bounds);

@@ -1,0 +1,97 @@
+// One cell step of a sweep over the ranked frontiers of a plan, pulled slot by slot:
+// each slot of the row after the cell visits, in one fixed order, the slots of the
+// row before that lead to it (the frontier that covered the cell, then each move).
+// The column operator on doubles and the search for the period both sweep this way.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "cell_transfer/cell_moves.h"
+#include "cell_transfer/frontier_sets.h"
+#include "runtime/standing_team.h"
+
+// The slot of each predecessor in the row before, by cursors: as the targets ascend
+// so do the frontier that covered the cell and the one each move leaves (covered
+// minus the move's mask), so each cursor only moves forward through the row.
+struct PredecessorCursors {
+    const std::vector<std::uint64_t>& frontiers;
+    std::vector<std::size_t> at;  // 0: the covering frontier; m + 1: move m
+
+    PredecessorCursors(const std::vector<std::uint64_t>& before, const std::vector<CellMove>& moves,
+                       std::uint64_t firstCovered)
+        : frontiers(before), at(moves.size() + 1) {
+        at[0] = lowerBound(firstCovered);
+        for (std::size_t m = 0; m < moves.size(); ++m) {
+            const std::uint64_t mask = moves[m].mask;
+            at[m + 1] = lowerBound(firstCovered > mask ? firstCovered - mask : 0);
+        }
+    }
+    std::size_t lowerBound(std::uint64_t frontier) const {
+        return static_cast<std::size_t>(
+            std::lower_bound(frontiers.begin(), frontiers.end(), frontier) - frontiers.begin());
+    }
+    std::size_t find(std::size_t which, std::uint64_t frontier) {
+        std::size_t& cursor = at[which];
+        while (cursor < frontiers.size() && frontiers[cursor] < frontier) {
+            ++cursor;
+        }
+        return cursor < frontiers.size() && frontiers[cursor] == frontier ? cursor
+                                                                          : FrontierSet::absent;
+    }
+};
+
+// For the slots [from, to) of the row after the cell of `row`: slot.begin(target),
+// then slot.add(source, move) for each predecessor found (move null for the frontier
+// that covered the cell), then slot.end(target). Needs a ranked plan.
+template <class Slot>
+void sweepSlots(const CellStrip& strip, const FrontierPlan& plan, std::size_t row, std::size_t from,
+                std::size_t to, Slot& slot) {
+    if (from == to) {
+        return;
+    }
+    const std::size_t next = (row + 1) % strip.movesByRow.size();
+    const std::vector<CellMove>& moves = strip.movesByRow[row];
+    PredecessorCursors cursors(plan.frontiers[row], moves, (plan.frontiers[next][from] << 1) | 1);
+    for (std::size_t target = from; target < to; ++target) {
+        const std::uint64_t covered = (plan.frontiers[next][target] << 1) | 1;
+        slot.begin(target);
+        if (const std::size_t source = cursors.find(0, covered); source != FrontierSet::absent) {
+            slot.add(source, static_cast<const CellMove*>(nullptr));
+        }
+        for (std::size_t m = 0; m < moves.size(); ++m) {
+            if ((moves[m].mask & ~covered) != 0) {
+                continue;
+            }
+            const std::size_t source = cursors.find(m + 1, covered ^ moves[m].mask);
+            if (source != FrontierSet::absent) {
+                slot.add(source, &moves[m]);
+            }
+        }
+        slot.end(target);
+    }
+}
+
+// Runs share(from, to) for the team's members over [0, slots) in equal pieces, one
+// piece a member (the pieces of members that could not start run on the caller).
+template <class Share>
+void shareSlots(StandingTeam& team, std::size_t slots, const Share& share) {
+    const std::size_t members = team.members();
+    const std::size_t running = team.running();
+    team.run([&](std::size_t member) {
+        forEachShareOf(member, running, members, [&](std::size_t piece) {
+            share(slots * piece / members, slots * (piece + 1) / members);
+        });
+    });
+}
+
+// The members worth starting for sweeps whose longest row has `slots` slots: one per
+// slotsPerMember slots (0: 2^14, below which a share costs about as much to hand out
+// as to sweep), at most `threads`, at least one.
+inline std::size_t sweepTeamSize(std::size_t slots, std::size_t threads,
+                                 std::size_t slotsPerMember) {
+    const std::size_t per = slotsPerMember != 0 ? slotsPerMember : std::size_t{1} << 14;
+    return std::clamp<std::size_t>(slots / per, 1, std::max<std::size_t>(threads, 1));
+}
