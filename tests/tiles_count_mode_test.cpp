@@ -210,6 +210,9 @@ TEST(TilesCountModeTest, FlagsThatMakeNoSenseAreUsageErrorsNamingTheFlag) {
         {{"--count", "3", "--bfile", "", "tiles.txt", "2"}, "--bfile '': the file name is empty"},
         {{"--count", "3", "tiles.txt", "2", "--turn"}, "the option '--turn' comes after"},
         {{"--squares", "3", "tiles.txt", "--cylinder"}, "the option '--cylinder' comes after"},
+        {{"--count"}, "missing value '--count'"},
+        {{"--bogus", "--count", "3", "tiles.txt", "2"}, "'--bogus'"},
+        {{"--threads", "4", "tiles.txt", "2"}, "unknown option '--threads'"},
     };
     for (const Case& c : cases) {
         const TilesRun run = runTiles(monomerDimer, c.arguments);
@@ -231,6 +234,13 @@ TEST(TilesCountModeTest, TheFiguresComeFirstAndTheHelpTellsTheModes) {
          {"--count N", "--squares N", "--table M N", "--bfile FILE", "--threads N"}) {
         EXPECT_NE(help.result.output.find(flag), std::string::npos) << flag;
     }
+    // --help and --version answer a count mode's command line too.
+    const TilesRun countHelp = runTiles("", {"--count", "5", "--help"});
+    EXPECT_EQ(countHelp.result.exitStatus, 0);
+    EXPECT_EQ(countHelp.result.output, help.result.output);
+    const TilesRun version = runTiles("", {"--squares", "3", "--version", "tiles.txt"});
+    EXPECT_EQ(version.result.exitStatus, 0);
+    EXPECT_EQ(version.result.output.rfind("kelvorant-tiles ", 0), 0u) << version.result.output;
 }
 
 }  // namespace

@@ -1,10 +1,9 @@
 #include "programs/tiles_command_line.h"
 
-#include <getopt.h>
-
 #include <cstring>
 #include <utility>
 
+#include "programs/tiles_options.h"
 #include "programs/whole_number.h"
 
 #ifndef KELVORANT_VERSION
@@ -14,31 +13,6 @@
 namespace {
 
 constexpr const char* program = "kelvorant-tiles";
-
-enum TilesOption : int {
-    turnOption = 1,
-    mirrorOption,
-    cylinderOption,
-    listOption,
-    sampleOption,
-    seedOption,
-    svgOption,
-    maxStatesOption,
-    helpOption,
-    versionOption
-};
-
-const option longOptions[] = {{"turn", no_argument, nullptr, turnOption},
-                              {"mirror", no_argument, nullptr, mirrorOption},
-                              {"cylinder", no_argument, nullptr, cylinderOption},
-                              {"list", no_argument, nullptr, listOption},
-                              {"sample", required_argument, nullptr, sampleOption},
-                              {"seed", required_argument, nullptr, seedOption},
-                              {"svg", required_argument, nullptr, svgOption},
-                              {"max-states", required_argument, nullptr, maxStatesOption},
-                              {"help", no_argument, nullptr, helpOption},
-                              {"version", no_argument, nullptr, versionOption},
-                              {nullptr, 0, nullptr, 0}};
 
 TilesCommandLine tilesUsageError(std::string problem) {
     TilesCommandLine failed;
@@ -81,7 +55,8 @@ bool takeValue(int code, const char* value, TilesCommandLine& line) {
 
 // Takes one option; false with line.problem, or with line.action set to --help's or
 // --version's.
-bool takeOption(int code, char** arguments, TilesCommandLine& line) {
+bool takeOption(const ReadOption& read, TilesCommandLine& line) {
+    const int code = read.code;
     switch (code) {
         case turnOption:
             line.flags.turn = true;
@@ -99,7 +74,7 @@ bool takeOption(int code, char** arguments, TilesCommandLine& line) {
         case seedOption:
         case svgOption:
         case maxStatesOption:
-            return takeValue(code, optarg, line);
+            return takeValue(code, read.value, line);
         case helpOption:
             line.action = TilesAction::showHelp;
             return false;
@@ -107,7 +82,7 @@ bool takeOption(int code, char** arguments, TilesCommandLine& line) {
             line.action = TilesAction::showVersion;
             return false;
         default:
-            line.problem = std::string("unknown option '") + arguments[optind - 1] + "'";
+            line.problem = std::string("unknown option '") + read.spelled + "'";
             return false;
     }
 }
@@ -179,25 +154,34 @@ bool takeWidth(const char* width, TilesCommandLine& line) {
 
 TilesCommandLine parseTilesCommandLine(int argumentCount, char** arguments) {
     TilesCommandLine line;
-    opterr = 0;
-    optind = 0;  // getopt_long starts afresh
-    int code = 0;
-    while ((code = getopt_long(argumentCount, arguments, "+", longOptions, nullptr)) != -1) {
-        if (!takeOption(code, arguments, line)) {
+    const OptionWords words = readOptionWords(argumentCount, arguments);
+    // --help and --version answer whatever else the options hold.
+    for (const ReadOption& read : words.options) {
+        if (isInformationOption(read.code)) {
+            takeOption(read, line);
+            return line;
+        }
+    }
+    for (const ReadOption& read : words.options) {
+        if (!takeOption(read, line)) {
             return line.problem.empty() ? line : tilesUsageError(line.problem);
         }
     }
-    const int rest = argumentCount - optind;
-    const std::string problem = combinationProblem(line, rest, arguments + optind);
+    if (words.unread != nullptr) {
+        return tilesUsageError(std::string("unknown option '") + words.unread + "'");
+    }
+    const int first = words.firstArgument;
+    const int rest = argumentCount - first;
+    const std::string problem = combinationProblem(line, rest, arguments + first);
     if (!problem.empty()) {
         return tilesUsageError(problem);
     }
-    line.tilePath = arguments[optind];
-    if (rest >= 2 && !takeWidth(arguments[optind + 1], line)) {
+    line.tilePath = arguments[first];
+    if (rest >= 2 && !takeWidth(arguments[first + 1], line)) {
         return tilesUsageError(line.problem);
     }
     if (rest == 3) {
-        line.outputPath = arguments[optind + 2];
+        line.outputPath = arguments[first + 2];
     }
     if (line.sampleLength) {
         line.action = TilesAction::sample;

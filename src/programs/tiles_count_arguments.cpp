@@ -1,53 +1,16 @@
 #include "programs/tiles_count_arguments.h"
 
-#include <getopt.h>
-
 #include <cstring>
 
 #include "cell_transfer/cell_counts.h"
 #include "programs/tiles_command_line.h"
+#include "programs/tiles_options.h"
 #include "programs/whole_number.h"
 #include "runtime/processor_count.h"
 
 namespace {
 
 constexpr long largestThreads = 1024;
-
-// The options the count modes share with the other modes, and their own.
-enum {
-    turnOption = 1,
-    mirrorOption,
-    cylinderOption,
-    countOption,
-    squaresOption,
-    tableOption,
-    growthOption,
-    bfileOption,
-    threadsOption,
-    maxStatesOption,
-    listOption,
-    sampleOption,
-    seedOption,
-    svgOption,
-    entropyOption
-};
-
-const option countOptions[] = {{"turn", no_argument, nullptr, turnOption},
-                               {"mirror", no_argument, nullptr, mirrorOption},
-                               {"cylinder", no_argument, nullptr, cylinderOption},
-                               {"count", required_argument, nullptr, countOption},
-                               {"squares", required_argument, nullptr, squaresOption},
-                               {"table", required_argument, nullptr, tableOption},
-                               {"growth", no_argument, nullptr, growthOption},
-                               {"bfile", required_argument, nullptr, bfileOption},
-                               {"threads", required_argument, nullptr, threadsOption},
-                               {"max-states", required_argument, nullptr, maxStatesOption},
-                               {"list", no_argument, nullptr, listOption},
-                               {"sample", required_argument, nullptr, sampleOption},
-                               {"seed", required_argument, nullptr, seedOption},
-                               {"svg", required_argument, nullptr, svgOption},
-                               {"entropy", required_argument, nullptr, entropyOption},
-                               {nullptr, 0, nullptr, 0}};
 
 CountFault usage(const std::string& problem) {
     return {usageErrorStatus, problem};
@@ -77,7 +40,8 @@ bool setMode(CountArguments& a, bool& modeGiven, CountMode mode, const char* fla
 }
 
 // --count N, --squares N, --table M or --entropy MAXWIDTH; false with the usage fault.
-bool takeModeOption(int code, CountArguments& a, bool& modeGiven, CountFault* fault) {
+bool takeModeOption(int code, const char* text, CountArguments& a, bool& modeGiven,
+                    CountFault* fault) {
     const char* flag = code == countOption     ? "--count"
                        : code == squaresOption ? "--squares"
                        : code == tableOption   ? "--table"
@@ -90,7 +54,7 @@ bool takeModeOption(int code, CountArguments& a, bool& modeGiven, CountFault* fa
     const long most = code == countOption ? largestCountLength : largestCountWidth;
     long value = 0;
     if (!setMode(a, modeGiven, mode, flag, fault) ||
-        !parseBounded(optarg, least, most, flag, &value, fault)) {
+        !parseBounded(text, least, most, flag, &value, fault)) {
         return false;
     }
     (code == tableOption || code == entropyOption ? a.width : a.length) = static_cast<int>(value);
@@ -98,17 +62,17 @@ bool takeModeOption(int code, CountArguments& a, bool& modeGiven, CountFault* fa
 }
 
 // --threads N or --max-states N; false with the usage fault.
-bool takeLimitOption(int code, CountArguments& a, CountFault* fault) {
+bool takeLimitOption(int code, const char* text, CountArguments& a, CountFault* fault) {
     long value = 0;
     if (code == threadsOption) {
-        if (!parseBounded(optarg, 1, largestThreads, "--threads", &value, fault)) {
+        if (!parseBounded(text, 1, largestThreads, "--threads", &value, fault)) {
             return false;
         }
         a.threads = static_cast<std::size_t>(value);
         return true;
     }
-    if (!parseWhole(optarg, a.maxFrontiers) || a.maxFrontiers < 1) {
-        *fault = usage("--max-states '" + std::string(optarg) +
+    if (!parseWhole(text, a.maxFrontiers) || a.maxFrontiers < 1) {
+        *fault = usage("--max-states '" + std::string(text) +
                        "': the limit must be an integer from 1 up");
         return false;
     }
@@ -116,8 +80,9 @@ bool takeLimitOption(int code, CountArguments& a, CountFault* fault) {
 }
 
 // One option of the command line; false with the usage fault.
-bool takeOption(int code, const char* spelled, CountArguments& a, bool& modeGiven,
-                CountFault* fault) {
+bool takeOption(const ReadOption& read, CountArguments& a, bool& modeGiven, CountFault* fault) {
+    const int code = read.code;
+    const char* text = read.value;
     switch (code) {
         case turnOption:
             a.flags.turn = true;
@@ -132,21 +97,21 @@ bool takeOption(int code, const char* spelled, CountArguments& a, bool& modeGive
         case squaresOption:
         case tableOption:
         case entropyOption:
-            return takeModeOption(code, a, modeGiven, fault);
+            return takeModeOption(code, text, a, modeGiven, fault);
         case growthOption:
             return setMode(a, modeGiven, CountMode::growth, "--growth", fault);
         case bfileOption:
-            if (*optarg == '\0') {
+            if (*text == '\0') {
                 *fault = usage("--bfile '': the file name is empty");
                 return false;
             }
-            a.bfilePath = optarg;
+            a.bfilePath = text;
             return true;
         case threadsOption:
         case maxStatesOption:
-            return takeLimitOption(code, a, fault);
+            return takeLimitOption(code, text, a, fault);
         case svgOption:
-            a.svgPath = optarg;
+            a.svgPath = text;
             return true;
         case listOption:
         case sampleOption:
@@ -157,7 +122,7 @@ bool takeOption(int code, const char* spelled, CountArguments& a, bool& modeGive
             return false;
         }
         default:
-            *fault = usage(std::string("unknown option '") + spelled + "'");
+            *fault = usage(std::string("unknown option '") + read.spelled + "'");
             return false;
     }
 }
@@ -224,21 +189,18 @@ bool takePositionals(int rest, char** at, CountArguments& a, CountFault* fault) 
 
 bool parseCountArguments(int argc, char** argv, CountArguments* a, CountFault* fault) {
     bool modeGiven = false;
-    opterr = 0;
-    optind = 1;
-    int code = 0;
-    int word = optind;  // the word getopt_long reads next
-    while ((code = getopt_long(argc, argv, "+", countOptions, nullptr)) != -1) {
-        if (code == '?' || code == ':') {
-            *fault = unreadWord(*a, modeGiven, argv[word]);
+    const OptionWords words = readOptionWords(argc, argv);
+    for (const ReadOption& read : words.options) {
+        if (!takeOption(read, *a, modeGiven, fault)) {
             return false;
         }
-        if (!takeOption(code, argv[optind - 1], *a, modeGiven, fault)) {
-            return false;
-        }
-        word = optind;
     }
-    if (!takePositionals(argc - optind, argv + optind, *a, fault)) {
+    if (words.unread != nullptr) {
+        *fault = unreadWord(*a, modeGiven, words.unread);
+        return false;
+    }
+    const int first = words.firstArgument;
+    if (!takePositionals(argc - first, argv + first, *a, fault)) {
         return false;
     }
     if ((a->mode == CountMode::growth || a->mode == CountMode::entropy) && !a->bfilePath.empty()) {

@@ -17,6 +17,7 @@
 #include "programs/tiles_count_arguments.h"
 #include "programs/tiles_entropy.h"
 #include "programs/tiles_growth.h"
+#include "programs/tiles_options.h"
 #include "runtime/progress.h"
 #include "runtime/stop_flag.h"
 #include "tile_counts/rectangle_counts.h"
@@ -212,18 +213,7 @@ bool runCountSteps(const CountArguments& a, const CountSteps& steps, CountFault*
 }
 
 bool isCountMode(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view word = argv[i];
-        if (word == "--") {
-            return false;
-        }
-        for (const char* flag : {"--count", "--squares", "--table", "--growth", "--entropy"}) {
-            if (word == flag || word.starts_with(std::string(flag) + "=")) {
-                return true;
-            }
-        }
-    }
-    return false;
+    return readOptionWords(argc, argv).countMode;
 }
 
 int runCountMode(int argc, char** argv, const std::atomic<bool>* stop, void (*watchStop)()) {
