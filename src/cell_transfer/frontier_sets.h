@@ -46,9 +46,12 @@ class FrontierSet {
 // How the sweep finds a frontier's slot: in a dense plan every mask of stateBits bits
 // has one (the frontier itself), and the frontiers counted are all those slots; in a
 // ranked plan each row's frontiers that can also reach the empty one again are listed
-// in ascending order, a frontier's slot its place in the list.
+// in ascending order, a frontier's slot its place in the list. A streamed plan keeps
+// no lists: the sweep makes each row's from the row before (frontier_stream.h), and
+// the counts are those the rows reach.
 struct FrontierPlan {
     bool dense = false;
+    bool streamed = false;
     std::vector<std::vector<std::uint64_t>> frontiers;  // ranked plans: each row's, ascending
     std::vector<std::size_t> counts;  // the frontiers (dense: the slots) of each row
     std::size_t largestRow = 0;       // the slots of the longest vector
