@@ -58,7 +58,16 @@ struct FrontierPlan {
     std::size_t total = 0;            // the frontiers of all rows
     std::size_t indexBytes = 0;       // the memory the index holds
     std::size_t searchBytes = 0;      // the memory the search for the frontiers held
+    // Streamed plans whose rows stop growing: the row after each cell from stableFrom
+    // on (cells counted from 0) is always the same set, and splits[row][q] is its
+    // frontier at place counts[row] · q / streamSplits, so that the threads share a
+    // row by key ranges whose places are known without counting. Empty otherwise.
+    std::size_t stableFrom = 0;
+    std::vector<std::vector<std::uint64_t>> splits;
 };
+
+// The places of a stable streamed row recorded in its plan.
+inline constexpr std::size_t streamSplits = 1024;
 
 // The limits of the search for the frontiers.
 struct FrontierLimits {

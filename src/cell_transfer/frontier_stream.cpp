@@ -21,27 +21,29 @@ struct StreamRow {
     std::size_t size = 0;
 };
 
-// The frontiers of the row before that one move (mask 0: the frontiers already covering
-// the cell) takes into the row after, read in ascending order, with the next target.
+// The frontiers of the row before that one move takes into the row after, read in
+// ascending order, with the next target. The covering source (mask 0) takes those
+// that already cover the cell, f -> f >> 1; where the row has a one-cell move it takes
+// that move's frontiers too (f even, the same f >> 1), all of them in one scan.
 struct Source {
     const std::uint64_t* at;
     const std::uint64_t* end;
     std::uint64_t mask;
     std::uint64_t target;
-    bool unit;
+    bool all;                      // covering with the one-cell move
+    bool unit;                     // the weight is 1 (covering: the one-cell move's)
     const ModularFactor* factors;  // one per prime; unused when unit
 };
 
 inline void seekTarget(Source& s) {
-    if (s.mask == 0) {
+    if (s.mask == 0 && !s.all) {
         while (s.at != s.end && (*s.at & 1) == 0) {
             ++s.at;
         }
-        s.target = s.at != s.end ? *s.at >> 1 : noTarget;
-        return;
-    }
-    while (s.at != s.end && (*s.at & s.mask) != 0) {
-        ++s.at;
+    } else if (s.mask != 0) {
+        while (s.at != s.end && (*s.at & s.mask) != 0) {
+            ++s.at;
+        }
     }
     s.target = s.at != s.end ? (*s.at | s.mask) >> 1 : noTarget;
 }
@@ -57,7 +59,7 @@ struct Step {
 
 // The targets of a part are [low, high) (high noTarget: no end); a source f of the
 // covering stream gives f >> 1, of a move's (f + mask) >> 1, so its range of f is
-// [2 low - mask, 2 high - mask).
+// [2 low - mask, 2 high - mask) (the one-cell move's f, even, lie in [2 low, 2 high)).
 std::size_t sourceBound(const StreamRow& row, std::uint64_t target, std::uint64_t mask) {
     if (target == noTarget) {
         return row.size;
@@ -70,93 +72,138 @@ std::size_t sourceBound(const StreamRow& row, std::uint64_t target, std::uint64_
         row.keys.begin());
 }
 
-void openSources(const Step& step, std::uint64_t low, std::uint64_t high, Source* sources) {
+// The sources of the row's step, the covering one first; returns how many.
+std::size_t openSources(const Step& step, std::uint64_t low, std::uint64_t high,
+                        Source* sources) {
     const std::uint64_t* keys = step.before.keys.data();
-    for (std::size_t s = 0; s <= step.moves.size(); ++s) {
-        const std::uint64_t mask = s == 0 ? 0 : step.moves[s - 1].mask;
-        Source& source = sources[s];
-        source.at = keys + sourceBound(step.before, low, mask);
-        source.end = keys + sourceBound(step.before, high, mask);
-        source.mask = mask;
-        source.unit = s == 0 || step.moves[s - 1].weight == 1;
-        source.factors = s == 0 ? nullptr : step.factors + (s - 1) * step.primeCount;
-        seekTarget(source);
+    std::size_t count = 1;
+    sources[0] = {keys + sourceBound(step.before, low, 0), keys + sourceBound(step.before, high, 0),
+                  0, 0, false, true, nullptr};
+    for (std::size_t m = 0; m < step.moves.size(); ++m) {
+        const std::uint64_t mask = step.moves[m].mask;
+        const bool unit = step.moves[m].weight == 1;
+        const ModularFactor* factors = step.factors + m * step.primeCount;
+        if (mask == 1) {
+            sources[0].all = true;
+            sources[0].unit = unit;
+            sources[0].factors = factors;
+            continue;
+        }
+        sources[count++] = {keys + sourceBound(step.before, low, mask),
+                            keys + sourceBound(step.before, high, mask), mask, 0, false, unit,
+                            factors};
     }
+    for (std::size_t s = 0; s < count; ++s) {
+        seekTarget(sources[s]);
+    }
+    return count;
 }
 
 // Merges the part's sources: counts the targets, and with Write stores them ascending
-// from `keys`, each with the sum over its sources of weight times residues.
+// from `keys`, each with the sum over its sources of weight times residues; never more
+// than `room` of them (then room + 1 is returned).
 template <std::size_t Primes, bool Write>
-std::size_t mergePart(const Step& step, Source* sources, std::size_t count, std::uint64_t* keys,
-                      std::uint64_t* residues) {
+std::size_t mergePart(const Step& step, Source* sources, std::size_t count, std::size_t room,
+                      std::uint64_t* keys, std::uint64_t* residues) {
     std::array<std::uint64_t, Primes> p{};
     std::copy(step.primes, step.primes + Primes, p.begin());
     const std::uint64_t* first = step.before.keys.data();
     const std::uint64_t* values = step.before.residues.data();
     std::size_t made = 0;
-    for (;;) {
+    for (;; ++made) {
         std::uint64_t target = noTarget;
         for (std::size_t s = 0; s < count; ++s) {
             target = std::min(target, sources[s].target);
         }
-        if (target == noTarget) {
-            return made;
+        if (target == noTarget || made == room) {
+            return target == noTarget ? made : room + 1;
         }
         std::array<std::uint64_t, Primes> sum{};
         bool started = false;
         for (std::size_t s = 0; s < count; ++s) {
             Source& source = sources[s];
-            if (source.target != target) {
-                continue;
+            while (source.target == target) {
+                if constexpr (Write && Primes > 0) {
+                    const auto from = static_cast<std::size_t>(source.at - first);
+                    const bool unit = source.unit || (source.mask == 0 && (*source.at & 1) != 0);
+                    addResidues<Primes>(unit, source.factors, p, values + from * Primes, started,
+                                        sum);
+                    started = true;
+                }
+                ++source.at;
+                seekTarget(source);
             }
-            if constexpr (Write && Primes > 0) {
-                const auto from = static_cast<std::size_t>(source.at - first);
-                addResidues<Primes>(source.unit, source.factors, p, values + from * Primes,
-                                    started, sum);
-                started = true;
-            }
-            ++source.at;
-            seekTarget(source);
         }
         if constexpr (Write) {
             keys[made] = target;
             copyResidues<Primes>(sum.data(), residues + made * Primes);
         }
-        ++made;
     }
 }
 
-// The parts' target ranges: part p from the target of the row before's frontier at
-// p/parts of the row (ascending with p), the last without an end.
-std::vector<std::uint64_t> partBounds(const StreamRow& before, std::size_t parts) {
-    std::vector<std::uint64_t> bounds(parts + 1, noTarget);
-    bounds[0] = 0;
+// Where the threads' parts of a row's targets go: part p takes the targets from
+// low[p] up to low[p + 1] (noTarget: no end) into the places from place[p].
+struct RowParts {
+    std::vector<std::uint64_t> low;
+    std::vector<std::size_t> place;
+    bool placed = false;  // the places are known before the merge
+};
+
+// Parts split at the targets of the row before's frontiers at p/parts of the row
+// (ascending with p); their places are counted.
+RowParts partsOfRow(const StreamRow& before, std::size_t parts) {
+    RowParts split{std::vector<std::uint64_t>(parts + 1, noTarget),
+                   std::vector<std::size_t>(parts + 1, 0), false};
+    split.low[0] = 0;
     for (std::size_t part = 1; part < parts; ++part) {
-        bounds[part] = before.keys[before.size * part / parts] >> 1;
+        split.low[part] = before.keys[before.size * part / parts] >> 1;
     }
-    return bounds;
+    return split;
 }
 
-// The row after the cell into `after`: counted part by part, then merged into place.
-// False, with nothing written, when it would pass `capacity` frontiers (its count in
-// *made); after's vectors grow to the count when `grow`.
-template <std::size_t Primes>
-bool stepRow(const Step& step, std::size_t threads, std::size_t capacity, bool grow,
-             StreamRow& after, std::size_t* made) {
-    const std::size_t parts = std::clamp<std::size_t>(step.before.size / slotsPerPart, 1, threads);
-    const std::vector<std::uint64_t> bounds = partBounds(step.before, parts);
-    const std::size_t streams = step.moves.size() + 1;
-    std::vector<Source> room(parts * streams);
-    std::vector<std::size_t> offsets(parts + 1, 0);
-    runParts(parts, [&](std::size_t part) {
-        Source* sources = room.data() + part * streams;
-        openSources(step, bounds[part], bounds[part + 1], sources);
-        offsets[part + 1] = mergePart<Primes, false>(step, sources, streams, nullptr, nullptr);
-    });
+// Parts of a stable row of `count` frontiers whose splits the plan recorded.
+RowParts partsOfStableRow(const std::vector<std::uint64_t>& splits, std::size_t count,
+                          std::size_t parts) {
+    RowParts split{std::vector<std::uint64_t>(parts + 1, noTarget),
+                   std::vector<std::size_t>(parts + 1, count), true};
     for (std::size_t part = 0; part < parts; ++part) {
-        offsets[part + 1] += offsets[part];
+        const std::size_t q = streamSplits * part / parts;
+        split.low[part] = part == 0 ? 0 : splits[q];
+        split.place[part] = count * q / streamSplits;
     }
-    *made = offsets[parts];
+    return split;
+}
+
+std::size_t partsFor(std::size_t slots, std::size_t threads) {
+    return std::clamp<std::size_t>(slots / slotsPerPart, 1, threads);
+}
+
+// The row after the cell into `after`, by the parts: their places counted first unless
+// known. False, with nothing written past after's room, when the row would pass
+// `capacity` frontiers (its count, or capacity + 1, in *made) or a part does not make
+// the count its known places give; after's vectors grow to the count when `grow`.
+template <std::size_t Primes>
+bool stepRow(const Step& step, RowParts& split, std::size_t capacity, bool grow,
+             StreamRow& after, std::size_t* made) {
+    const std::size_t parts = split.low.size() - 1;
+    std::vector<Source> room(parts * (step.moves.size() + 1));
+    const auto sourcesOf = [&](std::size_t part, std::size_t* count) {
+        Source* sources = room.data() + part * (step.moves.size() + 1);
+        *count = openSources(step, split.low[part], split.low[part + 1], sources);
+        return sources;
+    };
+    if (!split.placed) {
+        runParts(parts, [&](std::size_t part) {
+            std::size_t count = 0;
+            Source* sources = sourcesOf(part, &count);
+            split.place[part + 1] = mergePart<Primes, false>(step, sources, count, capacity,
+                                                              nullptr, nullptr);
+        });
+        for (std::size_t part = 0; part < parts; ++part) {
+            split.place[part + 1] = std::min(split.place[part + 1] + split.place[part], capacity + 1);
+        }
+    }
+    *made = split.place[parts];
     if (*made > capacity) {
         return false;
     }
@@ -164,17 +211,22 @@ bool stepRow(const Step& step, std::size_t threads, std::size_t capacity, bool g
         after.keys = std::vector<std::uint64_t>();
         after.keys.resize(*made);
     }
+    std::vector<char> fits(parts, 1);
     runParts(parts, [&](std::size_t part) {
-        Source* sources = room.data() + part * streams;
-        openSources(step, bounds[part], bounds[part + 1], sources);
-        mergePart<Primes, true>(step, sources, streams, after.keys.data() + offsets[part],
-                                after.residues.data() + offsets[part] * Primes);
+        std::size_t count = 0;
+        Source* sources = sourcesOf(part, &count);
+        const std::size_t from = split.place[part], places = split.place[part + 1] - from;
+        fits[part] = mergePart<Primes, true>(step, sources, count, places,
+                                             after.keys.data() + from,
+                                             after.residues.data() + from * Primes) == places
+                         ? 1
+                         : 0;
     });
     after.size = *made;
-    return true;
+    return std::find(fits.begin(), fits.end(), 0) == fits.end();
 }
 
-using StepKernel = bool (*)(const Step&, std::size_t, std::size_t, bool, StreamRow&,
+using StepKernel = bool (*)(const Step&, RowParts&, std::size_t, bool, StreamRow&,
                             std::size_t*);
 
 template <std::size_t... Counts>
@@ -217,55 +269,118 @@ std::size_t rowRoom(const FrontierLimits& limits, std::size_t beforeSize) {
     return keys > beforeSize ? static_cast<std::size_t>(keys - beforeSize) : 0;
 }
 
-}  // namespace
+// The row's frontiers at the places streamSplits divides it into (noTarget: none).
+std::vector<std::uint64_t> splitsOf(const StreamRow& row) {
+    std::vector<std::uint64_t> splits(streamSplits, noTarget);
+    for (std::size_t q = 0; q < streamSplits && row.size > 0; ++q) {
+        splits[q] = row.keys[row.size * q / streamSplits];
+    }
+    return splits;
+}
 
-bool planStreamedFrontiers(const CellStrip& strip, int length, const FrontierLimits& limits,
-                           std::size_t threads, FrontierPlan* plan, std::string* problem) {
-    *plan = FrontierPlan();
-    const auto width = static_cast<std::size_t>(strip.width);
-    const bool growsOnly = monomerOnEveryRow(strip);
-    std::vector<std::size_t> latest(width, 0);  // each row's frontiers when last made
-    latest[0] = 1;
+// The merge of the rows without residues, and what it has found.
+struct StreamSearch {
+    const CellStrip& strip;
+    const FrontierLimits& limits;
+    std::size_t threads;
+    std::vector<std::size_t> latest;                 // each row's frontiers when last made
+    std::vector<std::vector<std::uint64_t>> splits;  // each row's when last made
     std::size_t largest = 1;
     std::size_t stableCells = 0;  // cells in a row that made as many as a column before
-    StreamRow before = emptyFrontierRow(0), after;
-    const std::size_t cells = width * static_cast<std::size_t>(length);
-    const StepKernel kernel = stepKernel(0);
-    for (std::size_t cell = 0; cell < cells && stableCells < width; ++cell) {
-        if (limits.stop != nullptr && limits.stop->load()) {
-            *problem = "stopped";
-            return false;
-        }
-        const std::size_t row = cell % width, next = (row + 1) % width;
-        const Step step{before, strip.movesByRow[row], nullptr, nullptr, 0};
+
+    // The row after the cell; false, with the problem, past a limit.
+    bool step(std::size_t cell, StreamRow& before, StreamRow& after, std::string* problem) {
+        const auto width = static_cast<std::size_t>(strip.width);
+        const std::size_t next = (cell + 1) % width;
+        const Step move{before, strip.movesByRow[cell % width], nullptr, nullptr, 0};
+        RowParts parts = partsOfRow(before, partsFor(before.size, threads));
         std::size_t made = 0;
-        if (!kernel(step, std::max<std::size_t>(threads, 1), rowRoom(limits, before.size), true,
-                    after, &made)) {
+        if (!stepKernel(0)(move, parts, rowRoom(limits, before.size), true, after, &made)) {
             *problem = figures(cell, strip, made) + " need " +
                        std::to_string(((made + before.size) * sizeof(std::uint64_t)) >> 20) +
                        " MiB for two rows of frontiers alone, more than the memory this "
                        "process may use";
             return false;
         }
+        const bool growsOnly = monomerOnEveryRow(strip);
         const bool same = cell + 1 >= width && made == latest[next];
         stableCells = growsOnly && same ? stableCells + 1 : 0;
         latest[next] = growsOnly ? made : std::max(latest[next], made);
+        splits[next] = splitsOf(after);
         largest = std::max(largest, made);
         if (frontiersOf(latest) > limits.maxFrontiers) {
             *problem = "more than " + std::to_string(limits.maxFrontiers) + " frontiers (" +
                        figures(cell, strip, made) + ")";
             return false;
         }
+        return true;
+    }
+};
+
+}  // namespace
+
+bool planStreamedFrontiers(const CellStrip& strip, int length, const FrontierLimits& limits,
+                           std::size_t threads, FrontierPlan* plan, std::string* problem) {
+    *plan = FrontierPlan();
+    const auto width = static_cast<std::size_t>(strip.width);
+    StreamSearch search{strip, limits, std::max<std::size_t>(threads, 1),
+                        std::vector<std::size_t>(width, 0),
+                        std::vector<std::vector<std::uint64_t>>(width)};
+    search.latest[0] = 1;
+    StreamRow before = emptyFrontierRow(0), after;
+    const std::size_t cells = width * static_cast<std::size_t>(length);
+    std::size_t cell = 0;
+    for (; cell < cells && search.stableCells < width; ++cell) {
+        if (limits.stop != nullptr && limits.stop->load()) {
+            *problem = "stopped";
+            return false;
+        }
+        if (!search.step(cell, before, after, problem)) {
+            return false;
+        }
         std::swap(before, after);
     }
     plan->streamed = true;
-    plan->counts = latest;
-    plan->largestRow = largest;
-    plan->total = frontiersOf(latest);
+    plan->counts = search.latest;
+    plan->largestRow = search.largest;
+    plan->total = frontiersOf(search.latest);
     plan->indexBytes = 2 * plan->largestRow * sizeof(std::uint64_t);
     plan->searchBytes = plan->indexBytes;
+    if (search.stableCells == width) {
+        // The rows after the cells from cell - 2 width on are the rows after their
+        // cells a column before: every later column repeats them.
+        plan->stableFrom = cell >= 2 * width ? cell - 2 * width : 0;
+        plan->splits = std::move(search.splits);
+    }
     return true;
 }
+
+namespace {
+
+// The row after the cell of the sweep: by the plan's splits where the row is stable,
+// by counted parts otherwise (or when the splits do not give it). Throws
+// std::bad_alloc when the row would pass the capacity.
+void sweepStep(const SweepRequest& request, std::size_t cell, const Step& step,
+               StreamRow& after) {
+    const FrontierPlan& plan = *request.plan;
+    const std::size_t next = (cell + 1) % plan.counts.size();
+    const std::size_t threads = std::max<std::size_t>(request.threads, 1);
+    std::size_t made = 0;
+    if (!plan.splits.empty() && cell >= plan.stableFrom) {
+        const std::size_t count = plan.counts[next];
+        RowParts parts = partsOfStableRow(plan.splits[next], count, partsFor(count, threads));
+        if (stepKernel(request.primes.size())(step, parts, plan.largestRow, false, after,
+                                              &made)) {
+            return;
+        }
+    }
+    RowParts parts = partsOfRow(step.before, partsFor(step.before.size, threads));
+    if (!stepKernel(request.primes.size())(step, parts, plan.largestRow, false, after, &made)) {
+        throw std::bad_alloc();
+    }
+}
+
+}  // namespace
 
 std::vector<std::uint64_t> sweepStreamedResidues(const SweepRequest& request) {
     const CellStrip& strip = *request.strip;
@@ -280,19 +395,15 @@ std::vector<std::uint64_t> sweepStreamedResidues(const SweepRequest& request) {
     std::vector<std::uint64_t> residues = firstResidues(request);
     const auto width = static_cast<std::size_t>(strip.width);
     const std::size_t cells = width * static_cast<std::size_t>(request.length);
-    const StepKernel kernel = stepKernel(primes);
     for (std::size_t cell = 0; cell < cells; ++cell) {
         if (request.stop != nullptr && request.stop->load()) {
             return {};
         }
         const std::size_t row = cell % width;
-        const Step step{before, strip.movesByRow[row], factors[row].data(),
-                        request.primes.data(), primes};
-        std::size_t made = 0;
-        if (!kernel(step, std::max<std::size_t>(request.threads, 1), capacity, false, after,
-                    &made)) {
-            throw std::bad_alloc();
-        }
+        sweepStep(request, cell,
+                  {before, strip.movesByRow[row], factors[row].data(), request.primes.data(),
+                   primes},
+                  after);
         std::swap(before, after);
         if (row + 1 == width && before.size > 0 && before.keys[0] == 0) {
             std::copy(before.residues.begin(),
