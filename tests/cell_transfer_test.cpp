@@ -379,6 +379,12 @@ TEST(CellTransferTest, StreamedRowsSplitBetweenThreadsGiveTheSameCounts) {
             << threads;
     }
     EXPECT_EQ(cellCounts(squares, {}, 24, 5).counts, one.counts);
+    const TileSet set = tileSetOf(squares, {});
+    CellCountPlan plan;
+    std::string problem;
+    ASSERT_TRUE(planCellCounts(set.placements, 24, false, 5, streamed(), &plan, &problem));
+    EXPECT_FALSE(plan.frontiers.splits.empty());
+    EXPECT_LT(plan.frontiers.stableFrom, std::size_t{24 * 3});
 }
 
 TEST(CellTransferTest, StreamedPlansCountTheStoredSearchsFrontiers) {

@@ -61,7 +61,9 @@ std::string mebibytes(std::uint64_t bytes) {
 }
 
 bool fitMemory(CellCountPlan* plan, std::size_t threads, std::string* problem) {
-    plan->primesPerSweep = std::min(plan->primeCount, largestPrimesPerSweep);
+    plan->primesPerSweep =
+        std::min(plan->primeCount, plan->frontiers.streamed ? largestStreamedPrimesPerSweep
+                                                            : largestPrimesPerSweep);
     while (plan->primesPerSweep > 1 &&
            memoryWith(*plan, plan->primesPerSweep, threads) > plan->memoryLimit) {
         --plan->primesPerSweep;

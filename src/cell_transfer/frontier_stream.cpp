@@ -237,7 +237,7 @@ StepKernel stepKernelFor(std::size_t primes, std::index_sequence<Counts...>) {
 }
 
 StepKernel stepKernel(std::size_t primes) {
-    return stepKernelFor(primes, std::make_index_sequence<largestPrimesPerSweep + 1>());
+    return stepKernelFor(primes, std::make_index_sequence<largestStreamedPrimesPerSweep + 1>());
 }
 
 StreamRow emptyFrontierRow(std::size_t primes) {
