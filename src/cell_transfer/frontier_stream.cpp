@@ -296,7 +296,8 @@ struct StreamSearch {
         RowParts parts = partsOfRow(before, partsFor(before.size, threads));
         std::size_t made = 0;
         if (!stepKernel(0)(move, parts, rowRoom(limits, before.size), true, after, &made)) {
-            *problem = figures(cell, strip, made) + " need " +
+            *problem = "more than " + figures(cell, strip, made - 1) + ": with the row before, " +
+                       "more than " +
                        std::to_string(((made + before.size) * sizeof(std::uint64_t)) >> 20) +
                        " MiB for two rows of frontiers alone, more than the memory this "
                        "process may use";

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <new>
 #include <vector>
 
 #include "cell_transfer/cell_counts.h"
@@ -192,7 +193,17 @@ bool countWidths(const CountArguments& a, const TileSet& set,
             updateProgress(line, static_cast<std::int32_t>(p.cell),
                            static_cast<std::int32_t>(p.cells), ProgressClock::now(), label);
         };
-        (*counts)[static_cast<std::size_t>(run.width)] = runCellCounts(plan, options);
+        try {
+            (*counts)[static_cast<std::size_t>(run.width)] = runCellCounts(plan, options);
+        } catch (const std::bad_alloc&) {
+            clearProgress(line);
+            *fault = {countFaultStatus, a.tilePath + ": width " + std::to_string(run.width) +
+                                            ": out of memory in the sweep, which counted on "
+                                            "about " +
+                                            std::to_string((plan.memoryBytes + (1 << 20) - 1) >> 20) +
+                                            " MiB"};
+            return false;
+        }
     }
     clearProgress(line);
     return true;
