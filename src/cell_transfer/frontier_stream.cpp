@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <new>
 #include <utility>
 
@@ -174,8 +175,24 @@ RowParts partsOfStableRow(const std::vector<std::uint64_t>& splits, std::size_t 
     return split;
 }
 
+// Parts a row of `slots` frontiers is cut into: several per thread, so that a thread
+// the machine holds back delays the cell by a small part only.
+constexpr std::size_t partsPerThread = 8;
+
 std::size_t partsFor(std::size_t slots, std::size_t threads) {
-    return std::clamp<std::size_t>(slots / slotsPerPart, 1, threads);
+    return std::clamp<std::size_t>(slots / slotsPerPart, 1,
+                                   std::min(threads * partsPerThread, streamSplits));
+}
+
+// work(part) for every part, the threads taking the next part left as they finish one.
+template <class Work>
+void shareParts(std::size_t parts, std::size_t threads, Work work) {
+    std::atomic<std::size_t> next{0};
+    runParts(std::min(parts, threads), [&](std::size_t) {
+        for (std::size_t part = next++; part < parts; part = next++) {
+            work(part);
+        }
+    });
 }
 
 // The row after the cell into `after`, by the parts: their places counted first unless
@@ -183,8 +200,8 @@ std::size_t partsFor(std::size_t slots, std::size_t threads) {
 // `capacity` frontiers (its count, or capacity + 1, in *made) or a part does not make
 // the count its known places give; after's vectors grow to the count when `grow`.
 template <std::size_t Primes>
-bool stepRow(const Step& step, RowParts& split, std::size_t capacity, bool grow,
-             StreamRow& after, std::size_t* made) {
+bool stepRow(const Step& step, RowParts& split, std::size_t threads, std::size_t capacity,
+             bool grow, StreamRow& after, std::size_t* made) {
     const std::size_t parts = split.low.size() - 1;
     std::vector<Source> room(parts * (step.moves.size() + 1));
     const auto sourcesOf = [&](std::size_t part, std::size_t* count) {
@@ -193,7 +210,7 @@ bool stepRow(const Step& step, RowParts& split, std::size_t capacity, bool grow,
         return sources;
     };
     if (!split.placed) {
-        runParts(parts, [&](std::size_t part) {
+        shareParts(parts, threads, [&](std::size_t part) {
             std::size_t count = 0;
             Source* sources = sourcesOf(part, &count);
             split.place[part + 1] = mergePart<Primes, false>(step, sources, count, capacity,
@@ -212,7 +229,7 @@ bool stepRow(const Step& step, RowParts& split, std::size_t capacity, bool grow,
         after.keys.resize(*made);
     }
     std::vector<char> fits(parts, 1);
-    runParts(parts, [&](std::size_t part) {
+    shareParts(parts, threads, [&](std::size_t part) {
         std::size_t count = 0;
         Source* sources = sourcesOf(part, &count);
         const std::size_t from = split.place[part], places = split.place[part + 1] - from;
@@ -226,8 +243,8 @@ bool stepRow(const Step& step, RowParts& split, std::size_t capacity, bool grow,
     return std::find(fits.begin(), fits.end(), 0) == fits.end();
 }
 
-using StepKernel = bool (*)(const Step&, RowParts&, std::size_t, bool, StreamRow&,
-                            std::size_t*);
+using StepKernel = bool (*)(const Step&, RowParts&, std::size_t, std::size_t, bool,
+                            StreamRow&, std::size_t*);
 
 template <std::size_t... Counts>
 StepKernel stepKernelFor(std::size_t primes, std::index_sequence<Counts...>) {
@@ -295,7 +312,8 @@ struct StreamSearch {
         const Step move{before, strip.movesByRow[cell % width], nullptr, nullptr, 0};
         RowParts parts = partsOfRow(before, partsFor(before.size, threads));
         std::size_t made = 0;
-        if (!stepKernel(0)(move, parts, rowRoom(limits, before.size), true, after, &made)) {
+        if (!stepKernel(0)(move, parts, threads, rowRoom(limits, before.size), true, after,
+                           &made)) {
             *problem = "more than " + figures(cell, strip, made - 1) + ": with the row before, " +
                        "more than " +
                        std::to_string(((made + before.size) * sizeof(std::uint64_t)) >> 20) +
@@ -370,13 +388,14 @@ void sweepStep(const SweepRequest& request, std::size_t cell, const Step& step,
     if (!plan.splits.empty() && cell >= plan.stableFrom) {
         const std::size_t count = plan.counts[next];
         RowParts parts = partsOfStableRow(plan.splits[next], count, partsFor(count, threads));
-        if (stepKernel(request.primes.size())(step, parts, plan.largestRow, false, after,
-                                              &made)) {
+        if (stepKernel(request.primes.size())(step, parts, threads, plan.largestRow, false,
+                                              after, &made)) {
             return;
         }
     }
     RowParts parts = partsOfRow(step.before, partsFor(step.before.size, threads));
-    if (!stepKernel(request.primes.size())(step, parts, plan.largestRow, false, after, &made)) {
+    if (!stepKernel(request.primes.size())(step, parts, threads, plan.largestRow, false, after,
+                                           &made)) {
         throw std::bad_alloc();
     }
 }
