@@ -436,13 +436,13 @@ TEST(CellTransferTest, StreamedPlansPastTheLimitsAreRefusedWithTheFigures) {
     EXPECT_FALSE(planCellCounts(set.placements, 14, false, 14, few, &plan, &problem));
     EXPECT_NE(problem.find("more than 1000 frontiers"), std::string::npos) << problem;
     EXPECT_NE(problem.find("width 14"), std::string::npos) << problem;
-    // The key rows alone pass the memory, and then the residues of one prime.
+    // The rows pass the memory while they are made, or once the primes are counted.
     CellCountOptions small = streamed();
     small.memoryBytes = 1 << 12;
     EXPECT_FALSE(planCellCounts(set.placements, 14, false, 14, small, &plan, &problem));
-    EXPECT_NE(problem.find("two rows of frontiers"), std::string::npos) << problem;
+    EXPECT_NE(problem.find("two rows of frontiers with one prime"), std::string::npos) << problem;
     ASSERT_TRUE(planCellCounts(set.placements, 14, false, 14, streamed(), &plan, &problem));
-    small.memoryBytes = 3 * plan.frontiers.largestRow * 8;
+    small.memoryBytes = 4 * plan.frontiers.largestRow * 8;
     EXPECT_FALSE(planCellCounts(set.placements, 14, false, 14, small, &plan, &problem));
     EXPECT_NE(problem.find("with one prime at a time"), std::string::npos) << problem;
 }

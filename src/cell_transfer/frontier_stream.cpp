@@ -280,10 +280,14 @@ std::uint64_t frontiersOf(const std::vector<std::size_t>& rows) {
     return total;
 }
 
-// The frontiers a row may have beside the row before within the memory, at 8 bytes each.
+// What the sweep holds at least per frontier of its two rows: the key and one residue.
+constexpr std::uint64_t leastBytesPerFrontier = 16;
+
+// The frontiers a row may have beside the row before, so that the sweep of one prime
+// at a time could still hold both rows in the memory.
 std::size_t rowRoom(const FrontierLimits& limits, std::size_t beforeSize) {
-    const std::uint64_t keys = limits.memoryBytes / sizeof(std::uint64_t);
-    return keys > beforeSize ? static_cast<std::size_t>(keys - beforeSize) : 0;
+    const std::uint64_t frontiers = limits.memoryBytes / leastBytesPerFrontier;
+    return frontiers > beforeSize ? static_cast<std::size_t>(frontiers - beforeSize) : 0;
 }
 
 // The row's frontiers at the places streamSplits divides it into (noTarget: none).
@@ -314,11 +318,11 @@ struct StreamSearch {
         std::size_t made = 0;
         if (!stepKernel(0)(move, parts, threads, rowRoom(limits, before.size), true, after,
                            &made)) {
-            *problem = "more than " + figures(cell, strip, made - 1) + ": with the row before, " +
-                       "more than " +
-                       std::to_string(((made + before.size) * sizeof(std::uint64_t)) >> 20) +
-                       " MiB for two rows of frontiers alone, more than the memory this "
-                       "process may use";
+            *problem = "more than " + figures(cell, strip, made - 1) +
+                       ": with the row before, more than " +
+                       std::to_string(((made + before.size) * leastBytesPerFrontier) >> 20) +
+                       " MiB for two rows of frontiers with one prime, more than the memory "
+                       "this process may use";
             return false;
         }
         const bool growsOnly = monomerOnEveryRow(strip);

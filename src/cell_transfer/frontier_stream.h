@@ -22,8 +22,9 @@
 // exact for the whole run, and the same as the stored forward search's. Otherwise the
 // merge goes through all width · length cells, each row's count its largest. Fills
 // plan->streamed, counts, largestRow, total, indexBytes (the sweep's two key rows) and
-// searchBytes. False, with the problem and the figures reached, when the live rows or
-// the frontiers pass the limits, or "stopped".
+// searchBytes. False, with the problem and the figures reached, when two live rows with
+// a key and one residue a frontier would pass limits.memoryBytes, or the frontiers of
+// all rows limits.maxFrontiers, or "stopped".
 bool planStreamedFrontiers(const CellStrip& strip, int length, const FrontierLimits& limits,
                            std::size_t threads, FrontierPlan* plan, std::string* problem);
 
