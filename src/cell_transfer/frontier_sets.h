@@ -88,12 +88,12 @@ bool monomerOnEveryRow(const CellStrip& strip);
 bool planFrontiers(const CellStrip& strip, const FrontierLimits& limits, FrontierPlan* plan,
                    std::string* problem);
 
-// The frontier in the slot of the row.
+// The frontier in the slot of the row (a dense or ranked plan; a streamed one lists none).
 inline std::uint64_t frontierAt(const FrontierPlan& plan, std::size_t row, std::size_t slot) {
     return plan.dense ? slot : plan.frontiers[row][slot];
 }
 
-// The slots of the row's vector.
+// The slots of the row's vector (a dense or ranked plan).
 inline std::size_t rowSlots(const FrontierPlan& plan, std::size_t row) {
     return plan.dense ? plan.largestRow : plan.frontiers[row].size();
 }
