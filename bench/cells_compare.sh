@@ -9,7 +9,8 @@
 # Wall time and peak resident memory from /usr/bin/time -v, one run each.
 #
 # usage: bench/cells_compare.sh [BUILD]   (default build/release; THREADS=15,
-#        SQUARES_MD=24, SQUARES_SQ=30)
+#        SQUARES_MD=24, SQUARES_SQ=30; DATA_KB: the squares runs' data limit in KiB,
+#        ulimit -d, of which the counts plan on three quarters; default none)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -57,6 +58,9 @@ for line in open(sys.argv[1]):
 PY
 read -r s m < <(timed "$tiles" --threads "$threads" --count 16 "$work/md.txt" 16)
 row "kelvorant-tiles --count 16 (monomer-dimers, width 16), $threads threads" "$s" "$m"
+if [ -n "${DATA_KB:-}" ]; then
+    ulimit -d "$DATA_KB"
+fi
 read -r s m < <(timed "$tiles" --threads "$threads" --squares "$squares_md" "$work/md.txt")
 row "kelvorant-tiles --squares $squares_md (monomer-dimers), $threads threads" "$s" "$m"
 read -r s m < <(timed "$tiles" --threads "$threads" --squares "$squares_sq" "$work/sq.txt")

@@ -348,3 +348,162 @@ TEST(CellTransferTest, AStopRequestEndsThePlanOrTheRun) {
 }
 
 }  // namespace
+
+namespace {
+
+CellCountOptions streamed(std::size_t threads = 1) {
+    CellCountOptions options;
+    options.threads = threads;
+    options.streamedOnly = true;
+    return options;
+}
+
+TEST(CellTransferTest, StreamedFrontiersGiveTheStoredPlansCounts) {
+    struct Case {
+        std::string text;
+        TileFlags flags;
+        int width;
+        int length;
+    };
+    TileFlags cylinder = turned();
+    cylinder.cylinder = true;
+    // With monomers (every frontier returns) and without (dominoes, L-trominoes, 2 x 2
+    // squares alone, where the stored plan drops the frontiers that cannot return),
+    // weights other than 1, a cylinder, a set that tiles nothing.
+    const Case cases[] = {
+        {squares, {}, 7, 12},
+        {monomerDimer, turned(), 6, 10},
+        {"##\n", turned(), 6, 10},
+        {"##\n#.\n", turned(), 5, 9},
+        {"##\n##\n", {}, 4, 9},
+        {"weight -2\n#\n\nweight 3\n##\n", turned(), 5, 9},
+        {"weight 5\n###\n\nweight -1\n#\n", turned(), 4, 9},
+        {"##\n", cylinder, 4, 9},
+        {"#\n\n###\n", cylinder, 5, 9},
+        {"##\n#.\n", turned(), 1, 5},
+    };
+    for (const Case& c : cases) {
+        const Counted stored = cellCounts(c.text, c.flags, c.width, c.length);
+        ASSERT_TRUE(stored.planned) << stored.problem;
+        for (std::size_t threads : {std::size_t{1}, std::size_t{3}}) {
+            const Counted stream = cellCounts(c.text, c.flags, c.width, c.length, streamed(threads));
+            ASSERT_TRUE(stream.planned) << stream.problem;
+            EXPECT_EQ(stream.counts, stored.counts) << c.text << "width " << c.width;
+        }
+    }
+}
+
+TEST(CellTransferTest, StreamedRandomSetsAgreeWithTheStoredPlans) {
+    std::mt19937 random(20261226);
+    for (int trial = 0; trial < 60; ++trial) {
+        std::vector<model::TileSpec> tiles;
+        const int tileCount = std::uniform_int_distribution<int>(1, 3)(random);
+        for (int t = 0; t < tileCount; ++t) {
+            tiles.push_back({randomShape(random), std::uniform_int_distribution<long>(-2, 3)(random)});
+        }
+        TileFlags flags;
+        flags.turn = random() % 2 == 0;
+        flags.cylinder = random() % 3 == 0;
+        const int width = std::uniform_int_distribution<int>(1, 6)(random);
+        const std::string text = model::tileFileText(tiles);
+        const Counted stored = cellCounts(text, flags, width, 8);
+        const Counted stream = cellCounts(text, flags, width, 8, streamed(static_cast<std::size_t>(1 + trial % 3)));
+        ASSERT_TRUE(stored.planned && stream.planned) << stored.problem << stream.problem;
+        EXPECT_EQ(stream.counts, stored.counts) << text << "width " << width;
+    }
+}
+
+TEST(CellTransferTest, StreamedRowsSplitBetweenThreadsGiveTheSameCounts) {
+    // Rows of some 10^5 frontiers: several parts a cell, by counted parts in the first
+    // columns and by the plan's recorded splits once the rows are stable.
+    const Counted one = cellCounts(squares, {}, 24, 5, streamed(1));
+    ASSERT_TRUE(one.planned) << one.problem;
+    for (std::size_t threads : {std::size_t{2}, std::size_t{5}, std::size_t{8}}) {
+        EXPECT_EQ(cellCounts(squares, {}, 24, 5, streamed(threads)).counts, one.counts)
+            << threads;
+    }
+    EXPECT_EQ(cellCounts(squares, {}, 24, 5).counts, one.counts);
+    const TileSet set = tileSetOf(squares, {});
+    CellCountPlan plan;
+    std::string problem;
+    ASSERT_TRUE(planCellCounts(set.placements, 24, false, 5, streamed(), &plan, &problem));
+    EXPECT_FALSE(plan.frontiers.splits.empty());
+    EXPECT_LT(plan.frontiers.stableFrom, std::size_t{24 * 3});
+}
+
+TEST(CellTransferTest, StreamedPlansCountTheStoredSearchsFrontiers) {
+    struct Case {
+        std::string text;
+        TileFlags flags;
+        int width;
+    };
+    const Case cases[] = {{squares, {}, 9}, {monomerDimer, turned(), 7}, {"#\n\n##.\n.##\n", {}, 6}};
+    for (const Case& c : cases) {
+        const TileSet set = tileSetOf(c.text, c.flags);
+        CellCountPlan stored, stream;
+        std::string problem;
+        CellCountOptions ranked;
+        ranked.rankedOnly = true;
+        ASSERT_TRUE(planCellCounts(set.placements, c.width, false, 20, ranked, &stored, &problem))
+            << problem;
+        ASSERT_TRUE(planCellCounts(set.placements, c.width, false, 20, streamed(), &stream, &problem))
+            << problem;
+        EXPECT_TRUE(stream.frontiers.streamed);
+        EXPECT_EQ(stream.frontiers.counts, stored.frontiers.counts) << c.text;
+        EXPECT_EQ(stream.frontiers.total, stored.frontiers.total) << c.text;
+        EXPECT_EQ(stream.frontiers.largestRow, stored.frontiers.largestRow) << c.text;
+        // The rows stop growing within the 20 columns, so their splits are recorded.
+        EXPECT_EQ(stream.frontiers.splits.size(), static_cast<std::size_t>(c.width)) << c.text;
+        EXPECT_LT(stream.frontiers.stableFrom, static_cast<std::size_t>(c.width * 20)) << c.text;
+    }
+}
+
+TEST(CellTransferTest, WideSquaresAreStreamedNarrowOnesStored) {
+    const TileSet set = tileSetOf(squares, {});
+    CellCountPlan plan;
+    std::string problem;
+    ASSERT_TRUE(planCellCounts(set.placements, 28, false, 1, {}, &plan, &problem)) << problem;
+    EXPECT_TRUE(plan.frontiers.streamed);
+    // Two key rows and two rows of residues for the primes at once.
+    EXPECT_EQ(plan.memoryBytes, 2 * plan.frontiers.largestRow * 8 * (1 + plan.primesPerSweep) +
+                                    2 * plan.primeCount * 8);
+    ASSERT_TRUE(planCellCounts(set.placements, 12, false, 12, {}, &plan, &problem)) << problem;
+    EXPECT_FALSE(plan.frontiers.streamed);
+}
+
+TEST(CellTransferTest, StreamedPlansPastTheLimitsAreRefusedWithTheFigures) {
+    const TileSet set = tileSetOf(squares, {});
+    CellCountPlan plan;
+    std::string problem;
+    CellCountOptions few = streamed();
+    few.maxFrontiers = 1000;
+    EXPECT_FALSE(planCellCounts(set.placements, 14, false, 14, few, &plan, &problem));
+    EXPECT_NE(problem.find("more than 1000 frontiers"), std::string::npos) << problem;
+    EXPECT_NE(problem.find("width 14"), std::string::npos) << problem;
+    // The rows pass the memory while they are made, or once the primes are counted.
+    CellCountOptions small = streamed();
+    small.memoryBytes = 1 << 12;
+    EXPECT_FALSE(planCellCounts(set.placements, 14, false, 14, small, &plan, &problem));
+    EXPECT_NE(problem.find("two rows of frontiers with one prime"), std::string::npos) << problem;
+    ASSERT_TRUE(planCellCounts(set.placements, 14, false, 14, streamed(), &plan, &problem));
+    small.memoryBytes = 4 * plan.frontiers.largestRow * 8;
+    EXPECT_FALSE(planCellCounts(set.placements, 14, false, 14, small, &plan, &problem));
+    EXPECT_NE(problem.find("with one prime at a time"), std::string::npos) << problem;
+}
+
+TEST(CellTransferTest, AStopRequestEndsTheStreamedPlanOrRun) {
+    const TileSet set = tileSetOf(squares, {});
+    std::atomic<bool> stop{true};
+    CellCountOptions options = streamed();
+    options.stop = &stop;
+    CellCountPlan plan;
+    std::string problem;
+    EXPECT_FALSE(planCellCounts(set.placements, 12, false, 12, options, &plan, &problem));
+    EXPECT_EQ(problem, "stopped");
+    stop = false;
+    ASSERT_TRUE(planCellCounts(set.placements, 12, false, 12, options, &plan, &problem));
+    options.progress = [&](const CellProgress& progress) { stop = stop || progress.cell >= 30; };
+    EXPECT_TRUE(runCellCounts(plan, options).empty());
+}
+
+}  // namespace

@@ -7,6 +7,7 @@
 
 #include "cell_transfer/cell_sweep.h"
 #include "cell_transfer/dense_sweep.h"
+#include "cell_transfer/frontier_stream.h"
 #include "modular/residues.h"
 #include "modular/signed_crt.h"
 #include "modular/word_primes.h"
@@ -61,7 +62,9 @@ std::string mebibytes(std::uint64_t bytes) {
 }
 
 bool fitMemory(CellCountPlan* plan, std::size_t threads, std::string* problem) {
-    plan->primesPerSweep = std::min(plan->primeCount, largestPrimesPerSweep);
+    plan->primesPerSweep =
+        std::min(plan->primeCount, plan->frontiers.streamed ? largestStreamedPrimesPerSweep
+                                                            : largestPrimesPerSweep);
     while (plan->primesPerSweep > 1 &&
            memoryWith(*plan, plan->primesPerSweep, threads) > plan->memoryLimit) {
         --plan->primesPerSweep;
@@ -79,6 +82,32 @@ bool fitMemory(CellCountPlan* plan, std::size_t threads, std::string* problem) {
     return true;
 }
 
+// Whether the frontiers are streamed rather than searched and stored: where monomers
+// let every frontier return to the empty one (no backward search needed) and the
+// frontiers are too many bits for a dense array.
+bool streams(const CellStrip& strip, const CellCountOptions& options) {
+    return options.streamedOnly ||
+           (monomerOnEveryRow(strip) && strip.stateBits > FrontierSet::largestBitmapBits);
+}
+
+bool planFrontiersOf(CellCountPlan& plan, const CellCountOptions& options,
+                     std::string* problem) {
+    if (streams(plan.strip, options)) {
+        const FrontierLimits limits{
+            options.maxFrontiers != 0 ? options.maxFrontiers : ~std::uint64_t{0},
+            plan.memoryLimit, options.rankedOnly, options.stop};
+        return planStreamedFrontiers(plan.strip, plan.length, limits,
+                                     std::max<std::size_t>(options.threads, 1), &plan.frontiers,
+                                     problem);
+    }
+    const std::uint64_t searchBytes =
+        monomerOnEveryRow(plan.strip) ? bytesPerFrontier : 2 * bytesPerFrontier;
+    const FrontierLimits limits{
+        options.maxFrontiers != 0 ? options.maxFrontiers : plan.memoryLimit / searchBytes,
+        plan.memoryLimit, options.rankedOnly, options.stop};
+    return planFrontiers(plan.strip, limits, &plan.frontiers, problem);
+}
+
 }  // namespace
 
 bool planCellCounts(const std::vector<Placement>& placements, int width, bool cylinder,
@@ -90,12 +119,7 @@ bool planCellCounts(const std::vector<Placement>& placements, int width, bool cy
     if (!makeCellStrip(placements, width, cylinder, &plan->strip, problem)) {
         return false;
     }
-    const std::uint64_t searchBytes =
-        monomerOnEveryRow(plan->strip) ? bytesPerFrontier : 2 * bytesPerFrontier;
-    FrontierLimits limits{
-        options.maxFrontiers != 0 ? options.maxFrontiers : plan->memoryLimit / searchBytes,
-        plan->memoryLimit, options.rankedOnly, options.stop};
-    if (!planFrontiers(plan->strip, limits, &plan->frontiers, problem)) {
+    if (!planFrontiersOf(*plan, options, problem)) {
         if (*problem != "stopped") {
             *problem = "width " + std::to_string(width) + ": " + *problem;
         }

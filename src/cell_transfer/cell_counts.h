@@ -39,6 +39,10 @@ struct CellCountOptions {
     std::function<void(const CellProgress&)> progress;
     // When not null and set, the search and the sweep stop within a run of cells.
     const std::atomic<bool>* stop = nullptr;
+    // Stream the frontiers (frontier_stream.h) whatever the set. Without it they are
+    // streamed where every row has a one-cell move and the frontiers are too many bits
+    // for a dense plan; otherwise searched and stored.
+    bool streamedOnly = false;
 };
 
 struct CellCountPlan {
@@ -56,7 +60,9 @@ inline constexpr int largestCountLength = 1000000;
 inline constexpr int largestCountWidth = 64;
 
 // Plans the counts of the width × n rectangles (or cylinders) for n = 0..length: the
-// moves, the frontiers, the primes and the memory. False, with the problem and the
+// moves, the frontiers, the primes and the memory. A streamed plan's frontiers are
+// counted by a merge of the rows without residues, exact for the run (see
+// planStreamedFrontiers); the memory is then that of the two live rows. False, with the problem and the
 // figures reached, when the frontiers or the memory pass the limits, or "stopped"
 // when options.stop was set; nothing is computed then. width from 1 to largestCountWidth, length
 // from 0 to largestCountLength.

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "cell_transfer/dense_sweep.h"
+#include "cell_transfer/frontier_stream.h"
 #include "modular/residues.h"
 #include "runtime/team_threads.h"
 
@@ -168,6 +169,9 @@ void sweepCell(const Sweep& sweep, std::size_t row, std::size_t threads,
 std::vector<std::uint64_t> sweepResidues(const SweepRequest& request) {
     if (request.plan->dense && blockedSweepFits(*request.strip)) {
         return sweepDenseResidues(request);
+    }
+    if (request.plan->streamed) {
+        return sweepStreamedResidues(request);
     }
     const Sweep sweep = makeSweep(request);
     const std::size_t primes = request.primes.size();

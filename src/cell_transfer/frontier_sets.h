@@ -46,16 +46,28 @@ class FrontierSet {
 // How the sweep finds a frontier's slot: in a dense plan every mask of stateBits bits
 // has one (the frontier itself), and the frontiers counted are all those slots; in a
 // ranked plan each row's frontiers that can also reach the empty one again are listed
-// in ascending order, a frontier's slot its place in the list.
+// in ascending order, a frontier's slot its place in the list. A streamed plan keeps
+// no lists: the sweep makes each row's from the row before (frontier_stream.h), and
+// the counts are those the rows reach.
 struct FrontierPlan {
     bool dense = false;
+    bool streamed = false;
     std::vector<std::vector<std::uint64_t>> frontiers;  // ranked plans: each row's, ascending
     std::vector<std::size_t> counts;  // the frontiers (dense: the slots) of each row
     std::size_t largestRow = 0;       // the slots of the longest vector
     std::size_t total = 0;            // the frontiers of all rows
     std::size_t indexBytes = 0;       // the memory the index holds
     std::size_t searchBytes = 0;      // the memory the search for the frontiers held
+    // Streamed plans whose rows stop growing: the row after each cell from stableFrom
+    // on (cells counted from 0) is always the same set, and splits[row][q] is its
+    // frontier at place counts[row] · q / streamSplits, so that the threads share a
+    // row by key ranges whose places are known without counting. Empty otherwise.
+    std::size_t stableFrom = 0;
+    std::vector<std::vector<std::uint64_t>> splits;
 };
+
+// The places of a stable streamed row recorded in its plan.
+inline constexpr std::size_t streamSplits = 1024;
 
 // The limits of the search for the frontiers.
 struct FrontierLimits {
@@ -76,12 +88,12 @@ bool monomerOnEveryRow(const CellStrip& strip);
 bool planFrontiers(const CellStrip& strip, const FrontierLimits& limits, FrontierPlan* plan,
                    std::string* problem);
 
-// The frontier in the slot of the row.
+// The frontier in the slot of the row (a dense or ranked plan; a streamed one lists none).
 inline std::uint64_t frontierAt(const FrontierPlan& plan, std::size_t row, std::size_t slot) {
     return plan.dense ? slot : plan.frontiers[row][slot];
 }
 
-// The slots of the row's vector.
+// The slots of the row's vector (a dense or ranked plan).
 inline std::size_t rowSlots(const FrontierPlan& plan, std::size_t row) {
     return plan.dense ? plan.largestRow : plan.frontiers[row].size();
 }

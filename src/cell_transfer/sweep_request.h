@@ -12,13 +12,15 @@
 #include "cell_transfer/frontier_sets.h"
 #include "modular/residues.h"
 
-// The most primes a sweep carries at once.
+// The most primes a sweep carries at once; a streamed plan's (whose every sweep merges
+// the rows' keys again) more.
 inline constexpr std::size_t largestPrimesPerSweep = 8;
+inline constexpr std::size_t largestStreamedPrimesPerSweep = 16;
 
 struct SweepRequest {
     const CellStrip* strip = nullptr;
     const FrontierPlan* plan = nullptr;
-    std::vector<std::uint64_t> primes;  // 1 to largestPrimesPerSweep of them
+    std::vector<std::uint64_t> primes;  // 1 to largestPrimesPerSweep (streamed: largestStreamedPrimesPerSweep)
     int length = 0;                     // the counts a(0) ... a(length)
     std::size_t threads = 1;
     // Called on the calling thread now and then with the cells done and in all.

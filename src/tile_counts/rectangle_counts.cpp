@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <new>
 
 namespace {
 
@@ -75,7 +76,14 @@ bool sweepWidth(const CellCountPlan& plan, const CellCountOptions& cells,
     if (options.sweep) {
         return options.sweep(plan, cells, counts, problem);
     }
-    *counts = runCellCounts(plan, cells);
+    try {
+        *counts = runCellCounts(plan, cells);
+    } catch (const std::bad_alloc&) {
+        *problem = "width " + std::to_string(plan.strip.width) +
+                   ": out of memory in the sweep, which counted on about " +
+                   std::to_string((plan.memoryBytes + (1 << 20) - 1) >> 20) + " MiB";
+        return false;
+    }
     if (counts->empty()) {
         *problem = "stopped";
         return false;
@@ -184,7 +192,10 @@ std::string planFigures(const CellCountPlan& plan) {
     const std::uint64_t mebibytes = (plan.memoryBytes + (1 << 20) - 1) >> 20;
     return "width " + std::to_string(plan.strip.width) + ": " +
            std::to_string(plan.frontiers.total) + " frontiers (" +
-           (plan.frontiers.dense ? "dense" : "ranked") + ", " +
+           (plan.frontiers.dense      ? "dense"
+            : plan.frontiers.streamed ? "streamed"
+                                      : "ranked") +
+           ", " +
            std::to_string(plan.frontiers.largestRow) + " slots), " +
            std::to_string(plan.primeCount) + (plan.primeCount == 1 ? " prime" : " primes") +
            ", about " + std::to_string(mebibytes) + " MiB";

@@ -86,7 +86,10 @@ using WidthCounts = std::vector<std::vector<mpz_class>>;
 // The counts of the layout's sweeps, the widest planned (and refused, when it does not
 // fit) before anything is computed, then each width planned and swept in turn. False
 // with the problem of planCellCounts ("width W: ...") when a width passes the limits,
-// or "stopped" when options.cells.stop was set. Throws std::bad_alloc only.
+// "width W: out of memory in the sweep, ..." when the sweep cannot have the memory
+// its plan counted on, "stopped" when options.cells.stop was set, or an empty problem
+// when options.agree said another process failed. Throws std::bad_alloc only from
+// the planning.
 bool countRectangles(const std::vector<Placement>& placements, const RectangleRequest& request,
                      const RectangleLayout& layout, const RectangleCountOptions& options,
                      WidthCounts* counts, std::string* problem);
