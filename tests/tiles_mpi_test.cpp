@@ -149,6 +149,37 @@ TEST_F(TilesMpi, ARankThatFailsOrDiesEndsTheJobWithNoOutput) {
     }
 }
 
+// Rank 0 is run by a shell that sends it SIGINT as soon as the temporary file of its
+// b-file (8.9 MB, written in one go) appears. The job ends by the signal, with no
+// temporary file; the b-file is the old one or the whole new one.
+TEST_F(TilesMpi, AnInterruptDuringRankZerosWriteLeavesNoTemporaryFile) {
+    writeFile(folder / "tiles.txt", "#\n");
+    const std::vector<std::string> arguments = {"--count", "1000000", "--bfile", "b.txt",
+                                                "tiles.txt", "1"};
+    std::string whole;
+    for (int n = 0; n <= 1000000; ++n) {
+        whole += std::to_string(n) + " 1\n";
+    }
+    const std::string interrupter =
+        "\"$@\" & rank=$!\n"
+        "while kill -0 $rank 2>/dev/null; do\n"
+        "  for f in .b.txt.*; do [ -e \"$f\" ] && kill -INT $rank && break 2; done\n"
+        "done\n"
+        "wait $rank";
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        writeFile(folder / "b.txt", "kept\n");
+        std::vector<std::string> job =
+            concat(launcher(1), {"sh", "-c", interrupter, "sh", tilesMpi().string()});
+        job = concat(concat(job, arguments), {":", "-np", "1", tilesMpi().string()});
+        const ProcessResult r = run(KELVORANT_MPIRUN, concat(job, arguments));
+        EXPECT_TRUE(r.exitStatus != 0 || r.signal != 0) << r.errors;
+        EXPECT_EQ(r.output, "");
+        EXPECT_EQ(folderContents(folder), (std::set<std::string>{"b.txt", "tiles.txt"}));
+        const std::string b = readFile(folder / "b.txt");
+        EXPECT_TRUE(b == "kept\n" || b == whole) << b.substr(0, 40);
+    }
+}
+
 TEST_F(TilesMpi, ModesThatDoNotRunOverMpiAndBadArgumentsAreUsageErrors) {
     writeFile(folder / "tiles.txt", monomerDimer);
     struct Case {

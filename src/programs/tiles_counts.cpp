@@ -117,18 +117,19 @@ bool countLayout(const CountArguments& a, const CountSteps& steps, const TileSet
 
 // The text into the b-file (through the output writer: a temporary file and a rename,
 // nothing left behind on a fault, the tile file refused as the output), or onto the
-// standard output.
-bool writeCounts(const CountArguments& a, const std::string& text, CountFault* fault) {
+// standard output; stop: see OutputFile.
+bool writeCounts(const CountArguments& a, const std::string& text, CountFault* fault,
+                 const std::atomic<bool>* stop = nullptr) {
     std::string problem;
     if (!a.bfilePath.empty()) {
-        if (!writeWholeOutput(a.bfilePath, text, {a.tilePath}, nullptr, &problem)) {
+        if (!writeWholeOutput(a.bfilePath, text, {a.tilePath}, stop, &problem)) {
             *fault = {countFaultStatus, a.bfilePath + ": cannot be written (" + problem + ")"};
             return false;
         }
         return true;
     }
     OutputFile out;
-    openStandardOutput(out, nullptr);
+    openStandardOutput(out, stop);
     if (!writeOutput(out, text, &problem) || !commitOutput(out, &problem)) {
         *fault = {countFaultStatus, "standard output: cannot be written (" + problem + ")"};
         return false;
@@ -209,7 +210,14 @@ bool runCountSteps(const CountArguments& a, const CountSteps& steps, CountFault*
     if (!countLayout(a, steps, set, request, layout, &counts, fault)) {
         return false;
     }
-    return !steps.writes || writeCounts(a, rectangleLines(request, layout, counts), fault);
+    if (!steps.writes) {
+        return true;
+    }
+    const std::string text = rectangleLines(request, layout, counts);
+    if (steps.writing) {
+        steps.writing();
+    }
+    return writeCounts(a, text, fault, steps.writeStop);
 }
 
 bool isCountMode(int argc, char** argv) {

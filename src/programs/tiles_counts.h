@@ -42,6 +42,12 @@ struct CountSteps {
     std::function<bool(const CellCountPlan& plan, const CellCountOptions& options,
                        std::vector<mpz_class>* counts, CountFault* fault)>
         count;
+    // Called once the lines are ready, just before this process writes them (where
+    // `writes`). Null: nothing.
+    std::function<void()> writing;
+    // The writing ends, leaving no temporary file and the b-file as it was, once this
+    // holds true. Null: the ending signals are held back while the temporary exists.
+    const std::atomic<bool>* writeStop = nullptr;
 };
 
 // Reads the set and writes the counts of a --count, --squares or --table command line
