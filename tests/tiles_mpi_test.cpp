@@ -149,6 +149,26 @@ TEST_F(TilesMpi, ARankThatFailsOrDiesEndsTheJobWithNoOutput) {
     }
 }
 
+// Rank 0's progress line (run alone, so that its standard error can be a terminal)
+// changes neither the lines nor, off a terminal, the standard error.
+TEST_F(TilesMpi, RankZerosProgressLineChangesNoOutput) {
+    writeFile(folder / "tiles.txt", monomerDimer);
+    // Long enough for the line to be shown on most machines; nothing below relies on it.
+    const std::vector<std::string> arguments = {"--turn", "--threads", "2", "--squares", "15",
+                                                "tiles.txt"};
+    const ProcessResult one = run(tilesGenerator(), arguments);
+    ASSERT_EQ(one.exitStatus, 0) << one.errors;
+    const ProcessResult piped = run(tilesMpi(), arguments);
+    const ProcessResult shown = runExecutable(
+        tilesMpi(), "", {.workingDirectory = folder, .standardErrorTerminal = true}, arguments);
+    for (const ProcessResult* r : {&piped, &shown}) {
+        ASSERT_EQ(r->exitStatus, 0) << r->errors;
+        EXPECT_EQ(r->output, one.output);
+    }
+    EXPECT_EQ(piped.errors.find('\r'), std::string::npos) << piped.errors;
+    EXPECT_EQ(piped.errors.find("rank 0's primes"), std::string::npos) << piped.errors;
+}
+
 // Rank 0 is run by a shell that sends it SIGINT as soon as the temporary file of its
 // b-file (8.9 MB, written in one go) appears. The job ends by the signal, with no
 // temporary file; the b-file is the old one or the whole new one.

@@ -58,7 +58,7 @@ RectangleRequest requestOf(const CountArguments& a) {
 
 // The counts of the layout by the steps: where this process writes, the figures of
 // the widest sweep on the standard error before anything is computed and a progress
-// line on a terminal while it runs.
+// line on a terminal while it runs (through the primes this process sweeps).
 bool countLayout(const CountArguments& a, const CountSteps& steps, const TileSet& set,
                  const RectangleRequest& request, const RectangleLayout& layout,
                  WidthCounts* counts, CountFault* fault) {
@@ -75,7 +75,8 @@ bool countLayout(const CountArguments& a, const CountSteps& steps, const TileSet
         options.progress = [&](int width, const CellProgress& p) {
             const std::string label =
                 "width " + std::to_string(width) + ", column " +
-                std::to_string(p.cell / static_cast<std::size_t>(width) + 1) + ", primes " +
+                std::to_string(p.cell / static_cast<std::size_t>(width) + 1) + ", " +
+                steps.primesName + " " +
                 std::to_string(p.primesDone) + " of " + std::to_string(p.primes) +
                 " done, cell";
             updateProgress(line, static_cast<std::int32_t>(p.cell),
@@ -97,6 +98,7 @@ bool countLayout(const CountArguments& a, const CountSteps& steps, const TileSet
     if (steps.count) {
         options.sweep = [&](const CellCountPlan& plan, const CellCountOptions& cells,
                             std::vector<mpz_class>* swept, std::string*) {
+            clearProgress(line);  // for what the step writes on the standard error
             CountFault mine;
             if (steps.count(plan, cells, swept, &mine)) {
                 return true;

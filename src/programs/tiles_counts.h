@@ -33,6 +33,9 @@ std::string countModeHelp();
 struct CountSteps {
     std::string program = "kelvorant-tiles";  // the name the figures line begins with
     bool writes = true;  // whether this process prints the figures and writes the counts
+    // What the progress line (where `writes`, on a terminal) calls the primes this
+    // process sweeps: "width 6, column 3, primes 2 of 7 done, cell 14 of 60, 0.8 s".
+    std::string primesName = "primes";
     // Called once the set is read and once each width is planned, `succeeded` telling
     // whether this process got there: whether every process did. False ends the run
     // with *fault (an empty message: the failure has been reported). Null: `succeeded`.

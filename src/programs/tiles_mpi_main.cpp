@@ -5,8 +5,9 @@
 //
 // Every rank reads the tile file and plans each width itself; no prime of a width
 // runs until all ranks have planned it and agree on the plan. Rank 0 alone prints the
-// figures and writes the counts, once every residue has arrived, so a job that fails
-// anywhere writes nothing and keeps an existing --bfile. SIGINT or SIGTERM on rank 0
+// figures (and, when its standard error is a terminal, a progress line through its
+// own share of the primes) and writes the counts, once every residue has arrived, so
+// a job that fails anywhere writes nothing and keeps an existing --bfile. SIGINT or SIGTERM on rank 0
 // while it writes stops the writing, leaving no temporary file, and ends rank 0 (and
 // with it the job) by that signal.
 #include <mpi.h>
@@ -247,6 +248,7 @@ int runJob(int argc, char** argv) {
     CountSteps steps;
     steps.program = program;
     steps.writes = rankNumber == 0;
+    steps.primesName = "rank 0's primes";  // the line is rank 0's, of its own share
     steps.agree = agreeOnRanks;
     steps.count = countOnRanks;
     steps.writing = installWriteStopHandler;
