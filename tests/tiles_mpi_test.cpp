@@ -170,8 +170,9 @@ TEST_F(TilesMpi, RankZerosProgressLineChangesNoOutput) {
 }
 
 // Rank 0 is run by a shell that sends it SIGINT as soon as the temporary file of its
-// b-file (8.9 MB, written in one go) appears. The job ends by the signal, with no
-// temporary file; the b-file is the old one or the whole new one.
+// b-file (8.9 MB, written in one go) appears. The job ends by the signal (or, where the
+// shell saw the file too late, completes), with no temporary file; the b-file is the
+// old one or the whole new one.
 TEST_F(TilesMpi, AnInterruptDuringRankZerosWriteLeavesNoTemporaryFile) {
     writeFile(folder / "tiles.txt", "#\n");
     const std::vector<std::string> arguments = {"--count", "1000000", "--bfile", "b.txt",
@@ -192,11 +193,11 @@ TEST_F(TilesMpi, AnInterruptDuringRankZerosWriteLeavesNoTemporaryFile) {
             concat(launcher(1), {"sh", "-c", interrupter, "sh", tilesMpi().string()});
         job = concat(concat(job, arguments), {":", "-np", "1", tilesMpi().string()});
         const ProcessResult r = run(KELVORANT_MPIRUN, concat(job, arguments));
-        EXPECT_TRUE(r.exitStatus != 0 || r.signal != 0) << r.errors;
         EXPECT_EQ(r.output, "");
         EXPECT_EQ(folderContents(folder), (std::set<std::string>{"b.txt", "tiles.txt"}));
         const std::string b = readFile(folder / "b.txt");
         EXPECT_TRUE(b == "kept\n" || b == whole) << b.substr(0, 40);
+        EXPECT_TRUE(r.exitStatus != 0 || r.signal != 0 || b == whole) << r.errors;
     }
 }
 
