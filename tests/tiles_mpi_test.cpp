@@ -24,6 +24,7 @@ std::filesystem::path tilesMpi() {
 class TilesMpi : public ::testing::Test {
   protected:
     void SetUp() override { folder = makeScratchFolder(); }
+    void TearDown() override { std::filesystem::remove_all(folder); }
 
     ProcessResult run(const std::filesystem::path& executable,
                       const std::vector<std::string>& arguments) {
