@@ -24,6 +24,7 @@ std::filesystem::path tilesMpi() {
 class TilesMpi : public ::testing::Test {
   protected:
     void SetUp() override { folder = makeScratchFolder(); }
+    void TearDown() override { std::filesystem::remove_all(folder); }
 
     ProcessResult run(const std::filesystem::path& executable,
                       const std::vector<std::string>& arguments) {
@@ -146,6 +147,58 @@ TEST_F(TilesMpi, ARankThatFailsOrDiesEndsTheJobWithNoOutput) {
         EXPECT_EQ(folderContents(folder),
                   (std::set<std::string>{"b.txt", "other.txt", "tiles.txt"}))
             << c.name;
+    }
+}
+
+// Rank 0's progress line (run alone, so that its standard error can be a terminal)
+// changes neither the lines nor, off a terminal, the standard error.
+TEST_F(TilesMpi, RankZerosProgressLineChangesNoOutput) {
+    writeFile(folder / "tiles.txt", monomerDimer);
+    // Long enough for the line to be shown on most machines; nothing below relies on it.
+    const std::vector<std::string> arguments = {"--turn", "--threads", "2", "--squares", "15",
+                                                "tiles.txt"};
+    const ProcessResult one = run(tilesGenerator(), arguments);
+    ASSERT_EQ(one.exitStatus, 0) << one.errors;
+    const ProcessResult piped = run(tilesMpi(), arguments);
+    const ProcessResult shown = runExecutable(
+        tilesMpi(), "", {.workingDirectory = folder, .standardErrorTerminal = true}, arguments);
+    for (const ProcessResult* r : {&piped, &shown}) {
+        ASSERT_EQ(r->exitStatus, 0) << r->errors;
+        EXPECT_EQ(r->output, one.output);
+    }
+    EXPECT_EQ(piped.errors.find('\r'), std::string::npos) << piped.errors;
+    EXPECT_EQ(piped.errors.find("rank 0's primes"), std::string::npos) << piped.errors;
+}
+
+// Rank 0 is run by a shell that sends it SIGINT as soon as the temporary file of its
+// b-file (8.9 MB, written in one go) appears. The job ends by the signal (or, where the
+// shell saw the file too late, completes), with no temporary file; the b-file is the
+// old one or the whole new one.
+TEST_F(TilesMpi, AnInterruptDuringRankZerosWriteLeavesNoTemporaryFile) {
+    writeFile(folder / "tiles.txt", "#\n");
+    const std::vector<std::string> arguments = {"--count", "1000000", "--bfile", "b.txt",
+                                                "tiles.txt", "1"};
+    std::string whole;
+    for (int n = 0; n <= 1000000; ++n) {
+        whole += std::to_string(n) + " 1\n";
+    }
+    const std::string interrupter =
+        "\"$@\" & rank=$!\n"
+        "while kill -0 $rank 2>/dev/null; do\n"
+        "  for f in .b.txt.*; do [ -e \"$f\" ] && kill -INT $rank && break 2; done\n"
+        "done\n"
+        "wait $rank";
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        writeFile(folder / "b.txt", "kept\n");
+        std::vector<std::string> job =
+            concat(launcher(1), {"sh", "-c", interrupter, "sh", tilesMpi().string()});
+        job = concat(concat(job, arguments), {":", "-np", "1", tilesMpi().string()});
+        const ProcessResult r = run(KELVORANT_MPIRUN, concat(job, arguments));
+        EXPECT_EQ(r.output, "");
+        EXPECT_EQ(folderContents(folder), (std::set<std::string>{"b.txt", "tiles.txt"}));
+        const std::string b = readFile(folder / "b.txt");
+        EXPECT_TRUE(b == "kept\n" || b == whole) << b.substr(0, 40);
+        EXPECT_TRUE(r.exitStatus != 0 || r.signal != 0 || b == whole) << r.errors;
     }
 }
 

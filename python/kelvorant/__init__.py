@@ -477,14 +477,34 @@ def placements(
     turn: bool = False,
     mirror: bool = False,
     weights: Optional[Sequence[int]] = None,
+    cylinder: bool = False,
+    width: Optional[int] = None,
 ) -> List[Placement]:
     """The placements of the tiles, what ``kelvorant-tiles --list`` prints, as
     data: the distinct cell shapes the tiles give under the orientations, in the
     order of their first appearance, each with its summed weight. ``tiles``,
-    ``turn``, ``mirror`` and ``weights`` are as in :func:`tiles`; a fault of the
-    tile set raises TileSetError."""
+    ``turn``, ``mirror`` and ``weights`` are as in :func:`tiles`. With
+    ``cylinder=True`` and ``width`` the circumference (1 to 64), the placements
+    of that cylinder, what ``kelvorant-tiles --list --cylinder TILES WIDTH``
+    prints: each set of cells once, however many orientations land on it.
+
+        >>> len(kelvorant.placements(["#.\\n##"], turn=True))
+        4
+        >>> len(kelvorant.placements(["#.\\n##"], turn=True, cylinder=True, width=2))
+        2
+
+    A fault of the tile set raises TileSetError; ``cylinder=True`` without a
+    ``width``, a ``width`` without ``cylinder=True`` or a width outside 1..64
+    raises ValueError."""
+    if cylinder and width is None:
+        raise ValueError("cylinder=True needs the width: the circumference of the cylinder")
+    if not cylinder and width is not None:
+        raise ValueError("width is the circumference of a cylinder: give it with cylinder=True")
+    circumference = 0 if width is None else _whole_number(width, "width")
     text, source, picture_lines = _tile_source(tiles, weights)
-    ok, result, line = _core.placements(text, bool(turn), bool(mirror))
+    ok, result, line = _core.placements(
+        text, bool(turn), bool(mirror), bool(cylinder), circumference
+    )
     if not ok:
         raise _tile_set_error(str(result), int(line), source, picture_lines)
     return [Placement(tuple(cells), weight, tile) for cells, weight, tile in result]

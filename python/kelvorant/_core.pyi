@@ -52,10 +52,11 @@ def sample(
     (False, problem, line, None)."""
 
 def placements(
-    tile_text: str, turn: bool, mirror: bool
+    tile_text: str, turn: bool, mirror: bool, cylinder: bool, width: int
 ) -> Tuple[bool, Union[str, List[Tuple[List[Tuple[int, int]], int, int]]], Union[int, str]]:
-    """The placements kelvorant-tiles --list prints: (True, placements, text), or
-    (False, problem, line)."""
+    """The placements kelvorant-tiles --list prints (with cylinder, those of the
+    cylinder of circumference width): (True, placements, text), or (False,
+    problem, line)."""
 
 largest_count_width: int  # the widest rectangle of counts (as --count's WIDTH)
 largest_count_length: int  # the longest (as --count N)

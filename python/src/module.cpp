@@ -367,16 +367,30 @@ py::tuple sampledTiling(const std::string& tileText, std::int64_t width, std::in
 }
 
 // (true, [(cells, weight, first tile), ...], the text of --list) or (false, the problem,
-// the tile file's line or 0): the placements kelvorant-tiles --list prints.
-py::tuple placementsOfText(const std::string& tileText, bool turn, bool mirror) {
+// the tile file's line or 0): the placements kelvorant-tiles --list prints, with
+// --cylinder those of the cylinder of circumference `width` (raises ValueError for a
+// width out of range).
+py::tuple placementsOfText(const std::string& tileText, bool turn, bool mirror, bool cylinder,
+                           std::int64_t width) {
+    if (cylinder && (width < 1 || width > largestStripWidth)) {
+        throw py::value_error("width must be a whole number from 1 to " +
+                              std::to_string(largestStripWidth) + ", not " +
+                              std::to_string(width));
+    }
+    TileSet read;
     TileSet set;
     TileFault fault;
-    bool read = false;
+    bool listed = false;
     {
         py::gil_scoped_release released;
-        read = readTileSet(tileText, tileFlags(turn, mirror, false, nullptr), set, &fault);
+        listed = readTileSet(tileText, tileFlags(turn, mirror, cylinder, nullptr), read, &fault);
+        if (listed && cylinder) {
+            listed = tileSetOnCylinder(read, static_cast<int>(width), set, &fault);
+        } else {
+            set = std::move(read);
+        }
     }
-    if (!read) {
+    if (!listed) {
         return py::make_tuple(false, fault.problem, fault.line);
     }
     py::list placements;
@@ -687,7 +701,7 @@ PYBIND11_MODULE(_core, module) {
                "The tiling kelvorant-tiles --sample draws: (True, letters, svg, tiles), or "
                "(False, problem, line, None).");
     module.def("placements", &placementsOfText, py::arg("tile_text"), py::arg("turn"),
-               py::arg("mirror"),
+               py::arg("mirror"), py::arg("cylinder"), py::arg("width"),
                "The placements kelvorant-tiles --list prints: (True, placements, text), or "
                "(False, problem, line).");
     module.def("write_file", &writeFileOfBytes, py::arg("path"), py::arg("data"),

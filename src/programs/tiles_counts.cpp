@@ -58,7 +58,7 @@ RectangleRequest requestOf(const CountArguments& a) {
 
 // The counts of the layout by the steps: where this process writes, the figures of
 // the widest sweep on the standard error before anything is computed and a progress
-// line on a terminal while it runs.
+// line on a terminal while it runs (through the primes this process sweeps).
 bool countLayout(const CountArguments& a, const CountSteps& steps, const TileSet& set,
                  const RectangleRequest& request, const RectangleLayout& layout,
                  WidthCounts* counts, CountFault* fault) {
@@ -75,7 +75,8 @@ bool countLayout(const CountArguments& a, const CountSteps& steps, const TileSet
         options.progress = [&](int width, const CellProgress& p) {
             const std::string label =
                 "width " + std::to_string(width) + ", column " +
-                std::to_string(p.cell / static_cast<std::size_t>(width) + 1) + ", primes " +
+                std::to_string(p.cell / static_cast<std::size_t>(width) + 1) + ", " +
+                steps.primesName + " " +
                 std::to_string(p.primesDone) + " of " + std::to_string(p.primes) +
                 " done, cell";
             updateProgress(line, static_cast<std::int32_t>(p.cell),
@@ -97,6 +98,7 @@ bool countLayout(const CountArguments& a, const CountSteps& steps, const TileSet
     if (steps.count) {
         options.sweep = [&](const CellCountPlan& plan, const CellCountOptions& cells,
                             std::vector<mpz_class>* swept, std::string*) {
+            clearProgress(line);  // for what the step writes on the standard error
             CountFault mine;
             if (steps.count(plan, cells, swept, &mine)) {
                 return true;
@@ -117,18 +119,19 @@ bool countLayout(const CountArguments& a, const CountSteps& steps, const TileSet
 
 // The text into the b-file (through the output writer: a temporary file and a rename,
 // nothing left behind on a fault, the tile file refused as the output), or onto the
-// standard output.
-bool writeCounts(const CountArguments& a, const std::string& text, CountFault* fault) {
+// standard output; stop: see OutputFile.
+bool writeCounts(const CountArguments& a, const std::string& text, CountFault* fault,
+                 const std::atomic<bool>* stop = nullptr) {
     std::string problem;
     if (!a.bfilePath.empty()) {
-        if (!writeWholeOutput(a.bfilePath, text, {a.tilePath}, nullptr, &problem)) {
+        if (!writeWholeOutput(a.bfilePath, text, {a.tilePath}, stop, &problem)) {
             *fault = {countFaultStatus, a.bfilePath + ": cannot be written (" + problem + ")"};
             return false;
         }
         return true;
     }
     OutputFile out;
-    openStandardOutput(out, nullptr);
+    openStandardOutput(out, stop);
     if (!writeOutput(out, text, &problem) || !commitOutput(out, &problem)) {
         *fault = {countFaultStatus, "standard output: cannot be written (" + problem + ")"};
         return false;
@@ -209,7 +212,14 @@ bool runCountSteps(const CountArguments& a, const CountSteps& steps, CountFault*
     if (!countLayout(a, steps, set, request, layout, &counts, fault)) {
         return false;
     }
-    return !steps.writes || writeCounts(a, rectangleLines(request, layout, counts), fault);
+    if (!steps.writes) {
+        return true;
+    }
+    const std::string text = rectangleLines(request, layout, counts);
+    if (steps.writing) {
+        steps.writing();
+    }
+    return writeCounts(a, text, fault, steps.writeStop);
 }
 
 bool isCountMode(int argc, char** argv) {

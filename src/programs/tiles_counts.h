@@ -33,6 +33,9 @@ std::string countModeHelp();
 struct CountSteps {
     std::string program = "kelvorant-tiles";  // the name the figures line begins with
     bool writes = true;  // whether this process prints the figures and writes the counts
+    // What the progress line (where `writes`, on a terminal) calls the primes this
+    // process sweeps: "width 6, column 3, primes 2 of 7 done, cell 14 of 60, 0.8 s".
+    std::string primesName = "primes";
     // Called once the set is read and once each width is planned, `succeeded` telling
     // whether this process got there: whether every process did. False ends the run
     // with *fault (an empty message: the failure has been reported). Null: `succeeded`.
@@ -42,6 +45,12 @@ struct CountSteps {
     std::function<bool(const CellCountPlan& plan, const CellCountOptions& options,
                        std::vector<mpz_class>* counts, CountFault* fault)>
         count;
+    // Called once the lines are ready, just before this process writes them (where
+    // `writes`). Null: nothing.
+    std::function<void()> writing;
+    // The writing ends, leaving no temporary file and the b-file as it was, once this
+    // holds true. Null: the ending signals are held back while the temporary exists.
+    const std::atomic<bool>* writeStop = nullptr;
 };
 
 // Reads the set and writes the counts of a --count, --squares or --table command line

@@ -5,11 +5,16 @@
 //
 // Every rank reads the tile file and plans each width itself; no prime of a width
 // runs until all ranks have planned it and agree on the plan. Rank 0 alone prints the
-// figures and writes the counts, once every residue has arrived, so a job that fails
-// anywhere writes nothing and keeps an existing --bfile.
+// figures (and, when its standard error is a terminal, a progress line through its
+// own share of the primes) and writes the counts, once every residue has arrived, so
+// a job that fails anywhere writes nothing and keeps an existing --bfile. SIGINT or SIGTERM on rank 0
+// while it writes stops the writing, leaving no temporary file, and ends rank 0 (and
+// with it the job) by that signal.
 #include <mpi.h>
+#include <signal.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <new>
@@ -40,6 +45,37 @@ void installRankOutOfMemoryStop() {
                   "%s: rank %d: memory ran out; the job is aborted, with no counts\n", program,
                   rankNumber);
     std::set_new_handler([] { rankOutOfMemory(); });
+}
+
+// Set by SIGINT and SIGTERM once rank 0 writes the counts.
+std::atomic<bool> writeStopRequested{false};
+volatile sig_atomic_t writeStopSignal = 0;
+
+extern "C" void onWriteStop(int signal) {
+    writeStopSignal = signal;
+    writeStopRequested.store(true);
+}
+
+// Rank 0, before it writes: an ending signal stops the writing instead of ending the
+// process with its temporary file in place.
+void installWriteStopHandler() {
+    struct sigaction action {};
+    action.sa_handler = onWriteStop;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = 0;  // no SA_RESTART: a write or a FIFO's open returns at once
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
+
+// Ends rank 0 by the signal that stopped its writing, when one did.
+void endByWriteStop() {
+    if (!writeStopRequested.load()) {
+        return;
+    }
+    const int signal = writeStopSignal != 0 ? writeStopSignal : SIGINT;
+    ::signal(signal, SIG_DFL);
+    ::raise(signal);
+    std::_Exit(128 + signal);
 }
 
 void rankZeroMessage(const std::string& text) {
@@ -212,9 +248,14 @@ int runJob(int argc, char** argv) {
     CountSteps steps;
     steps.program = program;
     steps.writes = rankNumber == 0;
+    steps.primesName = "rank 0's primes";  // the line is rank 0's, of its own share
     steps.agree = agreeOnRanks;
     steps.count = countOnRanks;
-    if (runCountSteps(arguments, steps, &fault)) {
+    steps.writing = installWriteStopHandler;
+    steps.writeStop = &writeStopRequested;
+    const bool counted = runCountSteps(arguments, steps, &fault);
+    endByWriteStop();
+    if (counted) {
         return 0;
     }
     if (!fault.message.empty()) {

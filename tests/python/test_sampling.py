@@ -94,13 +94,8 @@ def test_svg_is_written_as_the_command_line_writes_it(tmp_path):
     assert (tmp_path / "t.svg").read_text() == tiling.svg()
 
 
-@pytest.mark.parametrize("options", [(), ("--turn",), ("--mirror",), ("--turn", "--mirror")])
-@pytest.mark.parametrize("name", ["dominoes.txt", "l-trominoes.txt", "weighted-mixed.txt"])
-def test_placements_are_what_list_prints(name, options):
-    status, listed, errors = command_line("--list", *options, TILE_EXAMPLES / name)
-    assert status == 0, errors
-    shapes = kelvorant.placements(TILE_EXAMPLES / name, **flags_of(options))
-    body = listed.split("\n", 1)[1]  # after the comment line
+def listed_text(shapes):
+    """The placements as --list prints them after its comment line."""
     text = ""
     for shape in shapes:
         rows = 1 + max(row for row, _ in shape.cells)
@@ -110,7 +105,56 @@ def test_placements_are_what_list_prints(name, options):
             picture[row][column] = "#"
         text += f"\nweight {shape.weight}\n" + "".join("".join(r) + "\n" for r in picture)
         assert min(row for row, _ in shape.cells) == 0 == min(c for _, c in shape.cells)
-    assert text == body
+    return text
+
+
+@pytest.mark.parametrize("options", [(), ("--turn",), ("--mirror",), ("--turn", "--mirror")])
+@pytest.mark.parametrize("name", ["dominoes.txt", "l-trominoes.txt", "weighted-mixed.txt"])
+def test_placements_are_what_list_prints(name, options):
+    status, listed, errors = command_line("--list", *options, TILE_EXAMPLES / name)
+    assert status == 0, errors
+    shapes = kelvorant.placements(TILE_EXAMPLES / name, **flags_of(options))
+    assert listed_text(shapes) == listed.split("\n", 1)[1]  # after the comment line
+
+
+# On a cylinder each set of cells is one placement: the four L-tromino turns land on
+# two cell sets of the cylinder of circumference 2.
+@pytest.mark.parametrize("width", [1, 2, 3, 5])
+@pytest.mark.parametrize("options", [(), ("--turn",), ("--turn", "--mirror")])
+@pytest.mark.parametrize("name", ["dominoes.txt", "l-trominoes.txt", "weighted-mixed.txt"])
+def test_cylinder_placements_are_what_list_prints(name, options, width):
+    path = TILE_EXAMPLES / name
+    status, listed, errors = command_line("--list", "--cylinder", *options, path, width)
+    shapes = None
+    try:
+        shapes = kelvorant.placements(path, **flags_of(options), cylinder=True, width=width)
+    except kelvorant.TileSetError as fault:
+        assert status == 1
+        assert errors == f"kelvorant-tiles: {fault}\n"
+    if shapes is not None:
+        assert status == 0, errors
+        assert listed_text(shapes) == listed.split("\n", 1)[1]
+
+
+def test_cylinder_placements_count_each_cell_set_once():
+    ell = ["#.\n##"]
+    assert len(kelvorant.placements(ell, turn=True)) == 4
+    assert len(kelvorant.placements(ell, turn=True, cylinder=True, width=2)) == 2
+    assert len(kelvorant.placements(ell, turn=True, cylinder=True, width=3)) == 4
+
+
+@pytest.mark.parametrize(
+    "keywords, message",
+    [
+        ({"cylinder": True}, "cylinder=True needs the width"),
+        ({"width": 3}, "give it with cylinder=True"),
+        ({"cylinder": True, "width": 0}, "width must be a whole number from 1 to 64, not 0"),
+        ({"cylinder": True, "width": 65}, "width must be a whole number from 1 to 64, not 65"),
+    ],
+)
+def test_cylinder_placements_need_a_width_in_range(keywords, message):
+    with pytest.raises(ValueError, match=message):
+        kelvorant.placements(["##"], **keywords)
 
 
 @pytest.mark.parametrize(
