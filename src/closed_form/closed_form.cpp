@@ -104,7 +104,7 @@ bool computeClosedForm(const SystemView& view, const ClosedFormPlan& plan,
         return false;
     }
     IdentitySearch search{plan.degreeBound, plan.denominatorBits, identityFirstOrder, threads,
-                          options.stop, options.runSeries};
+                          options.stop, options.runSeries, options.times};
     bool found = findByIdentity(system, search, result, problem, progress);
     result.memoryFigure = system.memoryFigure;
     return found;

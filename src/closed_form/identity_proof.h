@@ -44,6 +44,7 @@ struct IdentitySearch {
     std::int32_t threads = 1;
     const std::atomic<bool>* stop = nullptr;  // the caller's stop request; null: never
     SeriesRunner runSeries = {};  // the projection's and the check's primes; empty: here
+    ProofStepTimes* times = nullptr;  // each step's wall time added here; null: not timed
 };
 
 // x1 = P1/Q in lowest terms, into result, for the system laid out up to 2D. Returns

@@ -53,6 +53,7 @@ std::vector<DegreeSeriesRequest> seriesRequests(const DegreeSystem& system,
 
 // The first `count` terms of the sequences, as the signed integers of |value| < M/2, M
 // the product of the primes, from their residues modulo the primes (series[k] modulo
-// primes[k]).
+// primes[k]), rebuilt on the given threads (the same values for every count).
 IntegerPolynomial combineSeries(const std::vector<std::uint64_t>& primes,
-                         const std::vector<DegreeSeries>& series, std::size_t count);
+                                const std::vector<DegreeSeries>& series, std::size_t count,
+                                std::int32_t threads);
