@@ -62,7 +62,8 @@ bool benchSystem(const char* name, std::int32_t threads) {
                 "%.2f | %.2f | %.2f | %.2f | %.2f | %s | %s, %s |\n",
                 name, facts.used ? "identity" : "degree bound", degreeOf(result.numerator),
                 degreeOf(result.denominator), static_cast<long long>(facts.projectionPrimes),
-                static_cast<long long>(facts.primes), times.projection, times.recurrence,
+                static_cast<long long>(facts.used ? facts.primes : times.seriesPrimes),
+                times.projection, times.recurrence,
                 times.denominator, times.bound, times.checkFirst, times.check, times.combine,
                 times.exactCheck, times.gcd, growth, computation + growth,
                 grown ? figures.growthRate.c_str() : problem.c_str(), load.c_str(),
@@ -84,7 +85,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s [--threads N] FILE.gf...\n", argv[0]);
         return 64;
     }
-    std::printf("| system | proof | deg P | deg Q | primes: projection / check | projection s | "
+    std::printf("| system | proof | deg P | deg Q | primes: projection / check (or x1's) | "
+                "projection s | "
                 "Berlekamp-Massey s | Q by CRT s | bound s | check, first prime s | "
                 "check, the rest s | P by CRT s | exact check s | gcd s | growth s | total s | "
                 "growth rate | load before, after |\n"

@@ -104,7 +104,8 @@ bool computeClosedForm(const SystemView& view, const ClosedFormPlan& plan,
         return false;
     }
     IdentitySearch search{plan.degreeBound, plan.denominatorBits, identityFirstOrder, threads,
-                          options.stop, options.runSeries, options.times};
+                          options.stop, options.runSeries, options.times,
+                          options.runnerWidth};
     bool found = findByIdentity(system, search, result, problem, progress);
     result.memoryFigure = system.memoryFigure;
     return found;

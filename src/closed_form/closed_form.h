@@ -23,6 +23,7 @@ struct ClosedFormOptions {
     const std::atomic<bool>* stop = nullptr;  // the caller's stop request; null: never
     SeriesRunner runSeries = {};  // the identity's primes (identity_proof.h); empty: here
     ProofStepTimes* times = nullptr;  // the steps' wall times added here; null: not timed
+    std::size_t runnerWidth = 1;  // the primes runSeries runs side by side (IdentitySearch)
 };
 
 // For --rational: checks that the system allows the closed form and that the work

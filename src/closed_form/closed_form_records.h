@@ -46,6 +46,7 @@ struct ProofStepTimes {
     double combine = 0.0;      // P, or x1's coefficients, rebuilt by the CRT
     double exactCheck = 0.0;   // the degree bound's exact check of Q·x1
     double gcd = 0.0;          // P1/Q in lowest terms
+    std::int64_t seriesPrimes = 0;  // beside the times: the degree bound's primes of x1
 };
 
 // What prepareRationalRun learnt of the system, for findRationalFunction (the

@@ -10,7 +10,8 @@
 bool proveByDegreeBound(const DegreeSystem& system, std::int64_t degreeBound,
                         double denominatorBits, std::int32_t threads, const Reach& reach,
                         RationalFunction& result, std::string* problem,
-                        const ClosedFormProgress& observer, ProofStepTimes* times) {
+                        const ClosedFormProgress& observer, const SeriesRunner& runSeries,
+                        ProofStepTimes* times) {
     std::int64_t order = 2 * degreeBound;
     if (!withinReach(
             reach, order, 1.0, 0.0, true,
@@ -29,12 +30,18 @@ bool proveByDegreeBound(const DegreeSystem& system, std::int64_t degreeBound,
     }
     std::vector<std::uint64_t> primes =
         runPrimesAbove(static_cast<std::size_t>(std::ceil(bits)) + 1);
+    if (times != nullptr) {
+        times->seriesPrimes = static_cast<std::int64_t>(primes.size());
+    }
     std::vector<DegreeSeries> series;
     {
         StepClock clock(stepFigure(times, &ProofStepTimes::check));
-        series = solveDegreeSeries(
-            system, seriesRequests(system, primes, order, {1}, false), threads,
-            phaseObserver(observer, orderPhase("series of x1", order, primes.size())));
+        if (!runSeriesBatch(
+                system, runSeries, threads, seriesRequests(system, primes, order, {1}, false),
+                phaseObserver(observer, orderPhase("series of x1", order, primes.size())), series,
+                problem)) {
+            return false;
+        }
     }
     if (stoppedWith(stop, problem)) {
         return false;  // a stopped run leaves its series unfinished, some never started

@@ -16,9 +16,11 @@
 // denominatorBits bounds the bits of Q's coefficients. result.identity is kept with
 // `used` false. Returns false with a message in *problem when the step is out of reach
 // or no fraction fits (which a valid system never gives). The observer is told the
-// phase "closed form: series of x1 to t^2D modulo N primes, degree". Each step's
-// wall time is added to *times when it is not null.
+// phase "closed form: series of x1 to t^2D modulo N primes, degree". The primes of x1
+// run by the runner (empty: on this process's threads); each step's wall time is added
+// to *times when it is not null.
 bool proveByDegreeBound(const DegreeSystem& system, std::int64_t degreeBound,
                         double denominatorBits, std::int32_t threads, const Reach& reach,
                         RationalFunction& result, std::string* problem,
-                        const ClosedFormProgress& observer, ProofStepTimes* times = nullptr);
+                        const ClosedFormProgress& observer, const SeriesRunner& runSeries = {},
+                        ProofStepTimes* times = nullptr);

@@ -29,20 +29,8 @@ bool runBatch(const DegreeSystem& system, const IdentitySearch& search,
               const std::vector<DegreeSeriesRequest>& requests,
               const ExactProgressObserver& observer, std::vector<DegreeSeries>& series,
               std::string* problem) {
-    if (!search.runSeries || requests.empty()) {
-        series = solveDegreeSeries(system, requests, search.threads, observer);
-        return true;
-    }
-    series.clear();
-    if (!search.runSeries(system, requests, search.threads, observer, series, problem)) {
-        return false;
-    }
-    if (series.size() != requests.size()) {
-        *problem = "the series runner gave " + std::to_string(series.size()) + " results for " +
-                   std::to_string(requests.size()) + " primes";
-        return false;
-    }
-    return true;
+    return runSeriesBatch(system, search.runSeries, search.threads, requests, observer, series,
+                          problem);
 }
 
 bool isPolynomialInPower(const IntegerPolynomial& q, std::int64_t stride) {
@@ -209,20 +197,31 @@ bool checkIdentity(const DegreeSystem& system, const IdentitySearch& search, con
     std::vector<std::uint64_t> primes =
         runPrimesAbove(static_cast<std::size_t>(std::ceil(bits)) + 1);
     std::vector<DegreeSeriesRequest> requests = seriesRequests(system, primes, last, q, false);
-    // One prime first: a wrong candidate fails on it, most likely.
+    // One prime first (one on each part of the runner): a wrong candidate fails on it,
+    // most likely.
+    std::size_t first = std::clamp<std::size_t>(search.runnerWidth, 1, requests.size());
     std::vector<DegreeSeries> series;
     {
         StepClock clock(stepFigure(search.times, &ProofStepTimes::checkFirst));
-        if (!runBatch(system, search, {requests[0]},
-                      phaseObserver(observer, orderPhase("check of Q·x", last, 1)), series,
+        if (!runBatch(system, search,
+                      std::vector<DegreeSeriesRequest>(requests.begin(),
+                                                       requests.begin() +
+                                                           static_cast<std::ptrdiff_t>(first)),
+                      phaseObserver(observer, orderPhase("check of Q·x", last, first)), series,
                       outOfReach)) {
             return false;
         }
     }
-    if (stoppedWith(search.stop, outOfReach) || series[0].lastNonzeroDegree > m) {
+    if (stoppedWith(search.stop, outOfReach)) {
         return false;
     }
-    std::vector<DegreeSeriesRequest> rest(requests.begin() + 1, requests.end());
+    for (const DegreeSeries& s : series) {
+        if (s.lastNonzeroDegree > m) {
+            return false;
+        }
+    }
+    std::vector<DegreeSeriesRequest> rest(requests.begin() + static_cast<std::ptrdiff_t>(first),
+                                          requests.end());
     std::vector<DegreeSeries> more;
     {
         StepClock clock(stepFigure(search.times, &ProofStepTimes::check));
@@ -315,5 +314,5 @@ bool findByIdentity(const DegreeSystem& system, const IdentitySearch& search,
         return false;
     }
     return proveByDegreeBound(system, search.degreeBound, search.denominatorBits, search.threads,
-                              reach, result, problem, observer, search.times);
+                              reach, result, problem, observer, search.runSeries, search.times);
 }

@@ -107,3 +107,23 @@ IntegerPolynomial combineSeries(const std::vector<std::uint64_t>& primes,
     });
     return values;
 }
+
+bool runSeriesBatch(const DegreeSystem& system, const SeriesRunner& runner,
+                    std::int32_t threads, const std::vector<DegreeSeriesRequest>& requests,
+                    const ExactProgressObserver& observer, std::vector<DegreeSeries>& series,
+                    std::string* problem) {
+    if (!runner || requests.empty()) {
+        series = solveDegreeSeries(system, requests, threads, observer);
+        return true;
+    }
+    series.clear();
+    if (!runner(system, requests, threads, observer, series, problem)) {
+        return false;
+    }
+    if (series.size() != requests.size()) {
+        *problem = "the series runner gave " + std::to_string(series.size()) + " results for " +
+                   std::to_string(requests.size()) + " primes";
+        return false;
+    }
+    return true;
+}
