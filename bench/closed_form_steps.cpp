@@ -1,9 +1,11 @@
-// kelvorant-closed-form-steps [--threads N] FILE.gf...: the closed form of each system
+// kelvorant-closed-form-steps [--threads N] [--reports] FILE.gf...: the closed form of each system
 // (the path of `kelvorant --rational FILE.gf auto R`) timed step by step: the
 // projections' series, Berlekamp-Massey, Q rebuilt by the CRT, the proven bound, the
 // check's first prime and the rest (or the degree bound's series of x1), P rebuilt by
 // the CRT, the degree bound's exact check, the gcd, and the growth figures; one row
 // of a Markdown table each, with the load average before and after. N defaults to 15.
+// With --reports, each system's report text (the fraction, its proof and growth) goes
+// to the standard error after its row.
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -33,7 +35,7 @@ std::size_t degreeOf(const std::vector<mpz_class>& polynomial) {
     return polynomial.empty() ? 0 : polynomial.size() - 1;
 }
 
-bool benchSystem(const char* name, std::int32_t threads) {
+bool benchSystem(const char* name, std::int32_t threads, bool report) {
     std::ifstream file(name);
     if (!readSystem(file, name)) {
         return false;
@@ -46,8 +48,12 @@ bool benchSystem(const char* name, std::int32_t threads) {
     std::string problem;
     RationalFunction result;
     auto start = Clock::now();
+    ExactPlan exact;  // the exact run of the small systems (2D <= identityFirstOrder)
     bool found = prepareClosedForm(installedSystem(), options, plan, &problem) &&
-                 computeClosedForm(installedSystem(), plan, {}, options, result, &problem);
+                 (plan.byIdentity ||
+                  planExactRun(installedSystem(), exactRunOptions(plan, options), exact,
+                               &problem)) &&
+                 computeClosedForm(installedSystem(), plan, exact, options, result, &problem);
     double computation = secondsSince(start);
     if (!found) {
         std::fprintf(stderr, "%s: %s\n", name, problem.c_str());
@@ -69,6 +75,9 @@ bool benchSystem(const char* name, std::int32_t threads) {
                 grown ? figures.growthRate.c_str() : problem.c_str(), load.c_str(),
                 loadAverage().c_str());
     std::fflush(stdout);
+    if (report) {
+        std::fprintf(stderr, "%s:\n%s", name, rationalReportText(result).c_str());
+    }
     return true;
 }
 
@@ -77,12 +86,19 @@ bool benchSystem(const char* name, std::int32_t threads) {
 int main(int argc, char** argv) {
     std::int32_t threads = 15;
     int index = 1;
-    if (index + 1 < argc && std::string(argv[index]) == "--threads") {
-        threads = static_cast<std::int32_t>(std::stoi(argv[index + 1]));
-        index += 2;
+    bool report = false;
+    for (; index < argc && argv[index][0] == '-'; ++index) {
+        std::string option = argv[index];
+        if (option == "--threads" && index + 1 < argc) {
+            threads = static_cast<std::int32_t>(std::stoi(argv[++index]));
+        } else if (option == "--reports") {
+            report = true;
+        } else {
+            break;
+        }
     }
-    if (index >= argc) {
-        std::fprintf(stderr, "usage: %s [--threads N] FILE.gf...\n", argv[0]);
+    if (index >= argc || argv[index][0] == '-') {
+        std::fprintf(stderr, "usage: %s [--threads N] [--reports] FILE.gf...\n", argv[0]);
         return 64;
     }
     std::printf("| system | proof | deg P | deg Q | primes: projection / check (or x1's) | "
@@ -92,7 +108,7 @@ int main(int argc, char** argv) {
                 "growth rate | load before, after |\n"
                 "|---|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---|---|\n");
     for (; index < argc; ++index) {
-        if (!benchSystem(argv[index], threads)) {
+        if (!benchSystem(argv[index], threads, report)) {
             return 1;
         }
     }
