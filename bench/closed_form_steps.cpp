@@ -5,7 +5,8 @@
 // the CRT, the degree bound's exact check, the gcd, and the growth figures; one row
 // of a Markdown table each, with the load average before and after. N defaults to 15.
 // With --reports, each system's report text (the fraction, its proof and growth) goes
-// to the standard error after its row.
+// to the standard error after its row, and each phase of the computation as it starts,
+// with the seconds since the system's start.
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -48,12 +49,20 @@ bool benchSystem(const char* name, std::int32_t threads, bool report) {
     std::string problem;
     RationalFunction result;
     auto start = Clock::now();
+    std::string phase;
+    ClosedFormProgress progress = [&](const std::string& now, std::int32_t, std::int32_t) {
+        if (report && now != phase) {
+            phase = now;
+            std::fprintf(stderr, "%8.1f s: %s\n", secondsSince(start), now.c_str());
+        }
+    };
     ExactPlan exact;  // the exact run of the small systems (2D <= identityFirstOrder)
     bool found = prepareClosedForm(installedSystem(), options, plan, &problem) &&
                  (plan.byIdentity ||
                   planExactRun(installedSystem(), exactRunOptions(plan, options), exact,
                                &problem)) &&
-                 computeClosedForm(installedSystem(), plan, exact, options, result, &problem);
+                 computeClosedForm(installedSystem(), plan, exact, options, result, &problem,
+                                   progress);
     double computation = secondsSince(start);
     if (!found) {
         std::fprintf(stderr, "%s: %s\n", name, problem.c_str());
