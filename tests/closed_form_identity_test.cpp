@@ -332,6 +332,65 @@ TEST_F(IdentityTest, APrimeRunnerOfTheCallersGivesTheSameClosedForm) {
     EXPECT_EQ(result.failure, ClosedFormFailure::seriesRunner);
 }
 
+// A runner of several parts (an MPI job's ranks) gets the check's first batch one
+// prime per part, as many as the check has, and the degree bound's series of x1 where
+// the orders reach 2D; the fraction and the report are the run here's.
+TEST_F(IdentityTest, TheRunnersPartsShareTheFirstCheckAndTheDegreeBound) {
+    struct Case {
+        const char* system;
+        std::size_t width;
+    };
+    const std::vector<Case> cases = {
+        {doublingSystem, 3},                         // a check of one prime
+        {"d 0 2\n1 1 (1,1)(2,7)\n2 2 (300,1)\n", 1},  // checks of several primes
+        {"d 0 2\n1 1 (1,1)(2,7)\n2 2 (300,1)\n", 4},
+        {"d 0 1\n1 1 (1,1)(40,1)\n", 2},            // proven by the degree bound
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        load(c.system);
+        SystemBounds bounds = scanSystemBounds(installedSystem());
+        DegreeSystem laid;
+        std::string problem;
+        ASSERT_TRUE(planDegreeSystem(installedSystem(), 2 * bounds.degreeBound, nullptr, laid,
+                                     &problem));
+        IdentitySearch here{bounds.degreeBound, bounds.denominatorBits, identityFirstOrder, 2};
+        RationalFunction expected;
+        ASSERT_TRUE(findByIdentity(laid, here, expected, &problem)) << problem;
+        std::size_t firstCheck = 0;
+        std::size_t x1Primes = 0;
+        IdentitySearch shared = here;
+        shared.runnerWidth = c.width;
+        shared.runSeries = [&](const DegreeSystem& system,
+                               const std::vector<DegreeSeriesRequest>& requests,
+                               std::int32_t threads, const ExactProgressObserver&,
+                               std::vector<DegreeSeries>& series, std::string*) {
+            // Q·x has Q's residues as its source; x1 alone has no projection's weights.
+            if (firstCheck == 0 && requests[0].source.size() > 1) {
+                firstCheck = requests.size();
+            }
+            if (requests[0].weights.empty() && requests[0].source.size() == 1) {
+                x1Primes += requests.size();
+            }
+            series = solveDegreeSeries(system, requests, threads);
+            return true;
+        };
+        RationalFunction result;
+        ASSERT_TRUE(findByIdentity(laid, shared, result, &problem)) << problem;
+        EXPECT_EQ(result.numerator, expected.numerator) << c.system;
+        EXPECT_EQ(result.denominator, expected.denominator) << c.system;
+        EXPECT_EQ(rationalReportText(result), rationalReportText(expected)) << c.system;
+        if (result.identity.used) {
+            EXPECT_EQ(firstCheck, std::min<std::size_t>(
+                                      c.width, static_cast<std::size_t>(result.identity.primes)))
+                << c.system;
+            EXPECT_EQ(x1Primes, 0u) << c.system;
+        } else {
+            EXPECT_GT(x1Primes, 0u) << c.system;
+        }
+    }
+}
+
 TEST_F(IdentityTest, TheReportSaysWhatTheProofRestsOn) {
     EXPECT_EQ(rationalReportText(closedForm(doublingSystem)),
               "1/(1-t-t^100)\n"

@@ -1,11 +1,13 @@
-// The closed form's parts: the shortest recurrence modulo a prime, the exact check,
-// the proof of lowest terms and the text of a fraction.
+// The closed form's parts: the shortest recurrence modulo a prime, the primes'
+// recurrences and the CRT of their series on several threads, the exact check, the
+// proof of lowest terms and the text of a fraction.
 #include <gtest/gtest.h>
 
 #include <random>
 
 #include "closed_form/denominator_image.h"
 #include "closed_form/linear_recurrence.h"
+#include "closed_form/proof_steps.h"
 #include "closed_form/rational_search.h"
 #include "closed_form/rational_text.h"
 #include "modular/residues.h"
@@ -99,6 +101,56 @@ TEST(LinearRecurrenceTest, RandomSequencesAreSatisfiedByAtMostHalfTheirLength) {
 }
 
 using Polynomial = std::vector<mpz_class>;
+
+// Many primes' recurrences at once, and the signed values rebuilt from many primes'
+// series, are on every thread count what each prime alone, and each value alone, gives.
+TEST(LinearRecurrenceTest, ThreadsGiveEachPrimesRecurrenceAndEachValueAsAlone) {
+    std::mt19937_64 random(31);
+    std::vector<std::uint64_t> primes;
+    std::vector<Residues> sequences;
+    for (std::size_t k = 0; k < 9; ++k) {
+        std::uint64_t p = searchPrime(k);
+        primes.push_back(p);
+        std::uniform_int_distribution<std::uint64_t> residue(0, p - 1);
+        // A recurrence of length k + 3 followed by 2(k + 3) + 5 terms, or noise.
+        Residues sequence;
+        for (std::size_t n = 0; n < 2 * (k + 3) + 5 + 20 * (k % 2); ++n) {
+            std::uint64_t next = n < k + 3 ? residue(random) : 0;
+            for (std::size_t i = 1; n >= k + 3 && i <= k + 3; ++i) {
+                next = addModulo(next, multiplyModulo(i + 1, sequence[n - i], p), p);
+            }
+            sequence.push_back(next);
+        }
+        sequences.push_back(sequence);
+    }
+    for (std::int32_t threads : {1, 2, 4, 16}) {
+        std::vector<LinearRecurrence> together = shortestRecurrences(
+            primes, [&](std::size_t k) { return std::span<const std::uint64_t>(sequences[k]); },
+            threads);
+        ASSERT_EQ(together.size(), primes.size());
+        for (std::size_t k = 0; k < primes.size(); ++k) {
+            LinearRecurrence alone = shortestRecurrence(sequences[k], primes[k]);
+            EXPECT_EQ(together[k].connection, alone.connection) << k << " on " << threads;
+            EXPECT_EQ(together[k].length, alone.length) << k << " on " << threads;
+        }
+    }
+    // The values -7^n·(n + 1) for n < 40, from their residues modulo 5 primes.
+    std::vector<mpz_class> values;
+    std::vector<DegreeSeries> series(5);
+    std::vector<std::uint64_t> five(primes.begin(), primes.begin() + 5);
+    for (unsigned long n = 0; n < 40; ++n) {
+        mpz_class value;
+        mpz_ui_pow_ui(value.get_mpz_t(), 7, n);
+        value *= -static_cast<long>(n + 1);
+        values.push_back(value);
+        for (std::size_t k = 0; k < five.size(); ++k) {
+            series[k].sequence.push_back(residueOf(value, five[k]));
+        }
+    }
+    for (std::int32_t threads : {1, 3, 64}) {
+        EXPECT_EQ(combineSeries(five, series, values.size(), threads), values) << threads;
+    }
+}
 
 TEST(RationalSearchTest, TheExactCheckAcceptsOnlyAFractionOfTheSeries) {
     const Polynomial series = {1, 1, 2, 3, 5};  // 1/(1 - t - t^2), D = 2

@@ -121,7 +121,8 @@ bool computeClosedForm(const SystemView& view, const ClosedFormPlan& plan,
         return failedFor(result, options.stop);
     }
     IdentitySearch search{plan.degreeBound, plan.denominatorBits, identityFirstOrder, threads,
-                          options.stop, options.runSeries};
+                          options.stop, options.runSeries, options.times,
+                          options.runnerWidth};
     bool found = findByIdentity(system, search, result, problem, progress);
     result.memoryFigure = system.memoryFigure;
     return found || failedFor(result, options.stop);

@@ -22,6 +22,8 @@ struct ClosedFormOptions {
     std::int32_t threads = 1;     // below 1 counts as 1
     const std::atomic<bool>* stop = nullptr;  // the caller's stop request; null: never
     SeriesRunner runSeries = {};  // the identity's primes (identity_proof.h); empty: here
+    ProofStepTimes* times = nullptr;  // the steps' wall times added here; null: not timed
+    std::size_t runnerWidth = 1;  // the primes runSeries runs side by side (IdentitySearch)
 };
 
 // For --rational: checks that the system allows the closed form and that the work

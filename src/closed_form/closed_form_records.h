@@ -43,6 +43,22 @@ struct RationalFunction {
     ClosedFormFailure failure = ClosedFormFailure::none;  // why none was found
 };
 
+// The wall seconds of the closed form's steps, summed over the search, for the
+// benchmarks (bench/closed_form_steps.cpp); the computation fills it when given one,
+// and nothing reports it.
+struct ProofStepTimes {
+    double projection = 0.0;   // the series of x's projections, every order tried
+    double recurrence = 0.0;   // Berlekamp-Massey over the primes of Q's search
+    double denominator = 0.0;  // Q rebuilt from its images (CRT) and compared with each
+    double bound = 0.0;        // the proven bound's pass
+    double checkFirst = 0.0;   // the check's first prime (Q·x), alone
+    double check = 0.0;        // the check's other primes, or the degree bound's series of x1
+    double combine = 0.0;      // P, or x1's coefficients, rebuilt by the CRT
+    double exactCheck = 0.0;   // the degree bound's exact check of Q·x1
+    double gcd = 0.0;          // P1/Q in lowest terms
+    std::int64_t seriesPrimes = 0;  // beside the times: the degree bound's primes of x1
+};
+
 // What prepareRationalRun learnt of the system, for findRationalFunction (the
 // matrix may be gone by then).
 struct ClosedFormPlan {

@@ -15,9 +15,12 @@
 // computed modulo run primes whose product passes twice a proven bound of them;
 // denominatorBits bounds the bits of Q's coefficients. result.identity is kept with
 // `used` false. Returns false with a message in *problem when the step is out of reach
-// (result.failure outOfReach) or no fraction fits (which a valid system never gives). The observer is told the
-// phase "closed form: series of x1 to t^2D modulo N primes, degree".
+// (result.failure outOfReach) or no fraction fits (which a valid system never gives).
+// The observer is told the phase "closed form: series of x1 to t^2D modulo N primes,
+// degree". The primes of x1 run by the runner (empty: on this process's threads); each
+// step's wall time is added to *times when it is not null.
 bool proveByDegreeBound(const DegreeSystem& system, std::int64_t degreeBound,
                         double denominatorBits, std::int32_t threads, const Reach& reach,
                         RationalFunction& result, std::string* problem,
-                        const ClosedFormProgress& observer);
+                        const ClosedFormProgress& observer, const SeriesRunner& runSeries = {},
+                        ProofStepTimes* times = nullptr);

@@ -10,6 +10,7 @@
 #include "closed_form/linear_recurrence.h"
 #include "closed_form/proof_steps.h"
 #include "closed_form/rational_search.h"
+#include "closed_form/step_clock.h"
 #include "modular/word_primes.h"
 #include "runtime/stop_flag.h"
 
@@ -28,20 +29,8 @@ bool runBatch(const DegreeSystem& system, const IdentitySearch& search,
               const std::vector<DegreeSeriesRequest>& requests,
               const ExactProgressObserver& observer, std::vector<DegreeSeries>& series,
               std::string* problem) {
-    if (!search.runSeries || requests.empty()) {
-        series = solveDegreeSeries(system, requests, search.threads, observer);
-        return true;
-    }
-    series.clear();
-    if (!search.runSeries(system, requests, search.threads, observer, series, problem)) {
-        return false;
-    }
-    if (series.size() != requests.size()) {
-        *problem = "the series runner gave " + std::to_string(series.size()) + " results for " +
-                   std::to_string(requests.size()) + " primes";
-        return false;
-    }
-    return true;
+    return runSeriesBatch(system, search.runSeries, search.threads, requests, observer, series,
+                          problem);
 }
 
 bool isPolynomialInPower(const IntegerPolynomial& q, std::int64_t stride) {
@@ -81,30 +70,41 @@ bool findCandidate(const DegreeSystem& system, const IdentitySearch& search, con
             return false;
         }
         std::vector<DegreeSeries> series;
-        if (!runBatch(system, search,
-                      seriesRequests(system, std::span(primes).subspan(next, end - next), order,
-                                     {1}, true),
-                      phaseObserver(observer, orderPhase("series of x", order, end)), series,
-                      outOfReach)) {
-            *failure = ClosedFormFailure::seriesRunner;
+        {
+            StepClock clock(stepFigure(search.times, &ProofStepTimes::projection));
+            if (!runBatch(system, search,
+                          seriesRequests(system, std::span(primes).subspan(next, end - next),
+                                         order, {1}, true),
+                          phaseObserver(observer, orderPhase("series of x", order, end)), series,
+                          outOfReach)) {
+                *failure = ClosedFormFailure::seriesRunner;
+                return false;
+            }
+        }
+        // A stopped run leaves its series unfinished (some never started).
+        if (stoppedWith(search.stop, outOfReach)) {
+            return false;
+        }
+        std::vector<LinearRecurrence> recurrences;
+        {
+            StepClock clock(stepFigure(search.times, &ProofStepTimes::recurrence));
+            recurrences = shortestRecurrences(
+                std::span(primes).subspan(next, end - next),
+                [&](std::size_t k) { return std::span<const std::uint64_t>(series[k].sequence); },
+                search.threads, search.stop);
+        }
+        if (stoppedWith(search.stop, outOfReach)) {
             return false;
         }
         for (std::size_t at = next; at < end; ++at) {
-            // A stopped run leaves its series unfinished (some never started).
-            if (stoppedWith(search.stop, outOfReach)) {
-                return false;
-            }
             std::uint64_t prime = primes[at];
-            LinearRecurrence recurrence =
-                shortestRecurrence(series[at - next].sequence, prime, search.stop);
-            if (stoppedWith(search.stop, outOfReach)) {
-                return false;
-            }
+            const LinearRecurrence& recurrence = recurrences[at - next];
             // Too long to be confirmed by 8 more terms: the order is too low.
             if (2 * recurrence.length + 8 > static_cast<std::size_t>(order) + 1) {
                 candidate.length = recurrence.length;
                 return false;
             }
+            StepClock clock(stepFigure(search.times, &ProofStepTimes::denominator));
             if (!sharesImageShape(image, recurrence, prime)) {
                 continue;
             }
@@ -190,34 +190,55 @@ bool checkIdentity(const DegreeSystem& system, const IdentitySearch& search, con
         result.failure = ClosedFormFailure::outOfReach;
         return false;
     }
-    double bits = degreeSeriesBoundBits(system, last, search.threads) + log2Norm(q);
+    double bits = 0.0;
+    {
+        StepClock clock(stepFigure(search.times, &ProofStepTimes::bound));
+        bits = degreeSeriesBoundBits(system, last, search.threads) + log2Norm(q);
+    }
     if (stoppedWith(search.stop, outOfReach)) {
         return false;
     }
     std::vector<std::uint64_t> primes =
         runPrimesAbove(static_cast<std::size_t>(std::ceil(bits)) + 1);
     std::vector<DegreeSeriesRequest> requests = seriesRequests(system, primes, last, q, false);
-    // One prime first: a wrong candidate fails on it, most likely.
+    // One prime first (one on each part of the runner): a wrong candidate fails on it,
+    // most likely.
+    std::size_t first = std::clamp<std::size_t>(search.runnerWidth, 1, requests.size());
     std::vector<DegreeSeries> series;
-    if (!runBatch(system, search, {requests[0]},
-                  phaseObserver(observer, orderPhase("check of Q·x", last, 1)), series,
-                  outOfReach)) {
-        result.failure = ClosedFormFailure::seriesRunner;
-        return false;
-    }
-    if (stoppedWith(search.stop, outOfReach) || series[0].lastNonzeroDegree > m) {
-        return false;
-    }
-    std::vector<DegreeSeriesRequest> rest(requests.begin() + 1, requests.end());
-    std::vector<DegreeSeries> more;
-    if (!runBatch(system, search, rest,
-                  phaseObserver(observer, orderPhase("Q·x", last, primes.size())), more,
-                  outOfReach)) {
-        result.failure = ClosedFormFailure::seriesRunner;
-        return false;
+    {
+        StepClock clock(stepFigure(search.times, &ProofStepTimes::checkFirst));
+        if (!runBatch(system, search,
+                      std::vector<DegreeSeriesRequest>(requests.begin(),
+                                                       requests.begin() +
+                                                           static_cast<std::ptrdiff_t>(first)),
+                      phaseObserver(observer, orderPhase("check of Q·x", last, first)), series,
+                      outOfReach)) {
+            result.failure = ClosedFormFailure::seriesRunner;
+            return false;
+        }
     }
     if (stoppedWith(search.stop, outOfReach)) {
         return false;
+    }
+    for (const DegreeSeries& s : series) {
+        if (s.lastNonzeroDegree > m) {
+            return false;
+        }
+    }
+    std::vector<DegreeSeriesRequest> rest(requests.begin() + static_cast<std::ptrdiff_t>(first),
+                                          requests.end());
+    std::vector<DegreeSeries> more;
+    {
+        StepClock clock(stepFigure(search.times, &ProofStepTimes::check));
+        if (!runBatch(system, search, rest,
+                      phaseObserver(observer, orderPhase("Q·x", last, primes.size())), more,
+                      outOfReach)) {
+            result.failure = ClosedFormFailure::seriesRunner;
+            return false;
+        }
+        if (stoppedWith(search.stop, outOfReach)) {
+            return false;
+        }
     }
     for (const DegreeSeries& s : more) {
         if (s.lastNonzeroDegree > m) {
@@ -226,10 +247,17 @@ bool checkIdentity(const DegreeSystem& system, const IdentitySearch& search, con
     }
     series.insert(series.end(), std::make_move_iterator(more.begin()),
                   std::make_move_iterator(more.end()));
-    IntegerPolynomial numerator = combineSeries(primes, series, static_cast<std::size_t>(m) + 1);
+    IntegerPolynomial numerator;
+    {
+        StepClock clock(stepFigure(search.times, &ProofStepTimes::combine));
+        numerator = combineSeries(primes, series, static_cast<std::size_t>(m) + 1, search.threads);
+    }
     trim(numerator);
     IntegerPolynomial denominator = q;
-    reduceToLowestTerms(numerator, denominator);
+    {
+        StepClock clock(stepFigure(search.times, &ProofStepTimes::gcd));
+        reduceToLowestTerms(numerator, denominator);
+    }
     result.numerator = std::move(numerator);
     result.denominator = std::move(denominator);
     result.degreeBound = search.degreeBound;
@@ -295,5 +323,5 @@ bool findByIdentity(const DegreeSystem& system, const IdentitySearch& search,
         return false;
     }
     return proveByDegreeBound(system, search.degreeBound, search.denominatorBits, search.threads,
-                              reach, result, problem, observer);
+                              reach, result, problem, observer, search.runSeries, search.times);
 }

@@ -24,18 +24,8 @@
 #include <vector>
 
 #include "closed_form/closed_form_records.h"
+#include "closed_form/proof_steps.h"
 #include "exact/degree_series.h"
-
-// Runs one batch of the proof's series, one request per prime (projections of x, or
-// Q·x for the check), and gives their results in the order of the requests. Empty:
-// solveDegreeSeries on the calling process's threads; an MPI job fills it with a
-// runner that shares the primes out over its ranks. The observer, when set, is told
-// the degrees done of this process's part. False, with a message in *problem, ends
-// the search with that message.
-using SeriesRunner = std::function<bool(
-    const DegreeSystem& system, const std::vector<DegreeSeriesRequest>& requests,
-    std::int32_t threads, const ExactProgressObserver& observer,
-    std::vector<DegreeSeries>& series, std::string* problem)>;
 
 struct IdentitySearch {
     std::int64_t degreeBound = 0;  // D
@@ -44,6 +34,11 @@ struct IdentitySearch {
     std::int32_t threads = 1;
     const std::atomic<bool>* stop = nullptr;  // the caller's stop request; null: never
     SeriesRunner runSeries = {};  // the projection's and the check's primes; empty: here
+    ProofStepTimes* times = nullptr;  // each step's wall time added here; null: not timed
+    // The primes the runner runs side by side, each on its own part of the machines,
+    // in about one prime's time: the ranks of an MPI job, 1 here. The check's first
+    // batch, on which a wrong candidate most likely fails, holds this many primes.
+    std::size_t runnerWidth = 1;
 };
 
 // x1 = P1/Q in lowest terms, into result, for the system laid out up to 2D. Returns

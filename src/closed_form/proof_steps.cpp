@@ -6,6 +6,7 @@
 #include "closed_form/rational_cost.h"
 #include "modular/residues.h"
 #include "modular/signed_crt.h"
+#include "runtime/team_threads.h"
 
 namespace {
 
@@ -92,12 +93,37 @@ std::vector<DegreeSeriesRequest> seriesRequests(const DegreeSystem& system,
 }
 
 IntegerPolynomial combineSeries(const std::vector<std::uint64_t>& primes,
-                         const std::vector<DegreeSeries>& series, std::size_t count) {
+                                const std::vector<DegreeSeries>& series, std::size_t count,
+                                std::int32_t threads) {
     CrtBasis basis = crtBasis(primes);
     IntegerPolynomial values(count);
-    for (std::size_t i = 0; i < count; ++i) {
-        combineSigned(
-            basis, [&](std::size_t k) { return series[k].sequence[i]; }, values[i]);
-    }
+    std::size_t parts = std::min<std::size_t>(static_cast<std::size_t>(std::max(threads, 1)), count);
+    // Each value on its own: the parts share nothing but the basis, which they read.
+    runParts(parts, [&](std::size_t part) {
+        for (std::size_t i = count * part / parts; i < count * (part + 1) / parts; ++i) {
+            combineSigned(
+                basis, [&](std::size_t k) { return series[k].sequence[i]; }, values[i]);
+        }
+    });
     return values;
+}
+
+bool runSeriesBatch(const DegreeSystem& system, const SeriesRunner& runner,
+                    std::int32_t threads, const std::vector<DegreeSeriesRequest>& requests,
+                    const ExactProgressObserver& observer, std::vector<DegreeSeries>& series,
+                    std::string* problem) {
+    if (!runner || requests.empty()) {
+        series = solveDegreeSeries(system, requests, threads, observer);
+        return true;
+    }
+    series.clear();
+    if (!runner(system, requests, threads, observer, series, problem)) {
+        return false;
+    }
+    if (series.size() != requests.size()) {
+        *problem = "the series runner gave " + std::to_string(series.size()) + " results for " +
+                   std::to_string(requests.size()) + " primes";
+        return false;
+    }
+    return true;
 }

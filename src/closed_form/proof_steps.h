@@ -7,6 +7,7 @@
 #include <gmpxx.h>
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -16,6 +17,24 @@
 
 // A polynomial in t with integer coefficients, ascending powers.
 using IntegerPolynomial = std::vector<mpz_class>;
+
+// Runs one batch of the proof's series, one request per prime (projections of x, Q·x
+// for the check, or x1 for the degree bound), and gives their results in the order of the requests. Empty:
+// solveDegreeSeries on the calling process's threads; an MPI job fills it with a
+// runner that shares the primes out over its ranks. The observer, when set, is told
+// the degrees done of this process's part. False, with a message in *problem, ends
+// the search with that message.
+using SeriesRunner = std::function<bool(
+    const DegreeSystem& system, const std::vector<DegreeSeriesRequest>& requests,
+    std::int32_t threads, const ExactProgressObserver& observer,
+    std::vector<DegreeSeries>& series, std::string* problem)>;
+
+// The batch's series by the runner, or on this process's threads when it is empty,
+// in the requests' order; false with the runner's message in *problem.
+bool runSeriesBatch(const DegreeSystem& system, const SeriesRunner& runner,
+                    std::int32_t threads, const std::vector<DegreeSeriesRequest>& requests,
+                    const ExactProgressObserver& observer, std::vector<DegreeSeries>& series,
+                    std::string* problem);
 
 // What a step of a proof is estimated to cost, so that none starts that would pass
 // the limit: the work of one prime's run degree by degree grows with the order
@@ -53,6 +72,7 @@ std::vector<DegreeSeriesRequest> seriesRequests(const DegreeSystem& system,
 
 // The first `count` terms of the sequences, as the signed integers of |value| < M/2, M
 // the product of the primes, from their residues modulo the primes (series[k] modulo
-// primes[k]).
+// primes[k]), rebuilt on the given threads (the same values for every count).
 IntegerPolynomial combineSeries(const std::vector<std::uint64_t>& primes,
-                         const std::vector<DegreeSeries>& series, std::size_t count);
+                                const std::vector<DegreeSeries>& series, std::size_t count,
+                                std::int32_t threads);

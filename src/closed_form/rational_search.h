@@ -34,7 +34,10 @@ bool provenCoprime(const std::vector<mpz_class>& numerator,
 // Finds P/Q in lowest terms, Q(0) = 1, from the 2D+1 coefficients of the series;
 // denominatorBits bounds the bits of Q's coefficients and so the primes tried.
 // Returns false with a message when no such fraction of degrees at most D fits, or
-// when the stop request (null: never) ended the search.
+// when the stop request (null: never) ended the search. The primes' recurrences run on
+// up to `threads` threads (the same fraction for every count); each step's wall time
+// is added to *times when it is not null.
 bool findFraction(const std::vector<mpz_class>& series, std::int64_t degreeBound,
                   double denominatorBits, RationalFunction* result, std::string* problem,
-                  const std::atomic<bool>* stop = nullptr);
+                  const std::atomic<bool>* stop = nullptr, std::int32_t threads = 1,
+                  ProofStepTimes* times = nullptr);

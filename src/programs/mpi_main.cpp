@@ -150,6 +150,10 @@ int computeClosedFormOnRanks(const RunPlan& plan) {
     std::string problem;
     RunOptions options = runStateOptions();
     options.runSeries = seriesRunnerOnRanks(MPI_COMM_WORLD, nullptr);
+    // The check's first batch: one prime on every rank, in the time of one.
+    int ranks = 1;
+    MPI_Comm_size(MPI_COMM_WORLD, &ranks);
+    options.runnerWidth = static_cast<std::size_t>(ranks);
     bool found = runClosedForm(installedSystem(), plan, options, result, &problem);
     endSeriesService(MPI_COMM_WORLD);
     usedMemory = result.memoryFigure;

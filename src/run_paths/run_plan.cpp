@@ -86,7 +86,7 @@ bool checkBFileRun(const SystemView& system, const RunOptions& options, ModeRefu
 
 ClosedFormOptions closedFormOptions(const RunOptions& options) {
     return {options.autoIterations, options.iterations, options.threads, options.stop,
-            options.runSeries};
+            options.runSeries, nullptr, options.runnerWidth};
 }
 
 bool planRun(const SystemView& system, const RunOptions& options, RunPlan& plan,

@@ -23,6 +23,7 @@ struct RunOptions {
     std::int32_t threads = 1;
     const std::atomic<bool>* stop = nullptr;  // the caller's stop request; null: never
     SeriesRunner runSeries = {};  // where the identity's primes run (identity_proof.h); empty: here
+    std::size_t runnerWidth = 1;  // the primes runSeries runs side by side (an MPI job's ranks)
 };
 
 // Why a system cannot be run with the options.
