@@ -5,6 +5,7 @@
 #include <acb_poly.h>
 #include <arb.h>
 #include <arb_poly.h>
+#include <flint/flint.h>
 #include <flint/fmpq.h>
 #include <flint/fmpq_poly.h>
 #include <flint/fmpz_poly.h>
@@ -56,4 +57,15 @@ struct ComplexBalls {
     ~ComplexBalls() { _acb_vec_clear(value, length); }
     ComplexBalls(const ComplexBalls&) = delete;
     ComplexBalls& operator=(const ComplexBalls&) = delete;
+};
+
+// FLINT keeps the integers it frees in caches of the thread that freed them, and a
+// thread's end does not give them back. A computation that may run on a thread it does
+// not own (a caller's, Python's) holds one of these before any value of its own: when
+// it returns, none of its values left, the thread's caches go.
+struct FlintThreadCaches {
+    FlintThreadCaches() = default;
+    ~FlintThreadCaches() { flint_cleanup(); }
+    FlintThreadCaches(const FlintThreadCaches&) = delete;
+    FlintThreadCaches& operator=(const FlintThreadCaches&) = delete;
 };

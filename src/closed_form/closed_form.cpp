@@ -5,6 +5,7 @@
 
 #include <cstdio>
 
+#include "closed_form/arb_handles.h"
 #include "closed_form/growth.h"
 #include "closed_form/identity_proof.h"
 #include "closed_form/rational_cost.h"
@@ -98,6 +99,7 @@ bool computeClosedForm(const SystemView& view, const ClosedFormPlan& plan,
                        const ExactPlan& exact, const ClosedFormOptions& options,
                        RationalFunction& result, std::string* problem,
                        const ClosedFormProgress& progress) {
+    const FlintThreadCaches caches;
     std::int32_t threads = std::max(options.threads, std::int32_t{1});
     result.failure = ClosedFormFailure::none;
     if (!plan.byIdentity) {

@@ -517,6 +517,7 @@ bool fastFigures(const RationalFunction& form, const fmpz_poly_t h, std::size_t 
 
 bool growthOfClosedForm(const RationalFunction& closedForm, GrowthFigures& figures,
                         std::string* problem, const std::atomic<bool>* stop) {
+    const FlintThreadCaches caches;
     figures = {};
     const std::vector<mpz_class>& q = closedForm.denominator;
     if (q.size() <= 1) {

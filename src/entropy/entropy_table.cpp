@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "closed_form/arb_handles.h"
 #include "runtime/stop_flag.h"
 #include "strip_growth/strip_growth.h"
 
@@ -142,6 +143,7 @@ int firstCylinder(const std::vector<Placement>& placements) {
 
 bool computeEntropyTable(const std::vector<Placement>& placements, int maxWidth,
                          const EntropyOptions& options, EntropyTable* table, EntropyFault* fault) {
+    const FlintThreadCaches caches;
     *table = EntropyTable();
     if (!positiveWeights(placements, fault)) {
         return false;
