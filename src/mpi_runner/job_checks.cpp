@@ -3,6 +3,9 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <new>
 #include <sstream>
 #include <vector>
 
@@ -70,4 +73,22 @@ bool ranksAgreeOnPlan(std::uint64_t planDigest, MPI_Comm communicator) {
     MPI_Allreduce(&planDigest, &lowest, 1, MPI_UINT64_T, MPI_MIN, communicator);
     MPI_Allreduce(&planDigest, &highest, 1, MPI_UINT64_T, MPI_MAX, communicator);
     return lowest == highest;
+}
+
+namespace {
+
+char outOfMemoryLine[160];  // written without allocating when memory is gone
+
+}  // namespace
+
+[[noreturn]] void rankOutOfMemory() {
+    writeToDescriptor(STDERR_FILENO, outOfMemoryLine);
+    std::abort();  // the launcher ends the whole job
+}
+
+void installRankOutOfMemoryStop(const char* program, int rank, const char* results) {
+    std::snprintf(outOfMemoryLine, sizeof outOfMemoryLine,
+                  "%s: rank %d: memory ran out; the job is aborted, with no %s\n", program, rank,
+                  results);
+    std::set_new_handler([] { rankOutOfMemory(); });
 }

@@ -15,3 +15,11 @@ bool allRanksSucceeded(bool succeeded, const std::string& messages, MPI_Comm com
 // Whether every rank planned the same primes for the same iterations: ranks that
 // read different files (or a file that changed) would otherwise mix their residues.
 bool ranksAgreeOnPlan(std::uint64_t planDigest, MPI_Comm communicator);
+
+// A rank whose memory runs out writes "PROGRAM: rank R: memory ran out; the job is
+// aborted, with no RESULTS" (the line made now, so that writing it allocates nothing)
+// and aborts, which ends the whole job.
+void installRankOutOfMemoryStop(const char* program, int rank, const char* results);
+
+// What the stop installed above does; also for a std::bad_alloc caught on the way.
+[[noreturn]] void rankOutOfMemory();

@@ -39,19 +39,6 @@ constexpr int usageStatus = 64;
 constexpr int refusedStatus = 1;
 
 int rankNumber = 0;
-char outOfMemoryLine[96];  // written without allocating when memory is gone
-
-[[noreturn]] void rankOutOfMemory() {
-    writeToDescriptor(STDERR_FILENO, outOfMemoryLine);
-    std::abort();  // the launcher ends the whole job
-}
-
-void installRankOutOfMemoryStop() {
-    std::snprintf(outOfMemoryLine, sizeof outOfMemoryLine,
-                  "kelvorant-mpi: rank %d: memory ran out; the job is aborted, with no report\n",
-                  rankNumber);
-    std::set_new_handler([] { rankOutOfMemory(); });
-}
 
 void rankZeroError(const std::string& text) {
     if (rankNumber == 0) {
@@ -256,7 +243,7 @@ int main(int argc, char** argv) {
     // Only the thread that called MPI_Init makes MPI calls.
     MPI_Init_thread(&argc, &argv, MPI_THREAD_FUNNELED, &provided);
     MPI_Comm_rank(MPI_COMM_WORLD, &rankNumber);
-    installRankOutOfMemoryStop();
+    installRankOutOfMemoryStop("kelvorant-mpi", rankNumber, "report");
     static std::ostringstream quiet;
     if (rankNumber != 0) {
         setConsoleOutput(&quiet);  // the report is rank 0's

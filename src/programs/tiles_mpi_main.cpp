@@ -33,19 +33,6 @@ constexpr const char* program = "kelvorant-tiles-mpi";
 
 int rankNumber = 0;
 int rankCount = 1;
-char outOfMemoryLine[112];  // written without allocating when memory is gone
-
-[[noreturn]] void rankOutOfMemory() {
-    writeToDescriptor(STDERR_FILENO, outOfMemoryLine);
-    std::abort();  // the launcher ends the whole job
-}
-
-void installRankOutOfMemoryStop() {
-    std::snprintf(outOfMemoryLine, sizeof outOfMemoryLine,
-                  "%s: rank %d: memory ran out; the job is aborted, with no counts\n", program,
-                  rankNumber);
-    std::set_new_handler([] { rankOutOfMemory(); });
-}
 
 // Set by SIGINT and SIGTERM once rank 0 writes the counts.
 std::atomic<bool> writeStopRequested{false};
@@ -272,7 +259,7 @@ int main(int argc, char** argv) {
     MPI_Init_thread(&argc, &argv, MPI_THREAD_FUNNELED, &provided);
     MPI_Comm_rank(MPI_COMM_WORLD, &rankNumber);
     MPI_Comm_size(MPI_COMM_WORLD, &rankCount);
-    installRankOutOfMemoryStop();
+    installRankOutOfMemoryStop(program, rankNumber, "counts");
     int status = usageErrorStatus;
     try {
         status = runJob(argc, argv);
