@@ -1,9 +1,10 @@
-// kelvorant-check-fraction RATIONAL.se EXACT.se: the fraction P/Q of a --rational
-// report against the series of an --exact --order report, as check_closed_form.py
+// kelvorant-check-fraction RATIONAL.se EXACT.se [TERMS]: the fraction P/Q of a --rational
+// report against the series S of an --exact --order report, as check_closed_form.py
 // does, for the fractions whose expansion is too slow in Python (thousands of terms of
-// tens of thousands of digits). With N = 2·max(deg P, deg Q) + 10 it forms Q·S mod t^N
-// by FLINT's product and compares it with P, all in integers. The exact series must
-// hold at least N terms. Prints "ok: N terms agree (deg P = .., deg Q = ..)" and exits
+// tens of thousands of digits). With N = TERMS, by default 2·max(deg P, deg Q) + 10, it
+// forms Q·S mod t^N by FLINT's product and compares it with P mod t^N, all in integers:
+// as Q(0) = 1, that is P/Q's expansion equal to S in its first N terms. The exact
+// series must hold at least N terms. Prints "ok: N terms agree (deg P = .., deg Q = ..)" and exits
 // 0, or names the first degree that differs and exits 1.
 #include <cctype>
 #include <cstdio>
@@ -90,8 +91,8 @@ bool readFraction(const std::string& line, fmpz_poly_t p, fmpz_poly_t q) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: %s RATIONAL.se EXACT.se\n", argv[0]);
+    if (argc != 3 && argc != 4) {
+        std::fprintf(stderr, "usage: %s RATIONAL.se EXACT.se [TERMS]\n", argv[0]);
         return 2;
     }
     std::string fraction, series;
@@ -109,7 +110,11 @@ int main(int argc, char** argv) {
         return 2;
     }
     slong degreeP = fmpz_poly_degree(p), degreeQ = fmpz_poly_degree(q);
-    slong count = 2 * (degreeP > degreeQ ? degreeP : degreeQ) + 10;
+    slong count = argc == 4 ? std::stol(argv[3]) : 2 * (degreeP > degreeQ ? degreeP : degreeQ) + 10;
+    if (count < 1 || !fmpz_is_one(fmpz_poly_get_coeff_ptr(q, 0))) {
+        std::fprintf(stderr, "%s: no terms to compare, or Q(0) is not 1\n", argv[0]);
+        return 2;
+    }
     if (fmpz_poly_length(s) < count) {
         std::fprintf(stderr, "%s: the exact series has %ld terms, %ld needed\n", argv[0],
                      static_cast<long>(fmpz_poly_length(s)), static_cast<long>(count));
@@ -117,6 +122,7 @@ int main(int argc, char** argv) {
     }
     fmpz_poly_truncate(s, count);
     fmpz_poly_mullow(product, q, s, count);
+    fmpz_poly_truncate(p, count);
     int status = 0;
     if (!fmpz_poly_equal(product, p)) {
         slong first = 0;
