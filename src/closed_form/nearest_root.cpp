@@ -50,60 +50,86 @@ bool estimateNearestRoot(const fmpz_poly_t h, double& estimate) {
            std::fabs(ratio - previous) <= 1e-12L * std::fabs(ratio);
 }
 
-bool pelletOneRoot(const fmpz_poly_t h, const arb_t radius, slong precision,
-                   const std::atomic<bool>* stop) {
+// g(u) = E(u²) + u·O(u²)  ->  E(v)² - v·O(v)², whose roots are the squares of g's.
+void graeffeStep(arb_poly_struct* g, slong n, slong precision, arb_poly_struct* even,
+                 arb_poly_struct* odd, arb_poly_struct* square) {
+    arb_poly_zero(even);
+    arb_poly_zero(odd);
+    for (slong i = 0; i <= n; ++i) {
+        arb_srcptr coefficient = arb_poly_get_coeff_ptr(g, i);
+        if (coefficient != nullptr) {
+            arb_poly_set_coeff_arb((i % 2 == 0) ? even : odd, i / 2, coefficient);
+        }
+    }
+    arb_poly_mul(g, even, even, precision);
+    arb_poly_mul(square, odd, odd, precision);
+    arb_poly_shift_left(square, square, 1);
+    arb_poly_sub(g, g, square, precision);
+}
+
+enum class PelletOutcome { proven, unproven, undecidable };
+
+// Pellet, k = 1: |g_1|·R > |g_0| + sum over i >= 2 of |g_i|·R^i. Undecidable once the
+// sums are not finite or have lost their accuracy: later steps only lose more.
+PelletOutcome pelletTest(const arb_poly_struct* g, slong n, const arb_t radius, slong precision) {
+    Ball power, left, right, term;
+    arb_zero(right.value);
+    arb_one(power.value);
+    for (slong i = 0; i <= n; ++i) {
+        arb_srcptr coefficient = arb_poly_get_coeff_ptr(g, i);
+        if (coefficient != nullptr) {
+            arb_abs(term.value, coefficient);
+            arb_mul(term.value, term.value, power.value, precision);
+            if (i == 1) {
+                arb_set(left.value, term.value);
+            } else {
+                arb_add(right.value, right.value, term.value, precision);
+            }
+        }
+        arb_mul(power.value, power.value, radius, precision);
+    }
+    if (arb_gt(left.value, right.value)) {
+        return PelletOutcome::proven;
+    }
+    if (!arb_is_finite(left.value) || !arb_is_finite(right.value) ||
+        arb_rel_accuracy_bits(left.value) < 8) {
+        return PelletOutcome::undecidable;
+    }
+    return PelletOutcome::unproven;
+}
+
+// Whether Pellet's test proves one root in the disc of some radius, after up to 40
+// Graeffe steps. The steps do not depend on the radius, so one sequence of them
+// serves every radius still decidable; each radius is squared along with the roots.
+bool pelletOneRootInSomeDisc(const fmpz_poly_t h, std::vector<Ball>& radii, slong precision,
+                             const std::atomic<bool>* stop) {
     slong n = fmpz_poly_degree(h);
     BallPoly gHolder;
     BallPoly evenHolder;
     BallPoly oddHolder;
     BallPoly squareHolder;
-    arb_poly_struct* g = gHolder.value;
-    arb_poly_struct* even = evenHolder.value;
-    arb_poly_struct* odd = oddHolder.value;
-    arb_poly_struct* square = squareHolder.value;
-    arb_poly_set_fmpz_poly(g, h, precision);
-    Ball r, power, left, right, term;
-    arb_set(r.value, radius);
-    bool proven = false;
-    for (int step = 1; step <= 40 && !proven && !stopAsked(stop); ++step) {
-        // g(u) = E(u²) + u·O(u²)  ->  E(v)² - v·O(v)², whose roots are the squares.
-        arb_poly_zero(even);
-        arb_poly_zero(odd);
-        for (slong i = 0; i <= n; ++i) {
-            arb_srcptr coefficient = arb_poly_get_coeff_ptr(g, i);
-            if (coefficient == nullptr) {
+    arb_poly_set_fmpz_poly(gHolder.value, h, precision);
+    std::vector<bool> decidable(radii.size(), true);
+    std::size_t left = radii.size();
+    for (int step = 1; step <= 40 && left > 0 && !stopAsked(stop); ++step) {
+        graeffeStep(gHolder.value, n, precision, evenHolder.value, oddHolder.value,
+                    squareHolder.value);
+        for (std::size_t j = 0; j < radii.size(); ++j) {
+            if (!decidable[j]) {
                 continue;
             }
-            arb_poly_set_coeff_arb((i % 2 == 0) ? even : odd, i / 2, coefficient);
-        }
-        arb_poly_mul(g, even, even, precision);
-        arb_poly_mul(square, odd, odd, precision);
-        arb_poly_shift_left(square, square, 1);
-        arb_poly_sub(g, g, square, precision);
-        arb_mul(r.value, r.value, r.value, precision);
-        // Pellet, k = 1: |g_1|·R > |g_0| + sum over i >= 2 of |g_i|·R^i.
-        arb_zero(right.value);
-        arb_one(power.value);
-        for (slong i = 0; i <= n; ++i) {
-            arb_srcptr coefficient = arb_poly_get_coeff_ptr(g, i);
-            if (coefficient != nullptr) {
-                arb_abs(term.value, coefficient);
-                arb_mul(term.value, term.value, power.value, precision);
-                if (i == 1) {
-                    arb_set(left.value, term.value);
-                } else {
-                    arb_add(right.value, right.value, term.value, precision);
-                }
+            arb_mul(radii[j].value, radii[j].value, radii[j].value, precision);
+            PelletOutcome outcome = pelletTest(gHolder.value, n, radii[j].value, precision);
+            if (outcome == PelletOutcome::proven) {
+                return true;
             }
-            arb_mul(power.value, power.value, r.value, precision);
-        }
-        proven = arb_gt(left.value, right.value);
-        if (!arb_is_finite(left.value) || !arb_is_finite(right.value) ||
-            arb_rel_accuracy_bits(left.value) < 8) {
-            break;
+            if (outcome == PelletOutcome::undecidable) {
+                decidable[j] = false;
+                --left;
+            }
         }
     }
-    return proven;
+    return false;
 }
 
 }  // namespace
@@ -145,15 +171,13 @@ bool nearestRealRoot(const fmpz_poly_t h, slong precision, const std::atomic<boo
         return false;
     }
     arb_union(root.ball.value, root.low.value, root.high.value, 2 * precision);
-    // rho = |x|·(1 + 2^-j): the widest disc first, then narrower ones.
-    Ball rho, modulus;
+    // rho = |x|·(1 + 2^-j) for j = 2, 4, ..., 24: discs from the widest to narrower ones.
+    Ball modulus;
     arb_abs(modulus.value, x.value);
-    for (slong j = 2; j <= 24 && !stopAsked(stop); j += 2) {
-        arb_mul_2exp_si(rho.value, modulus.value, -j);
-        arb_add(rho.value, rho.value, modulus.value, 2 * precision);
-        if (pelletOneRoot(h, rho.value, 4 * precision + 2 * fmpz_poly_degree(h), stop)) {
-            return true;
-        }
+    std::vector<Ball> radii(12);
+    for (std::size_t k = 0; k < radii.size(); ++k) {
+        arb_mul_2exp_si(radii[k].value, modulus.value, -2 * static_cast<slong>(k + 1));
+        arb_add(radii[k].value, radii[k].value, modulus.value, 2 * precision);
     }
-    return false;
+    return pelletOneRootInSomeDisc(h, radii, 4 * precision + 2 * fmpz_poly_degree(h), stop);
 }
