@@ -92,3 +92,16 @@ void installRankOutOfMemoryStop(const char* program, int rank, const char* resul
                   results);
     std::set_new_handler([] { rankOutOfMemory(); });
 }
+
+int runRankJob(int (*job)(int, char**), int argc, char** argv, int failedStatus) {
+    int status = failedStatus;
+    try {
+        status = job(argc, argv);
+    } catch (const std::bad_alloc&) {
+        rankOutOfMemory();
+    }
+    // The job's status is rank 0's; the others follow it.
+    MPI_Bcast(&status, 1, MPI_INT, 0, MPI_COMM_WORLD);
+    MPI_Finalize();
+    return status;
+}

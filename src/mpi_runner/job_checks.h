@@ -23,3 +23,7 @@ void installRankOutOfMemoryStop(const char* program, int rank, const char* resul
 
 // What the stop installed above does; also for a std::bad_alloc caught on the way.
 [[noreturn]] void rankOutOfMemory();
+
+// Runs a rank's job (out of memory: rankOutOfMemory()), then gives every rank rank 0's
+// status and finalizes MPI; returns that status, failedStatus if the job did not return one.
+int runRankJob(int (*job)(int, char**), int argc, char** argv, int failedStatus);

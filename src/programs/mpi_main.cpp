@@ -248,14 +248,5 @@ int main(int argc, char** argv) {
     if (rankNumber != 0) {
         setConsoleOutput(&quiet);  // the report is rank 0's
     }
-    int status = usageStatus;
-    try {
-        status = runJob(argc, argv);
-    } catch (const std::bad_alloc&) {
-        rankOutOfMemory();
-    }
-    // The job's status is rank 0's; the others follow it.
-    MPI_Bcast(&status, 1, MPI_INT, 0, MPI_COMM_WORLD);
-    MPI_Finalize();
-    return status;
+    return runRankJob(runJob, argc, argv, usageStatus);
 }

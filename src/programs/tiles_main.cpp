@@ -18,6 +18,7 @@
 #include "programs/tiles_command_line.h"
 #include "programs/tiles_counts.h"
 #include "runtime/progress.h"
+#include "runtime/stop_signal.h"
 #include "tiles/tiles.h"
 
 namespace {
@@ -27,30 +28,7 @@ constexpr int faultStatus = 1;
 
 // Set by SIGINT and SIGTERM: the build and the writing stop, the temporary file goes,
 // and the signal then ends the program as it would have.
-std::atomic<bool> interruptRequested{false};
-volatile sig_atomic_t interruptSignal = 0;
-
-extern "C" void onInterrupt(int signal) {
-    interruptSignal = signal;
-    interruptRequested.store(true);
-}
-
-void installInterruptHandler() {
-    struct sigaction action {};
-    action.sa_handler = onInterrupt;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = 0;  // no SA_RESTART: a write or a FIFO's open returns at once
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
-}
-
-// Ends the program by the signal that asked it to stop.
-[[noreturn]] void endByInterrupt() {
-    const int signal = interruptSignal != 0 ? interruptSignal : SIGINT;
-    ::signal(signal, SIG_DFL);
-    ::raise(signal);
-    std::_Exit(128 + signal);
-}
+std::atomic<bool>& interruptRequested = stopSignalRequest();
 
 // A fault to report as "kelvorant-tiles: WHERE: problem".
 struct RunFault {
@@ -257,7 +235,7 @@ int runCommandLine(const TilesCommandLine& line) {
         return 0;
     }
     if (interruptRequested.load()) {
-        endByInterrupt();
+        endByStopSignal();
     }
     std::fprintf(stderr, "%s: %s: %s\n", program, fault.where.c_str(), fault.problem.c_str());
     return faultStatus;
@@ -267,13 +245,13 @@ int runCommandLine(const TilesCommandLine& line) {
 
 int main(int argc, char** argv) {
     if (isCountMode(argc, argv)) {
-        const int status = runCountMode(argc, argv, &interruptRequested, installInterruptHandler);
+        const int status = runCountMode(argc, argv, &interruptRequested, installStopSignals);
         if (interruptRequested.load()) {
-            endByInterrupt();
+            endByStopSignal();
         }
         return status;
     }
-    installInterruptHandler();
+    installStopSignals();
     try {
         return runCommandLine(parseTilesCommandLine(argc, argv));
     } catch (const std::bad_alloc&) {

@@ -26,6 +26,7 @@
 #include "programs/tiles_count_arguments.h"
 #include "programs/tiles_counts.h"
 #include "runtime/console.h"
+#include "runtime/stop_signal.h"
 
 namespace {
 
@@ -34,36 +35,10 @@ constexpr const char* program = "kelvorant-tiles-mpi";
 int rankNumber = 0;
 int rankCount = 1;
 
-// Set by SIGINT and SIGTERM once rank 0 writes the counts.
-std::atomic<bool> writeStopRequested{false};
-volatile sig_atomic_t writeStopSignal = 0;
-
-extern "C" void onWriteStop(int signal) {
-    writeStopSignal = signal;
-    writeStopRequested.store(true);
-}
-
-// Rank 0, before it writes: an ending signal stops the writing instead of ending the
-// process with its temporary file in place.
-void installWriteStopHandler() {
-    struct sigaction action {};
-    action.sa_handler = onWriteStop;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = 0;  // no SA_RESTART: a write or a FIFO's open returns at once
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
-}
-
-// Ends rank 0 by the signal that stopped its writing, when one did.
-void endByWriteStop() {
-    if (!writeStopRequested.load()) {
-        return;
-    }
-    const int signal = writeStopSignal != 0 ? writeStopSignal : SIGINT;
-    ::signal(signal, SIG_DFL);
-    ::raise(signal);
-    std::_Exit(128 + signal);
-}
+// Set by SIGINT and SIGTERM once rank 0 writes the counts: before it writes, rank 0
+// installs the handler, so that an ending signal stops the writing instead of ending
+// the process with its temporary file in place.
+std::atomic<bool>& writeStopRequested = stopSignalRequest();
 
 void rankZeroMessage(const std::string& text) {
     if (rankNumber == 0) {
@@ -238,10 +213,12 @@ int runJob(int argc, char** argv) {
     steps.primesName = "rank 0's primes";  // the line is rank 0's, of its own share
     steps.agree = agreeOnRanks;
     steps.count = countOnRanks;
-    steps.writing = installWriteStopHandler;
+    steps.writing = installStopSignals;
     steps.writeStop = &writeStopRequested;
     const bool counted = runCountSteps(arguments, steps, &fault);
-    endByWriteStop();
+    if (writeStopRequested.load()) {
+        endByStopSignal();
+    }
     if (counted) {
         return 0;
     }
@@ -260,14 +237,5 @@ int main(int argc, char** argv) {
     MPI_Comm_rank(MPI_COMM_WORLD, &rankNumber);
     MPI_Comm_size(MPI_COMM_WORLD, &rankCount);
     installRankOutOfMemoryStop(program, rankNumber, "counts");
-    int status = usageErrorStatus;
-    try {
-        status = runJob(argc, argv);
-    } catch (const std::bad_alloc&) {
-        rankOutOfMemory();
-    }
-    // The job's status is rank 0's; the others follow it.
-    MPI_Bcast(&status, 1, MPI_INT, 0, MPI_COMM_WORLD);
-    MPI_Finalize();
-    return status;
+    return runRankJob(runJob, argc, argv, usageErrorStatus);
 }
