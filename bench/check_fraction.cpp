@@ -12,25 +12,10 @@
 #include <flint/fmpz.h>
 #include <flint/fmpz_poly.h>
 
+#include "closed_form/arb_handles.h"
 #include "report_fraction.h"
 
 namespace {
-
-struct FlintPoly {
-    fmpz_poly_t value;
-    FlintPoly() { fmpz_poly_init(value); }
-    ~FlintPoly() { fmpz_poly_clear(value); }
-    FlintPoly(const FlintPoly&) = delete;
-    FlintPoly& operator=(const FlintPoly&) = delete;
-};
-
-struct FlintInteger {
-    fmpz_t value;
-    FlintInteger() { fmpz_init(value); }
-    ~FlintInteger() { fmpz_clear(value); }
-    FlintInteger(const FlintInteger&) = delete;
-    FlintInteger& operator=(const FlintInteger&) = delete;
-};
 
 void setPoly(fmpz_poly_t poly, const std::vector<mpz_class>& coefficients) {
     for (std::size_t i = coefficients.size(); i-- > 0;) {
@@ -38,14 +23,13 @@ void setPoly(fmpz_poly_t poly, const std::vector<mpz_class>& coefficients) {
     }
 }
 
+// The lowest degree at which a and b differ, a != b.
 slong firstDifference(const fmpz_poly_t a, const fmpz_poly_t b) {
-    FlintInteger x, y;
+    Poly difference;
+    fmpz_poly_sub(difference.value, a, b);
     slong first = 0;
-    for (;; ++first) {
-        fmpz_poly_get_coeff_fmpz(x.value, a, first);
-        fmpz_poly_get_coeff_fmpz(y.value, b, first);
-        if (!fmpz_equal(x.value, y.value)) return first;
-    }
+    while (fmpz_is_zero(fmpz_poly_get_coeff_ptr(difference.value, first))) ++first;
+    return first;
 }
 
 }  // namespace
@@ -64,7 +48,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s: no readable series line in %s or %s\n", argv[0], argv[1], argv[2]);
         return 2;
     }
-    FlintPoly p, q, s, product;
+    Poly p, q, s, product;
     setPoly(p.value, pCoefficients);
     setPoly(q.value, qCoefficients);
     setPoly(s.value, sCoefficients);
