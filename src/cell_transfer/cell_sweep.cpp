@@ -6,6 +6,7 @@
 
 #include "cell_transfer/dense_sweep.h"
 #include "cell_transfer/frontier_stream.h"
+#include "cell_transfer/ranked_slots.h"
 #include "modular/residues.h"
 #include "runtime/team_threads.h"
 
@@ -53,35 +54,6 @@ struct DenseSlots {
     std::uint64_t masks;
     std::size_t find(std::size_t, std::uint64_t frontier) {
         return frontier < masks ? static_cast<std::size_t>(frontier) : FrontierSet::absent;
-    }
-};
-
-// In a ranked plan: the frontiers of a row are ascending, and as the targets ascend so
-// do the predecessors that each move (and the frontier that covered the cell) gives,
-// so each has a cursor that only moves forward through the row before, read in order.
-struct RankedSlots {
-    const std::vector<std::uint64_t>& frontiers;
-    std::size_t* cursors;  // 0: the covering frontier; m + 1: move m
-
-    RankedSlots(const std::vector<std::uint64_t>& before, const std::vector<MoveTerm>& terms,
-                std::uint64_t firstCovered, std::size_t* cursorRoom)
-        : frontiers(before), cursors(cursorRoom) {
-        cursors[0] = lowerBound(firstCovered);
-        for (std::size_t m = 0; m < terms.size(); ++m) {
-            const std::uint64_t mask = terms[m].mask;
-            cursors[m + 1] = lowerBound(firstCovered > mask ? firstCovered - mask : 0);
-        }
-    }
-    std::size_t lowerBound(std::uint64_t frontier) const {
-        return static_cast<std::size_t>(
-            std::lower_bound(frontiers.begin(), frontiers.end(), frontier) - frontiers.begin());
-    }
-    std::size_t find(std::size_t which, std::uint64_t frontier) {
-        std::size_t& at = cursors[which];
-        while (at < frontiers.size() && frontiers[at] < frontier) {
-            ++at;
-        }
-        return at < frontiers.size() && frontiers[at] == frontier ? at : FrontierSet::absent;
     }
 };
 

@@ -11,36 +11,18 @@
 
 #include "cell_transfer/cell_moves.h"
 #include "cell_transfer/frontier_sets.h"
+#include "cell_transfer/ranked_slots.h"
 #include "runtime/standing_team.h"
 
-// The slot of each predecessor in the row before, by cursors: as the targets ascend
-// so do the frontier that covered the cell and the one each move leaves (covered
-// minus the move's mask), so each cursor only moves forward through the row.
+// The ranked slots of the predecessors, with room for their cursors.
 struct PredecessorCursors {
-    const std::vector<std::uint64_t>& frontiers;
-    std::vector<std::size_t> at;  // 0: the covering frontier; m + 1: move m
+    std::vector<std::size_t> room;
+    RankedSlots slots;
 
     PredecessorCursors(const std::vector<std::uint64_t>& before, const std::vector<CellMove>& moves,
                        std::uint64_t firstCovered)
-        : frontiers(before), at(moves.size() + 1) {
-        at[0] = lowerBound(firstCovered);
-        for (std::size_t m = 0; m < moves.size(); ++m) {
-            const std::uint64_t mask = moves[m].mask;
-            at[m + 1] = lowerBound(firstCovered > mask ? firstCovered - mask : 0);
-        }
-    }
-    std::size_t lowerBound(std::uint64_t frontier) const {
-        return static_cast<std::size_t>(
-            std::lower_bound(frontiers.begin(), frontiers.end(), frontier) - frontiers.begin());
-    }
-    std::size_t find(std::size_t which, std::uint64_t frontier) {
-        std::size_t& cursor = at[which];
-        while (cursor < frontiers.size() && frontiers[cursor] < frontier) {
-            ++cursor;
-        }
-        return cursor < frontiers.size() && frontiers[cursor] == frontier ? cursor
-                                                                          : FrontierSet::absent;
-    }
+        : room(moves.size() + 1), slots(before, moves, firstCovered, room.data()) {}
+    std::size_t find(std::size_t which, std::uint64_t frontier) { return slots.find(which, frontier); }
 };
 
 // For the slots [from, to) of the row after the cell of `row`: slot.begin(target),
