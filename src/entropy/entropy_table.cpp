@@ -56,16 +56,23 @@ bool growthOf(const std::vector<Placement>& placements, int width, bool cylinder
     return false;
 }
 
-bool fillRows(const std::vector<Placement>& placements, int maxWidth, const EntropyOptions& options,
+// Whether the table computes the strip of width w, or the cylinder of circumference w.
+bool computed(const EntropyTable& table, int w, bool cylinder) {
+    return cylinder ? w >= table.cylinderFrom && w <= table.cylinderTo : w <= table.stripTo;
+}
+
+bool fillRows(const std::vector<Placement>& placements, const EntropyOptions& options,
               EntropyTable* table, EntropyFault* fault) {
-    const int total = maxWidth + std::max(0, maxWidth - table->cylinderFrom + 1);
+    const int widest = std::max(table->stripTo, table->cylinderTo);
+    const int total =
+        table->stripTo + std::max(0, table->cylinderTo - table->cylinderFrom + 1);
     int done = 0;
-    for (int w = 1; w <= maxWidth; ++w) {
+    for (int w = 1; w <= widest; ++w) {
         EntropyRow row;
         row.width = w;
         for (const bool cylinder : {false, true}) {
             WidthGrowth& g = cylinder ? row.cylinder : row.strip;
-            if (cylinder && w < table->cylinderFrom) {
+            if (!computed(*table, w, cylinder)) {
                 continue;
             }
             if (stoppedWith(options.stop, &fault->problem)) {
@@ -98,7 +105,7 @@ EntropyBound boundOf(const EntropyTable& table) {
     const auto strip = [&](int w) -> const WidthGrowth& {
         return table.rows[static_cast<std::size_t>(w - 1)].strip;
     };
-    const int maxWidth = static_cast<int>(table.rows.size());
+    const int maxWidth = table.stripTo;
     for (int w = 1; w <= maxWidth; ++w) {
         if (strip(w).present) {
             offerBound(&bound, perCellOf(strip(w), w).low, w, 0, w);
@@ -132,13 +139,7 @@ EntropyEstimate estimateOf(const EntropyTable& table) {
 }  // namespace
 
 int firstCylinder(const std::vector<Placement>& placements) {
-    int extent = 1;
-    for (const Placement& p : placements) {
-        if (p.weight != 0) {
-            extent = std::max(extent, p.rows);
-        }
-    }
-    return 2 * extent - 1;
+    return 2 * placementRows(placements) - 1;
 }
 
 bool computeEntropyTable(const std::vector<Placement>& placements, int maxWidth,
@@ -148,12 +149,16 @@ bool computeEntropyTable(const std::vector<Placement>& placements, int maxWidth,
     if (!positiveWeights(placements, fault)) {
         return false;
     }
+    table->stripTo = maxWidth;
     table->cylinderFrom = firstCylinder(placements);
+    table->cylinderTo = options.cylinderWidth > 0 ? options.cylinderWidth : maxWidth;
+    table->traceFrom = traceFromCircumference(placements);
     table->symmetry = widthTransferSymmetry(placements);
-    if (!fillRows(placements, maxWidth, options, table, fault)) {
+    if (!fillRows(placements, options, table, fault)) {
         return false;
     }
     table->bound = boundOf(*table);
+    table->upper = entropyUpperBound(table->rows, table->symmetry, table->traceFrom);
     if (!table->bound.present) {
         *fault = {EntropyFaultKind::tileSet, "no strip of width 1 to " + std::to_string(maxWidth) +
                                                  " has a tiling of positive length, so no entropy"};

@@ -1,7 +1,8 @@
 // The entropy per cell of a tile set, h = lim log(λ_W)/W (λ_W the growth rate of the
 // width-W strip's weighted tilings, a(n) ~ C·λ_W^n): the certified growth rates of
 // the strips and cylinders of widths 1 to MAXWIDTH, a lower bound on h proven from
-// the strips, and an estimate from the cylinders.
+// the strips, an upper bound proven from the even cylinders (upper_bound.h), and an
+// estimate from the cylinders.
 //
 // Why the bounds hold (every weight positive). Let Z(W, n) be the weighted count of
 // the W × n rectangle's tilings. Two rectangles stacked are tiled by any pair of
@@ -37,30 +38,18 @@
 #include "entropy/certified_log.h"
 #include "entropy/extrapolation.h"
 #include "entropy/transfer_symmetry.h"
+#include "entropy/upper_bound.h"
+#include "entropy/width_growth.h"
 #include "tiles/placements.h"
 
 struct EntropyOptions {
     std::size_t threads = 1;                  // never changes a figure
     std::uint64_t maxFrontiers = 0;           // of each width; 0: what the memory holds
     const std::atomic<bool>* stop = nullptr;  // looked at within a column; null: never
+    int cylinderWidth = 0;  // the widest cylinder (1 to 64); 0: maxWidth, as the strips
     // Called before each growth rate is computed: its width, whether it is the
     // cylinder's, and how many of the total are done.
     std::function<void(int width, bool cylinder, int done, int total)> progress;
-};
-
-// One certified growth rate, or why there is none.
-struct WidthGrowth {
-    bool present = false;  // false: no tiling of positive length, or below the cylinders
-    double low = 0;        // low <= λ_W <= high
-    double high = 0;
-    std::size_t frontiers = 0;
-    std::string absence;  // when not present: "no tiling", or empty below the cylinders
-};
-
-struct EntropyRow {
-    int width = 0;
-    WidthGrowth strip;
-    WidthGrowth cylinder;  // circumference `width`
 };
 
 // The best lower bound found: h >= value.
@@ -73,10 +62,14 @@ struct EntropyBound {
 };
 
 struct EntropyTable {
-    std::vector<EntropyRow> rows;  // widths 1 to MAXWIDTH
+    std::vector<EntropyRow> rows;  // widths 1 to the larger of stripTo and cylinderTo
+    int stripTo = 0;               // the strips computed: widths 1 to MAXWIDTH
     int cylinderFrom = 0;          // the first circumference computed
-    TransferSymmetry symmetry;     // whether the Calkin–Wilf bound applies
+    int cylinderTo = 0;            // and the last
+    int traceFrom = 0;             // the cylinders' counts are traces from here on
+    TransferSymmetry symmetry;     // whether Calkin–Wilf's and the upper bound apply
     EntropyBound bound;
+    EntropyUpperBound upper;
     EntropyEstimate estimate;
 };
 
@@ -97,7 +90,7 @@ struct EntropyFault {
 };
 
 // The table for widths 1 to maxWidth (1 to 64): each strip, each cylinder from
-// firstCylinder on, the bound and the estimate. A strip or cylinder with no tiling of
+// firstCylinder to options.cylinderWidth, the bounds (upper_bound.h) and the estimate. A strip or cylinder with no tiling of
 // positive length is a row without that growth rate. False with *fault. The figures
 // are the same for every number of threads.
 bool computeEntropyTable(const std::vector<Placement>& placements, int maxWidth,

@@ -73,8 +73,11 @@ std::string tableLine(const EntropyTable& t, std::size_t i) {
 
 std::string tableText(const CountArguments& a, const EntropyTable& t) {
     std::string text = "Growth rates of " + a.tilePath + ": strips of width 1 to " +
-                       std::to_string(a.width) + ", cylinders of circumference " +
-                       std::to_string(t.cylinderFrom) + " up\n";
+                       std::to_string(t.stripTo) + ", cylinders of circumference " +
+                       std::to_string(t.cylinderFrom) +
+                       (t.cylinderTo == t.stripTo ? std::string(" up")
+                                                  : " to " + std::to_string(t.cylinderTo)) +
+                       "\n";
     text += padded("W", 4) + padded("strip λ_W", 20) + padded("log(λ)/W", 17) +
             padded("log(λ_W/λ_W-1)", 17) + padded("cylinder λ_W", 20) + padded("log(λ)/W", 17) +
             "log(λ_W/λ_W-1)\n";
@@ -118,6 +121,31 @@ std::string boundLines(const EntropyTable& t) {
            "Entropy lower bound: " + signedDecimal(t.bound.value, false, provenDigits) + "\n" +
            "Lower bound from: " + boundSource(t) + "\n" +
            "Growth per cell lower bound: " + decimalBelow(perCell.low, provenDigits) + "\n";
+}
+
+// What makes the even cylinder that an upper bound needs: a larger MAXWIDTH, or
+// --entropy-cylinders where the strips stop at MAXWIDTH.
+std::string neededText(int circumference) {
+    const std::string m = std::to_string(circumference);
+    return "; MAXWIDTH " + m + " (or --entropy-cylinders " + m + ") gives one";
+}
+
+std::string upperLines(const EntropyTable& t) {
+    const EntropyUpperBound& u = t.upper;
+    if (!u.present) {
+        return "Entropy upper bound: none: " + u.absence +
+               (u.neededCircumference > 0 ? neededText(u.neededCircumference) : "") + "\n";
+    }
+    const std::string m = std::to_string(u.circumference);
+    const std::string low = signedDecimal(t.bound.value, false, provenDigits);
+    const std::string high = signedDecimal(u.value, true, provenDigits);
+    const RealInterval perCell = expOf({u.value, u.value});
+    const int digits = certainDigits(low, high);
+    return "Entropy upper bound: " + high + "\n" + "Upper bound from: log(λ_" + m + ")/" + m +
+           " of the cylinder of circumference " + m + " (the trace of the symmetric transfer)\n" +
+           "Growth per cell upper bound: " + decimalAbove(perCell.high, provenDigits) + "\n" +
+           "Entropy: [" + low + ", " + high + "] (" + std::to_string(digits) + " certain digit" +
+           (digits == 1 ? "" : "s") + ")\n";
 }
 
 // The decimals that show x to the second significant digit of its error.
@@ -180,7 +208,8 @@ bool entropyText(const CountArguments& a, const TileSet& set, std::string* text,
         *fault = {countFaultStatus, a.tilePath + ": " + problem.problem};
         return false;
     }
-    *text = tableText(a, table) + growthLines(table) + boundLines(table) + estimateLines(table);
+    *text = tableText(a, table) + growthLines(table) + boundLines(table) + upperLines(table) +
+            estimateLines(table);
     if (!a.svgPath.empty()) {
         *svg = entropyPicture(table, "Entropy per cell of " + a.tilePath);
     }
