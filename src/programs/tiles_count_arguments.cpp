@@ -113,6 +113,14 @@ bool takeOption(const ReadOption& read, CountArguments& a, bool& modeGiven, Coun
         case svgOption:
             a.svgPath = text;
             return true;
+        case entropyCylindersOption: {
+            long value = 0;
+            if (!parseBounded(text, 1, largestCountWidth, "--entropy-cylinders", &value, fault)) {
+                return false;
+            }
+            a.cylinderWidth = static_cast<int>(value);
+            return true;
+        }
         case listOption:
         case sampleOption:
         case seedOption: {
@@ -197,6 +205,10 @@ bool parseCountArguments(int argc, char** argv, CountArguments* a, CountFault* f
     }
     if (words.unread != nullptr) {
         *fault = unreadWord(*a, modeGiven, words.unread);
+        return false;
+    }
+    if (a->cylinderWidth != 0 && a->mode != CountMode::entropy) {
+        *fault = usage("--entropy-cylinders goes with --entropy only");
         return false;
     }
     const int first = words.firstArgument;

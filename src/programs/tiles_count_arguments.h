@@ -19,6 +19,7 @@ struct CountArguments {
     TileFlags flags;
     int length = 0;  // --count N, --squares N, the N of --table M N
     int width = 0;   // WIDTH of --count and --growth, the M of --table, MAXWIDTH of --entropy
+    int cylinderWidth = 0;  // --entropy-cylinders K: the widest cylinder; 0: MAXWIDTH
     std::string tilePath;
     std::string bfilePath;  // empty: the standard output
     std::string svgPath;    // --entropy's picture; empty: none

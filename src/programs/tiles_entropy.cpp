@@ -169,15 +169,21 @@ std::string estimateLines(const EntropyTable& t) {
         return "Entropy estimate: none (fewer than three cylinders; a larger MAXWIDTH gives "
                "one)\n";
     }
+    const std::string parity = e.fromWidth % 2 == 0 ? "even" : "odd";
     const std::string how =
-        e.method == "geometric"
-            ? "Aitken's extrapolation (twice) of log(λ)/W, geometric convergence"
-            : "Richardson's extrapolation in 1/W^2 of log(λ)/W, " +
-                  std::string(e.fromWidth % 2 == 0 ? "even" : "odd") + " circumferences";
+        e.method == "geometric" ? "Aitken's extrapolation (twice) of log(λ)/W, geometric convergence"
+        : e.inverseWidth
+            ? "Richardson's extrapolation in 1/W of log(λ)/W, " + parity + " circumferences"
+            : "Richardson's extrapolation in 1/W^2 of log(λ)/W, " + parity + " circumferences";
     const double perCell = std::exp(e.value);
     return "Entropy estimate: " + plusMinus(e.value, e.error) + "\n" +
            "Estimate from: cylinders of circumference " + std::to_string(e.fromWidth) + " to " +
            std::to_string(e.toWidth) + ", " + how + " (not a bound)\n" +
+           (e.inverseWidth ? "Estimate check: the extrapolation in 1/W^2 gives " +
+                                 fixed(e.inSquares, decimalsFor(e.error)) +
+                                 ", beyond its own error: log(λ)/W does not converge like 1/W^2 "
+                                 "here, and the error covers both\n"
+                           : std::string()) +
            "Growth per cell estimate: " + plusMinus(perCell, perCell * e.error) + "\n";
 }
 
@@ -186,6 +192,7 @@ EntropyOptions optionsOf(const CountArguments& a, ProgressLine* line) {
     options.threads = a.threads;
     options.maxFrontiers = a.maxFrontiers;
     options.stop = a.stop;
+    options.cylinderWidth = a.cylinderWidth;
     options.progress = [line](int width, bool cylinder, int done, int total) {
         const std::string label = std::string(cylinder ? "cylinder " : "strip ") +
                                   std::to_string(width) + ", growth rates";

@@ -23,11 +23,13 @@ const option tilesOptions[] = {{"turn", no_argument, nullptr, turnOption},
                                {"entropy", required_argument, nullptr, entropyOption},
                                {"bfile", required_argument, nullptr, bfileOption},
                                {"threads", required_argument, nullptr, threadsOption},
+                               {"entropy-cylinders", required_argument, nullptr,
+                                entropyCylindersOption},
                                {nullptr, 0, nullptr, 0}};
 
 bool isCountModeOption(int code) {
     return code == countOption || code == squaresOption || code == tableOption ||
-           code == growthOption || code == entropyOption;
+           code == growthOption || code == entropyOption || code == entropyCylindersOption;
 }
 
 }  // namespace
