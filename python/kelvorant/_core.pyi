@@ -102,7 +102,9 @@ def entropy(
     mirror: bool,
     threads: Optional[int] = None,
     title: str = "",
+    cylinders: Optional[int] = None,
 ) -> Tuple[Any, ...]:
     """The entropy per cell as kelvorant-tiles --entropy gives it: (True, rows, bound,
-    estimate, symmetry, svg), or (False, problem, line, kind), kind "tiles" or
-    "refused"."""
+    estimate, symmetry, svg, upper), upper (bound, circumference, low, high, digits)
+    or (None, reason, needed circumference), or (False, problem, line, kind), kind
+    "tiles" or "refused"."""

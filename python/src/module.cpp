@@ -577,7 +577,7 @@ void writeFileOfBytes(const std::string& path, const py::bytes& data) {
 // The entropy per cell (kelvorant-tiles --entropy). ------------------------------
 
 // The significant digits of a proven end, as --entropy prints them.
-constexpr int entropyDigits = 17;
+constexpr int entropyDigits = entropyBoundDigits;
 
 py::object pythonInterval(const WidthGrowth& g) {
     if (!g.present) {
@@ -615,26 +615,36 @@ py::tuple pythonEntropy(const EntropyTable& t, const std::string& title) {
     }
     const EntropyBound& b = t.bound;
     const EntropyEstimate& e = t.estimate;
-    py::object estimate = e.present ? py::object(py::make_tuple(e.value, e.error, e.method,
+    const std::string method = e.inverseWidth ? "power in 1/W" : e.method;
+    py::object estimate = e.present ? py::object(py::make_tuple(e.value, e.error, method,
                                                                 e.fromWidth, e.toWidth))
                                     : py::object(py::none());
+    const EntropyUpperBound& u = t.upper;
+    const EntropyInterval interval = entropyIntervalOf(t);
+    py::object upper =
+        u.present ? py::object(py::make_tuple(interval.high, u.circumference, interval.low,
+                                              interval.high, interval.certainDigits))
+                  : py::object(py::make_tuple(py::none(), u.absence, u.neededCircumference));
     return py::make_tuple(
         true, rows,
         py::make_tuple(signedDecimal(b.value, false, entropyDigits), b.width, b.belowWidth,
                        b.divisor),
         estimate, py::make_tuple(t.symmetry.symmetric, t.symmetry.reason),
-        entropyPicture(t, title));
+        entropyPicture(t, title), upper);
 }
 
 // (True, rows, bound, estimate, symmetry, svg) or (False, problem, line, kind), kind
 // "tiles" for a fault of the tile set or its weights, "refused" for the limits.
 py::tuple entropyOfTiles(const std::string& tileText, std::int64_t maxWidth, bool turn,
                          bool mirror, std::optional<std::int64_t> threads,
-                         const std::string& title) {
-    if (maxWidth < 1 || maxWidth > largestStripWidth) {
-        throw py::value_error("max_width must be a whole number from 1 to " +
-                              std::to_string(largestStripWidth) + ", not " +
-                              std::to_string(maxWidth));
+                         const std::string& title, std::optional<std::int64_t> cylinders) {
+    for (const auto& [value, name] : {std::pair{maxWidth, "max_width"},
+                                      std::pair{cylinders.value_or(1), "cylinders"}}) {
+        if (value < 1 || value > largestStripWidth) {
+            throw py::value_error(std::string(name) + " must be a whole number from 1 to " +
+                                  std::to_string(largestStripWidth) + ", not " +
+                                  std::to_string(value));
+        }
     }
     const std::int32_t threadCountOfCall = threadsOf(threads);
     auto table = std::make_shared<EntropyTable>();
@@ -648,6 +658,7 @@ py::tuple entropyOfTiles(const std::string& tileText, std::int64_t maxWidth, boo
         EntropyOptions options;
         options.threads = static_cast<std::size_t>(threadCountOfCall);
         options.stop = stop;
+        options.cylinderWidth = static_cast<int>(cylinders.value_or(0));
         *computed = *read && computeEntropyTable(set.placements, static_cast<int>(maxWidth),
                                                  options, table.get(), fault.get());
     });
@@ -725,7 +736,7 @@ PYBIND11_MODULE(_core, module) {
                "closed form P/Q, as the --rational report gives them.");
     module.def("entropy", &entropyOfTiles, py::arg("tile_text"), py::arg("max_width"),
                py::arg("turn"), py::arg("mirror"), py::arg("threads") = py::none(),
-               py::arg("title") = "",
+               py::arg("title") = "", py::arg("cylinders") = py::none(),
                "The entropy per cell as kelvorant-tiles --entropy gives it: (True, rows, "
-               "bound, estimate, symmetry, svg), or (False, problem, line, kind).");
+               "bound, estimate, symmetry, svg, upper), or (False, problem, line, kind).");
 }

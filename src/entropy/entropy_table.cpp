@@ -187,3 +187,13 @@ std::string signedDecimal(double x, bool up, int digits) {
     text += up ? decimalBelow(-x, digits) : decimalAbove(-x, digits);
     return text;
 }
+
+EntropyInterval entropyIntervalOf(const EntropyTable& table) {
+    if (!table.upper.present) {
+        return {};
+    }
+    EntropyInterval interval{true, signedDecimal(table.bound.value, false, entropyBoundDigits),
+                             signedDecimal(table.upper.value, true, entropyBoundDigits), 0};
+    interval.certainDigits = certainDigits(interval.low, interval.high);
+    return interval;
+}

@@ -105,3 +105,17 @@ RealInterval stepOf(const WidthGrowth& growth, const WidthGrowth& narrower);
 // x in decimal with `digits` significant digits rounded down (up), exactly, with its
 // sign: "0" for 0. The bound's text: signedDecimal(bound.value, false, 17).
 std::string signedDecimal(double x, bool up, int digits);
+
+// The significant digits of the bounds' texts.
+inline constexpr int entropyBoundDigits = 17;
+
+// [lower bound, upper bound] as printed, each end with entropyBoundDigits digits
+// rounded outward, and the digits they share (certainDigits).
+struct EntropyInterval {
+    bool present = false;  // false: no upper bound
+    std::string low;
+    std::string high;
+    int certainDigits = 0;
+};
+
+EntropyInterval entropyIntervalOf(const EntropyTable& table);

@@ -13,7 +13,7 @@
 namespace {
 
 // The significant digits of a proven end.
-constexpr int provenDigits = 17;
+constexpr int provenDigits = entropyBoundDigits;
 
 std::string fixed(double x, int decimals) {
     char text[64];
@@ -137,15 +137,15 @@ std::string upperLines(const EntropyTable& t) {
                (u.neededCircumference > 0 ? neededText(u.neededCircumference) : "") + "\n";
     }
     const std::string m = std::to_string(u.circumference);
-    const std::string low = signedDecimal(t.bound.value, false, provenDigits);
-    const std::string high = signedDecimal(u.value, true, provenDigits);
+    const EntropyInterval interval = entropyIntervalOf(t);
     const RealInterval perCell = expOf({u.value, u.value});
-    const int digits = certainDigits(low, high);
-    return "Entropy upper bound: " + high + "\n" + "Upper bound from: log(λ_" + m + ")/" + m +
-           " of the cylinder of circumference " + m + " (the trace of the symmetric transfer)\n" +
+    const int digits = interval.certainDigits;
+    return "Entropy upper bound: " + interval.high + "\n" + "Upper bound from: log(λ_" + m +
+           ")/" + m + " of the cylinder of circumference " + m +
+           " (the trace of the symmetric transfer)\n" +
            "Growth per cell upper bound: " + decimalAbove(perCell.high, provenDigits) + "\n" +
-           "Entropy: [" + low + ", " + high + "] (" + std::to_string(digits) + " certain digit" +
-           (digits == 1 ? "" : "s") + ")\n";
+           "Entropy: [" + interval.low + ", " + interval.high + "] (" + std::to_string(digits) +
+           " certain digit" + (digits == 1 ? "" : "s") + ")\n";
 }
 
 // The decimals that show x to the second significant digit of its error.
