@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <random>
+#include <set>
 #include <regex>
 
 #include "cell_transfer/cell_counts.h"
@@ -364,6 +366,63 @@ TEST(EntropyBoundsTest, EntropyCylindersUsageErrorsNameTheFlag) {
         EXPECT_EQ(bad.exitStatus, 64) << u.named << bad.errors;
         EXPECT_NE(bad.errors.find(u.named), std::string::npos) << bad.errors;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The picture's texts, each with its x.
+std::vector<std::pair<double, std::string>> textsOf(const std::string& svg) {
+    std::vector<std::pair<double, std::string>> texts;
+    const std::regex element("<text x=\"([0-9.]+)\" y=\"[0-9.]+\" text-anchor=\"[a-z]+\">([^<]*)</text>");
+    for (auto i = std::sregex_iterator(svg.begin(), svg.end(), element); i != std::sregex_iterator();
+         ++i) {
+        texts.push_back({std::stod((*i)[1].str()), (*i)[2].str()});
+    }
+    return texts;
+}
+
+TEST(EntropyBoundsTest, ThePictureShowsBothBoundsTheirIntervalAndRendersWithRsvg) {
+    const std::filesystem::path folder = makeScratchFolder();
+    const ProcessResult run =
+        runTiles(folder, monomerDimers, {"--entropy", "10", "--svg", "figure.svg", "tiles.txt"});
+    ASSERT_EQ(run.exitStatus, 0) << run.errors;
+    const std::string svg = readFile(folder / "figure.svg");
+    for (const char* shown : {"lower bound 0.66279", "upper bound 0.66279", "estimate 0.66279",
+                              "stroke-dasharray=\"9 5\"", "stroke-dasharray=\"2 3\"",
+                              "(log scale)", "<polyline"}) {
+        EXPECT_NE(svg.find(shown), std::string::npos) << shown;
+    }
+    // Round ticks: every label of a number is 1, 2 or 5 times a power of 10 apart
+    // from its neighbours; the legend lies right of the panels, over no line.
+    std::set<std::string> labels;
+    for (const auto& [x, content] : textsOf(svg)) {
+        labels.insert(content);
+        if (content.starts_with("lower bound") || content.starts_with("upper bound")) {
+            EXPECT_GT(x, 90.0 + 520.0) << content;
+        }
+    }
+    for (const char* tick : {"0.0", "0.1", "0.5", "0.60", "1e-8", "1e-5", "1e-2", "0", "10"}) {
+        EXPECT_EQ(labels.count(tick), 1u) << tick;
+    }
+    if (std::system("command -v rsvg-convert >/dev/null 2>&1") != 0) {
+        GTEST_SKIP() << "rsvg-convert is missing (apt-get install librsvg2-bin, or "
+                        "scripts/install-deps.sh): the picture is not rendered";
+    }
+    const std::string command = "rsvg-convert '" + (folder / "figure.svg").string() + "' -o '" +
+                                (folder / "figure.png").string() + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    const std::string png = readFile(folder / "figure.png");
+    ASSERT_GT(png.size(), 24u);
+    EXPECT_EQ(png.substr(1, 3), "PNG");
+    const auto word = [&](std::size_t at) {
+        return (static_cast<unsigned char>(png[at]) << 24) |
+               (static_cast<unsigned char>(png[at + 1]) << 16) |
+               (static_cast<unsigned char>(png[at + 2]) << 8) | static_cast<unsigned char>(png[at + 3]);
+    };
+    EXPECT_EQ(word(16), 880u) << "the picture's width";
+    EXPECT_EQ(word(20), 820u) << "and height";
 }
 
 }  // namespace

@@ -197,3 +197,19 @@ EntropyInterval entropyIntervalOf(const EntropyTable& table) {
     interval.certainDigits = certainDigits(interval.low, interval.high);
     return interval;
 }
+
+std::vector<WidthInterval> intervalsByWidth(const EntropyTable& table) {
+    std::vector<WidthInterval> intervals;
+    for (std::size_t w = 1; w <= table.rows.size(); ++w) {
+        EntropyTable upTo;
+        upTo.rows.assign(table.rows.begin(), table.rows.begin() + static_cast<std::ptrdiff_t>(w));
+        upTo.stripTo = std::min(table.stripTo, static_cast<int>(w));
+        upTo.symmetry = table.symmetry;
+        const EntropyBound low = boundOf(upTo);
+        const EntropyUpperBound high = entropyUpperBound(upTo.rows, table.symmetry, table.traceFrom);
+        if (low.present && high.present) {
+            intervals.push_back({static_cast<int>(w), low.value, high.value});
+        }
+    }
+    return intervals;
+}

@@ -106,6 +106,17 @@ RealInterval stepOf(const WidthGrowth& growth, const WidthGrowth& narrower);
 // sign: "0" for 0. The bound's text: signedDecimal(bound.value, false, 17).
 std::string signedDecimal(double x, bool up, int digits);
 
+// The interval that the strips and cylinders up to a width give.
+struct WidthInterval {
+    int width = 0;
+    double low = 0;   // the lower bound from the strips of widths 1 to `width`
+    double high = 0;  // the upper bound from the cylinders of circumferences up to it
+};
+
+// For every width of the table where both bounds exist on the rows up to it, in
+// ascending order: how the interval closes as the widths grow.
+std::vector<WidthInterval> intervalsByWidth(const EntropyTable& table);
+
 // The significant digits of the bounds' texts.
 inline constexpr int entropyBoundDigits = 17;
 
