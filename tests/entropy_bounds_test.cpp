@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <random>
 #include <set>
+#include <sstream>
 #include <regex>
 
 #include "cell_transfer/cell_counts.h"
@@ -423,6 +424,59 @@ TEST(EntropyBoundsTest, ThePictureShowsBothBoundsTheirIntervalAndRendersWithRsvg
     };
     EXPECT_EQ(word(16), 880u) << "the picture's width";
     EXPECT_EQ(word(20), 820u) << "and height";
+}
+
+}  // namespace
+
+namespace {
+
+// The lines the page shows after "    $ command", without their indent.
+std::string shownAfter(const std::string& page, const std::string& command) {
+    const std::size_t at = page.find("    $ " + command + "\n");
+    EXPECT_NE(at, std::string::npos) << command;
+    if (at == std::string::npos) {
+        return "";
+    }
+    std::istringstream rest(page.substr(page.find('\n', at) + 1));
+    std::string shown;
+    for (std::string line; std::getline(rest, line) && line.starts_with("    ");) {
+        shown += line.substr(4) + "\n";
+    }
+    return shown;
+}
+
+TEST(EntropyBoundsTest, TheEntropyPageShowsWhatTheProgramPrints) {
+    struct Example {
+        std::string command;
+        std::vector<std::string> arguments;
+        std::regex kept;  // the lines the command's grep keeps
+    };
+    const Example examples[] = {
+        {"kelvorant-tiles --entropy 12 monomer-dimers.txt | grep Entropy",
+         {"--entropy", "12", "monomer-dimers.txt"},
+         std::regex("Entropy")},
+        {"kelvorant-tiles --entropy 8 --entropy-cylinders 14 monomer-dimers.txt | grep -E "
+         "'^Growth rates|^Entropy:'",
+         {"--entropy", "8", "--entropy-cylinders", "14", "monomer-dimers.txt"},
+         std::regex("^Growth rates|^Entropy:")},
+    };
+    const std::string page =
+        readFile(std::filesystem::path(KELVORANT_EXAMPLES_DIR).parent_path() / "doc" /
+                 "entropy-bounds.md");
+    ProcessOptions options;
+    options.workingDirectory = std::filesystem::path(KELVORANT_EXAMPLES_DIR) / "tiles";
+    for (const Example& e : examples) {
+        const ProcessResult run = runExecutable(tilesGenerator(), "", options, e.arguments);
+        ASSERT_EQ(run.exitStatus, 0) << run.errors;
+        std::istringstream lines(run.output);
+        std::string printed;
+        for (std::string line; std::getline(lines, line);) {
+            if (std::regex_search(line, e.kept)) {
+                printed += line + "\n";
+            }
+        }
+        EXPECT_EQ(shownAfter(page, e.command), printed) << e.command;
+    }
 }
 
 }  // namespace

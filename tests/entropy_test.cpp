@@ -373,8 +373,11 @@ TEST(EntropyTest, TheReadmeShowsWhatTheEntropyModePrints) {
     ASSERT_EQ(run.exitStatus, 0) << run.errors;
     std::istringstream lines(run.output);
     std::string printed;
+    // The upper bound's lines and the interval's are shown, with these, on
+    // doc/entropy-bounds.md, whose test compares them all.
     for (std::string line; std::getline(lines, line);) {
-        if (line.find("Entropy") != std::string::npos) {
+        if (line.find("Entropy") != std::string::npos &&
+            !line.starts_with("Entropy upper bound: ") && !line.starts_with("Entropy: [")) {
             printed += line + "\n";
         }
     }
