@@ -15,6 +15,7 @@
 #include "cell_transfer/cell_counts.h"
 #include "entropy/entropy_table.h"
 #include "support/process.h"
+#include "support/tiles_run.h"
 #include "support/tile_sets.h"
 
 namespace {
@@ -302,14 +303,6 @@ TEST(EntropyBoundsTest, TheEstimateOfSequencesFallingLikeOneOverTheWidthCoversTh
     EXPECT_TRUE(e.inverseWidth);
 }
 
-ProcessResult runTiles(const std::filesystem::path& folder, const std::string& tileText,
-                       const std::vector<std::string>& arguments) {
-    writeFile(folder / "tiles.txt", tileText);
-    ProcessOptions options;
-    options.workingDirectory = folder;
-    return runExecutable(tilesGenerator(), "", options, arguments);
-}
-
 TEST(EntropyBoundsTest, TheEntropyModePrintsBothBoundsOrWhyNot) {
     struct Case {
         std::string text;
@@ -349,24 +342,6 @@ TEST(EntropyBoundsTest, TheEntropyModePrintsBothBoundsOrWhyNot) {
     EXPECT_LE(std::stold(found[3].str()), dominoEntropy);
     EXPECT_GE(std::stold(found[4].str()), dominoEntropy);
     EXPECT_EQ(found[5].str(), "2");
-}
-
-TEST(EntropyBoundsTest, EntropyCylindersUsageErrorsNameTheFlag) {
-    struct Usage {
-        std::vector<std::string> arguments;
-        const char* named;
-    };
-    const Usage usages[] = {
-        {{"--entropy-cylinders", "8", "tiles.txt", "4"}, "--entropy-cylinders goes with --entropy"},
-        {{"--entropy", "4", "--entropy-cylinders", "0", "tiles.txt"}, "--entropy-cylinders '0'"},
-        {{"--entropy", "4", "--entropy-cylinders", "65", "tiles.txt"}, "--entropy-cylinders '65'"},
-    };
-    const std::filesystem::path folder = makeScratchFolder();
-    for (const Usage& u : usages) {
-        const ProcessResult bad = runTiles(folder, dominoes, u.arguments);
-        EXPECT_EQ(bad.exitStatus, 64) << u.named << bad.errors;
-        EXPECT_NE(bad.errors.find(u.named), std::string::npos) << bad.errors;
-    }
 }
 
 }  // namespace
@@ -430,21 +405,6 @@ TEST(EntropyBoundsTest, ThePictureShowsBothBoundsTheirIntervalAndRendersWithRsvg
 
 namespace {
 
-// The lines the page shows after "    $ command", without their indent.
-std::string shownAfter(const std::string& page, const std::string& command) {
-    const std::size_t at = page.find("    $ " + command + "\n");
-    EXPECT_NE(at, std::string::npos) << command;
-    if (at == std::string::npos) {
-        return "";
-    }
-    std::istringstream rest(page.substr(page.find('\n', at) + 1));
-    std::string shown;
-    for (std::string line; std::getline(rest, line) && line.starts_with("    ");) {
-        shown += line.substr(4) + "\n";
-    }
-    return shown;
-}
-
 TEST(EntropyBoundsTest, TheEntropyPageShowsWhatTheProgramPrints) {
     struct Example {
         std::string command;
@@ -475,7 +435,7 @@ TEST(EntropyBoundsTest, TheEntropyPageShowsWhatTheProgramPrints) {
                 printed += line + "\n";
             }
         }
-        EXPECT_EQ(shownAfter(page, e.command), printed) << e.command;
+        EXPECT_EQ(linesShownAfter(page, e.command), printed) << e.command;
     }
 }
 

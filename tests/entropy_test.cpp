@@ -11,6 +11,7 @@
 
 #include "entropy/entropy_table.h"
 #include "support/process.h"
+#include "support/tiles_run.h"
 #include "support/tile_sets.h"
 
 namespace {
@@ -259,14 +260,6 @@ TEST(EntropyTest, CylindersStartWhereNoTileMeetsItself) {
     }
 }
 
-ProcessResult runTiles(const std::filesystem::path& folder, const std::string& tileText,
-                       const std::vector<std::string>& arguments) {
-    writeFile(folder / "tiles.txt", tileText);
-    ProcessOptions options;
-    options.workingDirectory = folder;
-    return runExecutable(tilesGenerator(), "", options, arguments);
-}
-
 TEST(EntropyTest, TheEntropyModeAsAUserRunsIt) {
     const std::filesystem::path folder = makeScratchFolder();
     const ProcessResult run =
@@ -308,6 +301,9 @@ TEST(EntropyTest, EntropyUsageErrorsNameTheFlag) {
         {{"--count", "3", "--svg", "x.svg", "tiles.txt", "2"},
          "--svg draws the figures of --entropy"},
         {{"--entropy", "4", "--sample", "3", "tiles.txt"}, "--sample does not go with"},
+        {{"--entropy-cylinders", "8", "tiles.txt", "4"}, "--entropy-cylinders goes with --entropy"},
+        {{"--entropy", "4", "--entropy-cylinders", "0", "tiles.txt"}, "--entropy-cylinders '0'"},
+        {{"--entropy", "4", "--entropy-cylinders", "65", "tiles.txt"}, "--entropy-cylinders '65'"},
     };
     const std::filesystem::path folder = makeScratchFolder();
     for (const Usage& u : usages) {
@@ -359,13 +355,8 @@ TEST(EntropyTest, TheReadmeShowsWhatTheEntropyModePrints) {
     const std::string command = "kelvorant-tiles --entropy 12 monomer-dimers.txt | grep Entropy";
     const std::string readme =
         readFile(std::filesystem::path(KELVORANT_EXAMPLES_DIR).parent_path() / "README.md");
-    const std::size_t at = readme.find("    $ " + command + "\n");
-    ASSERT_NE(at, std::string::npos);
-    std::istringstream rest(readme.substr(readme.find('\n', at) + 1));
-    std::string shown;
-    for (std::string line; std::getline(rest, line) && line.starts_with("    ");) {
-        shown += line.substr(4) + "\n";
-    }
+    const std::string shown = linesShownAfter(readme, command);
+    ASSERT_FALSE(shown.empty());
     ProcessOptions options;
     options.workingDirectory = std::filesystem::path(KELVORANT_EXAMPLES_DIR) / "tiles";
     const ProcessResult run =

@@ -1,0 +1,37 @@
+// kelvorant-tiles run on a tile file written for the run, and the lines a page of
+// the documentation shows after a command, for the tests that compare the two.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/process.h"
+
+// Writes tileText to folder/tiles.txt and runs kelvorant-tiles there.
+inline ProcessResult runTiles(const std::filesystem::path& folder, const std::string& tileText,
+                              const std::vector<std::string>& arguments) {
+    writeFile(folder / "tiles.txt", tileText);
+    ProcessOptions options;
+    options.workingDirectory = folder;
+    return runExecutable(tilesGenerator(), "", options, arguments);
+}
+
+// The indented lines the page shows after "    $ command", without their indent; a
+// page without the command fails the test.
+inline std::string linesShownAfter(const std::string& page, const std::string& command) {
+    const std::size_t at = page.find("    $ " + command + "\n");
+    EXPECT_NE(at, std::string::npos) << command;
+    if (at == std::string::npos) {
+        return "";
+    }
+    std::istringstream rest(page.substr(page.find('\n', at) + 1));
+    std::string shown;
+    for (std::string line; std::getline(rest, line) && line.starts_with("    ");) {
+        shown += line.substr(4) + "\n";
+    }
+    return shown;
+}
