@@ -9,7 +9,7 @@
 #include <set>
 #include <sstream>
 
-#include "programs/b_file.h"
+#include "programs/kelvorant/b_file.h"
 #include "support/process.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "programs/command_line.h"
+#include "programs/kelvorant/command_line.h"
 #include "runtime/processor_count.h"
 #include "runtime/run_state.h"
 

@@ -6,7 +6,7 @@
 #include <random>
 #include <sstream>
 
-#include "programs/run_modes.h"
+#include "programs/kelvorant/run_modes.h"
 #include "support/program_state.h"
 #include "system/exponent_range.h"
 

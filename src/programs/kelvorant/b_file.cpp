@@ -1,4 +1,4 @@
-#include "programs/b_file.h"
+#include "programs/kelvorant/b_file.h"
 
 #include "output/output_file.h"
 

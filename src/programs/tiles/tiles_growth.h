@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "programs/tiles_count_arguments.h"
+#include "programs/tiles/tiles_count_arguments.h"
 #include "tiles/tiles.h"
 
 // The lines of --growth for the set on the arguments' width (or cylinder): the

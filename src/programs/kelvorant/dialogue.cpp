@@ -1,12 +1,12 @@
-#include "programs/dialogue.h"
+#include "programs/kelvorant/dialogue.h"
 
 #include <cstdint>
 #include <limits>
 #include <string>
 
 #include "runtime/console.h"
-#include "programs/results_file.h"
-#include "programs/run_modes.h"
+#include "programs/kelvorant/results_file.h"
+#include "programs/kelvorant/run_modes.h"
 #include "runtime/run_state.h"
 #include "system/reader.h"
 

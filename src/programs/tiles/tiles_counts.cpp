@@ -1,4 +1,4 @@
-#include "programs/tiles_counts.h"
+#include "programs/tiles/tiles_counts.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "output/output_file.h"
-#include "programs/tiles_count_arguments.h"
-#include "programs/tiles_entropy.h"
-#include "programs/tiles_growth.h"
-#include "programs/tiles_options.h"
+#include "programs/tiles/tiles_count_arguments.h"
+#include "programs/tiles/tiles_entropy.h"
+#include "programs/tiles/tiles_growth.h"
+#include "programs/tiles/tiles_options.h"
 #include "runtime/progress.h"
 #include "runtime/stop_flag.h"
 #include "tile_counts/rectangle_counts.h"

@@ -3,10 +3,10 @@
 #include <string>
 
 #include "runtime/accounting.h"
-#include "programs/command_line.h"
+#include "programs/kelvorant/command_line.h"
 #include "runtime/console.h"
-#include "programs/run.h"
-#include "programs/scripted_run.h"
+#include "programs/kelvorant/run.h"
+#include "programs/kelvorant/scripted_run.h"
 
 namespace {
 

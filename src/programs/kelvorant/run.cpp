@@ -1,4 +1,4 @@
-#include "programs/run.h"
+#include "programs/kelvorant/run.h"
 
 #include <unistd.h>
 
@@ -10,7 +10,7 @@
 #include "system/installed_system.h"
 #include "exact/exact_text.h"
 #include "iteration/vectors.h"
-#include "programs/dialogue.h"
+#include "programs/kelvorant/dialogue.h"
 #include "report/report.h"
 #include "runtime/accounting.h"
 #include "runtime/console.h"

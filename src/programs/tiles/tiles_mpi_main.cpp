@@ -23,8 +23,8 @@
 
 #include "mpi_runner/cell_count_shares.h"
 #include "mpi_runner/job_checks.h"
-#include "programs/tiles_count_arguments.h"
-#include "programs/tiles_counts.h"
+#include "programs/tiles/tiles_count_arguments.h"
+#include "programs/tiles/tiles_counts.h"
 #include "runtime/console.h"
 #include "runtime/stop_signal.h"
 

@@ -1,4 +1,4 @@
-#include "programs/tiles_entropy.h"
+#include "programs/tiles/tiles_entropy.h"
 
 #include <unistd.h>
 

@@ -1,4 +1,4 @@
-#include "programs/tiles_options.h"
+#include "programs/tiles/tiles_options.h"
 
 #include <getopt.h>
 

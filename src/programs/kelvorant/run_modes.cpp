@@ -1,4 +1,4 @@
-#include "programs/run_modes.h"
+#include "programs/kelvorant/run_modes.h"
 
 #include "runtime/run_state.h"
 #include "system/installed_system.h"

@@ -1,4 +1,4 @@
-#include "programs/scripted_run.h"
+#include "programs/kelvorant/scripted_run.h"
 
 #include <cerrno>
 #include <cstdint>
@@ -6,10 +6,10 @@
 #include <fstream>
 #include <string>
 
-#include "programs/b_file.h"
-#include "programs/results_file.h"
-#include "programs/run.h"
-#include "programs/run_modes.h"
+#include "programs/kelvorant/b_file.h"
+#include "programs/kelvorant/results_file.h"
+#include "programs/kelvorant/run.h"
+#include "programs/kelvorant/run_modes.h"
 #include "runtime/console.h"
 #include "runtime/run_state.h"
 #include "system/reader.h"

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "exact/exact_run.h"
-#include "programs/run_modes.h"
+#include "programs/kelvorant/run_modes.h"
 
 // The exit status of a run whose closed form failed its check: nothing was reported.
 inline constexpr int noClosedFormStatus = 3;

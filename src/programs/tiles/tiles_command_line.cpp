@@ -1,10 +1,10 @@
-#include "programs/tiles_command_line.h"
+#include "programs/tiles/tiles_command_line.h"
 
 #include <cstring>
 #include <utility>
 
-#include "programs/tiles_options.h"
-#include "programs/whole_number.h"
+#include "programs/tiles/tiles_options.h"
+#include "programs/tiles/whole_number.h"
 
 #ifndef KELVORANT_VERSION
 #error "KELVORANT_VERSION is set by the build from the project's version"

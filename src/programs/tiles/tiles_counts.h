@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "cell_transfer/cell_counts.h"
-#include "programs/tiles_count_arguments.h"
+#include "programs/tiles/tiles_count_arguments.h"
 
 // Whether the command line asks for a count mode (--count, --squares, --table, --growth
 // or --entropy).

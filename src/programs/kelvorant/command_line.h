@@ -10,6 +10,7 @@
 #include <string>
 
 #include "run_paths/limits.h"
+#include "runtime/exit_status.h"
 
 enum class CommandAction { dialogue, scriptedRun, showHelp, showVersion, usageError };
 
@@ -29,10 +30,6 @@ struct CommandLine {
     bool autoIterations = false;
     std::string bFileName;  // --bfile FILE; empty: not given
 };
-
-// The exit status of a usage error (EX_USAGE of sysexits.h); nothing was read or
-// created.
-inline constexpr int usageErrorStatus = 64;
 
 // Reads the options with getopt_long and checks the arguments; an error gives
 // usageError with the first problem found, --help and --version the action at once.

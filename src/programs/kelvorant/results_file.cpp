@@ -1,4 +1,4 @@
-#include "programs/results_file.h"
+#include "programs/kelvorant/results_file.h"
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "programs/command_line.h"
+#include "programs/kelvorant/command_line.h"
 
 #include <getopt.h>
 

@@ -4,7 +4,7 @@
 #include <fstream>
 #include <stdexcept>
 
-#include "programs/run_modes.h"
+#include "programs/kelvorant/run_modes.h"
 
 // Thrown when the answers end before the dialogue is complete.
 struct AnswersEnded : std::runtime_error {

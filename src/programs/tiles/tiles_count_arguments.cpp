@@ -1,11 +1,11 @@
-#include "programs/tiles_count_arguments.h"
+#include "programs/tiles/tiles_count_arguments.h"
 
 #include <cstring>
 
 #include "cell_transfer/cell_counts.h"
-#include "programs/tiles_command_line.h"
-#include "programs/tiles_options.h"
-#include "programs/whole_number.h"
+#include "programs/tiles/tiles_command_line.h"
+#include "programs/tiles/tiles_options.h"
+#include "programs/tiles/whole_number.h"
 #include "runtime/processor_count.h"
 
 namespace {

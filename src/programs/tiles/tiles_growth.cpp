@@ -1,4 +1,4 @@
-#include "programs/tiles_growth.h"
+#include "programs/tiles/tiles_growth.h"
 
 #include <unistd.h>
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "programs/command_line.h"
+#include "runtime/exit_status.h"
 #include "tiles/tiles.h"
 
 inline constexpr int countFaultStatus = 1;

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "programs/tiles_count_arguments.h"
+#include "programs/tiles/tiles_count_arguments.h"
 #include "tiles/tiles.h"
 
 // The lines of --entropy for the set (the table, then the lines scripts read) into

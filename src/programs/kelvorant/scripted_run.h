@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "programs/command_line.h"
+#include "programs/kelvorant/command_line.h"
 
 // Runs with the options already applied. Returns 0 for a saved report, 1 when the
 // run ended before the computation (the results file, the input file or a mode

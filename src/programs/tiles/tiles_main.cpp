@@ -14,9 +14,9 @@
 #include <string>
 
 #include "output/output_file.h"
-#include "programs/command_line.h"
-#include "programs/tiles_command_line.h"
-#include "programs/tiles_counts.h"
+#include "programs/tiles/tiles_command_line.h"
+#include "programs/tiles/tiles_counts.h"
+#include "runtime/exit_status.h"
 #include "runtime/progress.h"
 #include "runtime/stop_signal.h"
 #include "tiles/tiles.h"
