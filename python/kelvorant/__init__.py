@@ -706,7 +706,8 @@ class Entropy(NamedTuple):
     ``lower_bound`` is proven, h >= lower_bound (a decimal string rounded down, as
     the ``Entropy lower bound:`` line); ``lower_bound_from`` is (W, W', p): the bound
     is log(λ_W)/W when W' is 0, else (log λ_W - log λ_W')/p (Calkin–Wilf, taken
-    only when ``symmetric``). ``estimate`` +- ``estimate_error`` is an
+    only when ``symmetric``), of the strips, or of the even cylinders when
+    ``lower_bound_from_cylinders`` (where a monomer is placed). ``estimate`` +- ``estimate_error`` is an
     extrapolation of the cylinders, not a bound (None when there are fewer than
     three cylinders); ``estimate_from`` is (method, first, last circumference),
     method "geometric", "power" (in 1/W²) or "power in 1/W" (where the figures do
@@ -731,6 +732,7 @@ class Entropy(NamedTuple):
     svg: str
     upper_bound: Optional[str]
     upper_bound_circumference: Optional[int]
+    lower_bound_from_cylinders: bool
     upper_bound_absence: str
     interval: Optional[Tuple[str, str]]
     certain_digits: Optional[int]
@@ -788,6 +790,7 @@ def entropy(
         svg,
         upper[0] if proven else None,
         upper[1] if proven else None,
+        bool(bound[4]),
         "" if proven else upper[1],
         (upper[2], upper[3]) if proven else None,
         upper[4] if proven else None,

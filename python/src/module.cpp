@@ -628,7 +628,7 @@ py::tuple pythonEntropy(const EntropyTable& t, const std::string& title) {
     return py::make_tuple(
         true, rows,
         py::make_tuple(signedDecimal(b.value, false, entropyDigits), b.width, b.belowWidth,
-                       b.divisor),
+                       b.divisor, b.fromCylinders),
         estimate, py::make_tuple(t.symmetry.symmetric, t.symmetry.reason),
         entropyPicture(t, title), upper);
 }

@@ -93,9 +93,10 @@ bool fillRows(const std::vector<Placement>& placements, const EntropyOptions& op
 }
 
 // The better of the bound and h >= candidate.
-void offerBound(EntropyBound* bound, double value, int width, int belowWidth, int divisor) {
+void offerBound(EntropyBound* bound, double value, int width, int belowWidth, int divisor,
+                bool fromCylinders = false) {
     if (!bound->present || value > bound->value) {
-        *bound = {true, value, width, belowWidth, divisor};
+        *bound = {true, value, width, belowWidth, divisor, fromCylinders};
     }
 }
 
@@ -121,6 +122,12 @@ EntropyBound boundOf(const EntropyTable& table) {
                 offerBound(&bound, r.low, p + 2 * q, 2 * q, p);
             }
         }
+    }
+    const CylinderLowerBound c =
+        cylinderLowerBound(table.rows, table.symmetry, table.traceFrom, table.monomer);
+    if (c.present && bound.present) {
+        offerBound(&bound, c.value, c.circumference, c.belowCircumference,
+                   c.circumference - c.belowCircumference, true);
     }
     return bound;
 }
@@ -153,6 +160,7 @@ bool computeEntropyTable(const std::vector<Placement>& placements, int maxWidth,
     table->cylinderFrom = firstCylinder(placements);
     table->cylinderTo = options.cylinderWidth > 0 ? options.cylinderWidth : maxWidth;
     table->traceFrom = traceFromCircumference(placements);
+    table->monomer = monomerPlaced(placements);
     table->symmetry = widthTransferSymmetry(placements);
     if (!fillRows(placements, options, table, fault)) {
         return false;
@@ -205,6 +213,8 @@ std::vector<WidthInterval> intervalsByWidth(const EntropyTable& table) {
         upTo.rows.assign(table.rows.begin(), table.rows.begin() + static_cast<std::ptrdiff_t>(w));
         upTo.stripTo = std::min(table.stripTo, static_cast<int>(w));
         upTo.symmetry = table.symmetry;
+        upTo.traceFrom = table.traceFrom;
+        upTo.monomer = table.monomer;
         const EntropyBound low = boundOf(upTo);
         const EntropyUpperBound high = entropyUpperBound(upTo.rows, table.symmetry, table.traceFrom);
         if (low.present && high.present) {

@@ -1,8 +1,8 @@
 // The entropy per cell of a tile set, h = lim log(λ_W)/W (λ_W the growth rate of the
 // width-W strip's weighted tilings, a(n) ~ C·λ_W^n): the certified growth rates of
 // the strips and cylinders of widths 1 to MAXWIDTH, a lower bound on h proven from
-// the strips, an upper bound proven from the even cylinders (upper_bound.h), and an
-// estimate from the cylinders.
+// the strips (and the even cylinders), an upper bound proven from the even cylinders
+// (cylinder_bounds.h), and an estimate from the cylinders.
 //
 // Why the bounds hold (every weight positive). Let Z(W, n) be the weighted count of
 // the W × n rectangle's tilings. Two rectangles stacked are tiled by any pair of
@@ -38,7 +38,7 @@
 #include "entropy/certified_log.h"
 #include "entropy/extrapolation.h"
 #include "entropy/transfer_symmetry.h"
-#include "entropy/upper_bound.h"
+#include "entropy/cylinder_bounds.h"
 #include "entropy/width_growth.h"
 #include "tiles/placements.h"
 
@@ -59,6 +59,9 @@ struct EntropyBound {
     int width = 0;       // λ_width's lower end gives it
     int belowWidth = 0;  // 0: the strip bound log(λ_width)/width; else 2q
     int divisor = 0;     // width for the strip bound, p for Calkin–Wilf
+    // The cylinders' bound (log Λ_width - log Λ_belowWidth)/divisor of
+    // cylinder_bounds.h in place of the strips'.
+    bool fromCylinders = false;
 };
 
 struct EntropyTable {
@@ -67,6 +70,7 @@ struct EntropyTable {
     int cylinderFrom = 0;          // the first circumference computed
     int cylinderTo = 0;            // and the last
     int traceFrom = 0;             // the cylinders' counts are traces from here on
+    bool monomer = false;          // a monomer placed: the cylinders' lower bound holds
     TransferSymmetry symmetry;     // whether Calkin–Wilf's and the upper bound apply
     EntropyBound bound;
     EntropyUpperBound upper;
@@ -90,7 +94,7 @@ struct EntropyFault {
 };
 
 // The table for widths 1 to maxWidth (1 to 64): each strip, each cylinder from
-// firstCylinder to options.cylinderWidth, the bounds (upper_bound.h) and the estimate. A strip or cylinder with no tiling of
+// firstCylinder to options.cylinderWidth, the bounds (cylinder_bounds.h) and the estimate. A strip or cylinder with no tiling of
 // positive length is a row without that growth rate. False with *fault. The figures
 // are the same for every number of threads.
 bool computeEntropyTable(const std::vector<Placement>& placements, int maxWidth,

@@ -254,7 +254,39 @@ TEST(EntropyBoundsTest, WhereAConditionFailsNoUpperBoundIsTaken) {
     }
 }
 
-TEST(EntropyBoundsTest, CylindersPastTheStripsSharpenTheUpperBound) {
+TEST(EntropyBoundsTest, TheCylindersGiveTheLowerBoundOnlyWhereAMonomerIsPlaced) {
+    struct Case {
+        const char* name;
+        std::string text;
+        int maxWidth;
+        int cylinderWidth;
+        bool fromCylinders;
+        long double entropyAtMost;  // a proven or exact upper end of the true h
+    };
+    const Case cases[] = {
+        // McKay: 1.342643951124... for the growth per cell.
+        {"1x1 and 2x2 squares", squares, 12, 16, true, std::log(1.342643951125L)},
+        {"rows of monomers and dominoes", rowsOfFibonacci, 6, 10, false, goldenEntropy},
+        {"dominoes, no monomer", dominoes, 8, 16, false, dominoEntropy},
+        {"2x2 squares alone, no monomer", squaresAlone, 6, 12, false, 0.0L},
+    };
+    for (const Case& c : cases) {
+        const EntropyTable t = tableOf(c.text, c.maxWidth, c.cylinderWidth);
+        ASSERT_TRUE(t.bound.present) << c.name;
+        EXPECT_EQ(t.bound.fromCylinders, c.fromCylinders) << c.name;
+        EXPECT_LE(static_cast<long double>(t.bound.value), c.entropyAtMost) << c.name;
+        const CylinderLowerBound cylinders =
+            cylinderLowerBound(t.rows, t.symmetry, t.traceFrom, t.monomer);
+        EXPECT_EQ(cylinders.present, t.monomer) << c.name;
+        if (cylinders.present) {
+            EXPECT_LE(static_cast<long double>(cylinders.value), c.entropyAtMost) << c.name;
+            EXPECT_LE(cylinders.value, t.bound.value) << c.name << ": the best bound is taken";
+            EXPECT_EQ(cylinders.circumference % 2 + cylinders.belowCircumference % 2, 0);
+        }
+    }
+}
+
+TEST(EntropyBoundsTest, CylindersPastTheStripsSharpenBothBounds) {
     const EntropyTable strips = tableOf(monomerDimers, 8);
     const EntropyTable further = tableOf(monomerDimers, 8, 12);
     EXPECT_EQ(further.rows.size(), 12u);
@@ -263,7 +295,8 @@ TEST(EntropyBoundsTest, CylindersPastTheStripsSharpenTheUpperBound) {
     EXPECT_TRUE(further.rows[11].cylinder.present);
     EXPECT_EQ(further.upper.circumference, 12);
     EXPECT_LT(further.upper.value, strips.upper.value);
-    EXPECT_EQ(further.bound.value, strips.bound.value) << "the strips give the lower bound";
+    EXPECT_GT(further.bound.value, strips.bound.value) << "and the cylinders' lower bound";
+    EXPECT_TRUE(further.bound.fromCylinders);
 }
 
 TEST(EntropyBoundsTest, CertainDigitsAreThoseEveryNumberOfTheIntervalShares) {

@@ -109,6 +109,11 @@ std::string boundSource(const EntropyTable& t) {
     if (b.belowWidth == 0) {
         return "log(λ_" + w + ")/" + w + " of the strip of width " + w;
     }
+    if (b.fromCylinders) {
+        return "(log λ_" + w + " - log λ_" + std::to_string(b.belowWidth) + ")/" +
+               std::to_string(b.divisor) +
+               " of the cylinders (the traces of the symmetric transfer, a monomer placed)";
+    }
     return "(log λ_" + w + " - log λ_" + std::to_string(b.belowWidth) + ")/" +
            std::to_string(b.divisor) + " of the strips (Calkin–Wilf)";
 }

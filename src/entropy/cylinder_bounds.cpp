@@ -1,4 +1,4 @@
-#include "entropy/upper_bound.h"
+#include "entropy/cylinder_bounds.h"
 
 #include <algorithm>
 #include <cctype>
@@ -73,6 +73,38 @@ EntropyUpperBound entropyUpperBound(const std::vector<EntropyRow>& rows,
     return absentBound("no even cylinder of circumference " + std::to_string(needed) +
                            " or more was computed",
                        needed);
+}
+
+bool monomerPlaced(const std::vector<Placement>& placements) {
+    return std::any_of(placements.begin(), placements.end(),
+                       [](const Placement& p) { return p.weight > 0 && p.cells.size() == 1; });
+}
+
+CylinderLowerBound cylinderLowerBound(const std::vector<EntropyRow>& rows,
+                                      const TransferSymmetry& symmetry, int traceFrom,
+                                      bool monomer) {
+    CylinderLowerBound bound;
+    if (!symmetry.symmetric || !monomer) {
+        return bound;
+    }
+    const auto usable = [&](const EntropyRow& row) {
+        return row.width % 2 == 0 && row.width >= traceFrom && row.cylinder.present;
+    };
+    for (const EntropyRow& below : rows) {
+        for (const EntropyRow& top : rows) {
+            if (!usable(below) || !usable(top) || top.width <= below.width) {
+                continue;
+            }
+            const double value =
+                logRatioPerDivisor(top.cylinder.low, top.cylinder.high, below.cylinder.low,
+                                   below.cylinder.high, top.width - below.width)
+                    .low;
+            if (!bound.present || value > bound.value) {
+                bound = {true, value, top.width, below.width};
+            }
+        }
+    }
+    return bound;
 }
 
 int certainDigits(const std::string& low, const std::string& high) {

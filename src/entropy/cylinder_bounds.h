@@ -1,5 +1,6 @@
-// The proven upper bound on the entropy per cell h from the even cylinders, and the
-// interval [lower bound, upper bound] with the decimal digits all its numbers share.
+// The bounds on the entropy per cell h that the even cylinders prove: an upper bound,
+// and a lower bound where a monomer is placed; and the decimal digits that all the
+// numbers of an interval share.
 //
 // Theorem. Let every weight be positive and the transfer T_n across the width (rows
 // of n cells, transfer_symmetry.h) be D·A with A symmetric and D a positive
@@ -35,6 +36,22 @@
 // above stays past h - ε at every n = j·n0, and the cylinder's counts, of growth
 // rate Λ_m, give h - ε <= log(Λ_m)/m. The logarithm of Λ_m's certified high end is
 // taken in ball arithmetic (Arb) and rounded up: the bound printed is proven.
+//
+// Theorem (the cylinders' lower bound). Under the same conditions let a placement of
+// one cell (a monomer) have positive weight, and let m < m' be even and at least the
+// trace's circumference. Then
+//     h >= (log Λ_m' - log Λ_m)/(m' - m).
+// Proof. The monomers fill what a state S leaves of a row, so every state S with
+// D(S) > 0 steps to the empty state e0 and is reached from it in one step: B_n is
+// irreducible on those states, and its largest eigenvalue ρ(B_n) is the growth
+// lim_W Z(W, n)^(1/W) of the rectangles of length n, at most exp(n·h) because h is
+// the supremum of log Z(W, n)/(W·n). With m' = m + 2p, every β_i^m >= 0 and
+// β_i^(2p) <= ρ(B_n)^(2p), so
+//     trace(B_n^m') = Σ β_i^m·β_i^(2p) <= ρ(B_n)^(2p)·trace(B_n^m),
+// and, the traces being the cylinders' counts, h >= log(cyl(m', n)/cyl(m, n))/(2p·n)
+// for every n. Along the lengths n that both cylinders' periods divide,
+// cyl(m, n)^(1/n) -> Λ_m, and the bound tends to the one above; it is taken from
+// Λ_m''s low end and Λ_m's high end in ball arithmetic, rounded down.
 #pragma once
 
 #include <string>
@@ -68,6 +85,24 @@ int traceFromCircumference(const std::vector<Placement>& placements);
 // Every weight is taken to be positive (the table refuses others).
 EntropyUpperBound entropyUpperBound(const std::vector<EntropyRow>& rows,
                                     const TransferSymmetry& symmetry, int traceFrom);
+
+// Whether a placement of one cell has positive weight.
+bool monomerPlaced(const std::vector<Placement>& placements);
+
+// The best of the cylinders' lower bounds, as above.
+struct CylinderLowerBound {
+    bool present = false;  // false: not symmetric, no monomer, or fewer than two cylinders
+    double value = 0;      // h >= value
+    int circumference = 0;       // m', from its growth rate's low end
+    int belowCircumference = 0;  // m, from its high end
+};
+
+// The greatest (log Λ_m' - log Λ_m)/(m' - m), rounded down, over the even m < m' from
+// traceFrom on whose cylinders are present in `rows`, when `symmetry` holds and a
+// monomer is placed.
+CylinderLowerBound cylinderLowerBound(const std::vector<EntropyRow>& rows,
+                                      const TransferSymmetry& symmetry, int traceFrom,
+                                      bool monomer);
 
 // The count of leading decimal digits, from the first nonzero one, that every number
 // from `low` to `high` shares, given as decimals rounded down and up (signedDecimal):
