@@ -166,3 +166,17 @@ def test_the_estimate_of_a_set_of_entropy_zero_covers_zero():
 def test_the_cylinders_argument_is_checked(cylinders, error):
     with pytest.raises(error, match="cylinders"):
         kelvorant.entropy(["#"], 3, cylinders=cylinders)
+
+
+def test_the_cylinders_lower_bound_is_named_where_a_monomer_is_placed(tmp_path):
+    (tmp_path / "squares.txt").write_text("##\n##\n\n#\n")
+    status, output, errors = command_line(
+        "--entropy", 8, "--entropy-cylinders", 14, "squares.txt", cwd=tmp_path
+    )
+    assert status == 0, errors
+    e = kelvorant.entropy(["##\n##", "#"], 8, cylinders=14)
+    assert e.lower_bound_from_cylinders
+    top, below, divisor = e.lower_bound_from
+    assert f"Lower bound from: (log λ_{top} - log λ_{below})/{divisor} of the cylinders" in output
+    assert f"Entropy lower bound: {e.lower_bound}\n" in output
+    assert not kelvorant.entropy(["##", "#\n#"], 8, cylinders=14).lower_bound_from_cylinders
