@@ -49,7 +49,8 @@ EntropyUpperBound entropyUpperBound(const std::vector<EntropyRow>& rows,
     bool computed = false;
     for (const EntropyRow& row : rows) {
         const int m = row.width;
-        if (m % 2 != 0 || m < traceFrom || (!row.cylinder.present && row.cylinder.absence.empty())) {
+        if (m % 2 != 0 || m < traceFrom ||
+            (!row.cylinder.present && row.cylinder.absence.empty())) {
             continue;
         }
         computed = true;
@@ -66,13 +67,13 @@ EntropyUpperBound entropyUpperBound(const std::vector<EntropyRow>& rows,
     }
     const int needed = leastEvenFrom(traceFrom);
     if (computed) {
-        return absentBound("no even cylinder of circumference " + std::to_string(needed) +
-                               " or more has a tiling",
-                           0);
+        return absentBound(
+            "no even cylinder of circumference " + std::to_string(needed) + " or more has a tiling",
+            0);
     }
-    return absentBound("no even cylinder of circumference " + std::to_string(needed) +
-                           " or more was computed",
-                       needed);
+    return absentBound(
+        "no even cylinder of circumference " + std::to_string(needed) + " or more was computed",
+        needed);
 }
 
 bool monomerPlaced(const std::vector<Placement>& placements) {

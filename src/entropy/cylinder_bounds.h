@@ -91,8 +91,8 @@ bool monomerPlaced(const std::vector<Placement>& placements);
 
 // The best of the cylinders' lower bounds, as above.
 struct CylinderLowerBound {
-    bool present = false;  // false: not symmetric, no monomer, or fewer than two cylinders
-    double value = 0;      // h >= value
+    bool present = false;        // false: not symmetric, no monomer, or fewer than two cylinders
+    double value = 0;            // h >= value
     int circumference = 0;       // m', from its growth rate's low end
     int belowCircumference = 0;  // m, from its high end
 };

@@ -116,8 +116,8 @@ std::string tickText(double x, double step) {
 }
 
 std::string text(double x, double y, const std::string& anchor, const std::string& content) {
-    return "<text x=\"" + number(x) + "\" y=\"" + number(y) + "\" text-anchor=\"" + anchor +
-           "\">" + escaped(content) + "</text>\n";
+    return "<text x=\"" + number(x) + "\" y=\"" + number(y) + "\" text-anchor=\"" + anchor + "\">" +
+           escaped(content) + "</text>\n";
 }
 
 std::string frameOf(const Frame& f) {
@@ -152,8 +152,8 @@ std::string linearAxes(const Panel& p, const std::string& xName) {
     for (const double y : roundTicks(p.yLow, p.yHigh, 6)) {
         svg += yTick(p, y, tickText(y, yStep));
     }
-    return svg + text(p.frame.left + p.frame.width / 2, p.frame.top + p.frame.height + 36,
-                      "middle", xName);
+    return svg + text(p.frame.left + p.frame.width / 2, p.frame.top + p.frame.height + 36, "middle",
+                      xName);
 }
 
 // The series from width 2 on (width 1 lies far off on most sets).
@@ -179,11 +179,11 @@ std::vector<Series> seriesOf(const EntropyTable& table) {
 }
 
 std::vector<Level> levelsOf(const EntropyTable& table) {
-    std::vector<Level> levels{{"lower bound " + label(table.bound.value, 12), table.bound.value,
-                               "#000", ""}};
+    std::vector<Level> levels{
+        {"lower bound " + label(table.bound.value, 12), table.bound.value, "#000", ""}};
     if (table.upper.present) {
-        levels.push_back({"upper bound " + label(table.upper.value, 12), table.upper.value,
-                          "#000", "9 5"});
+        levels.push_back(
+            {"upper bound " + label(table.upper.value, 12), table.upper.value, "#000", "9 5"});
     }
     if (table.estimate.present) {
         levels.push_back({"estimate " + label(table.estimate.value, 12), table.estimate.value,
@@ -209,9 +209,9 @@ Panel figuresPanel(const std::vector<Series>& series, const std::vector<Level>& 
 }
 
 std::string lineAcross(const Panel& p, const Level& l) {
-    return "<line x1=\"" + number(xOf(p, p.xLow)) + "\" y1=\"" + number(yOf(p, l.y)) +
-           "\" x2=\"" + number(xOf(p, p.xHigh)) + "\" y2=\"" + number(yOf(p, l.y)) +
-           "\" stroke=\"" + l.colour + "\" stroke-width=\"1.5\"" +
+    return "<line x1=\"" + number(xOf(p, p.xLow)) + "\" y1=\"" + number(yOf(p, l.y)) + "\" x2=\"" +
+           number(xOf(p, p.xHigh)) + "\" y2=\"" + number(yOf(p, l.y)) + "\" stroke=\"" + l.colour +
+           "\" stroke-width=\"1.5\"" +
            (l.dash.empty() ? std::string() : " stroke-dasharray=\"" + l.dash + "\"") + "/>\n";
 }
 
@@ -246,11 +246,13 @@ std::string legend(const std::vector<Series>& series, const std::vector<Level>& 
     double y = figuresFrame.top + 10;
     for (const Series& s : series) {
         svg += "<circle cx=\"" + number(legendLeft + 12) + "\" cy=\"" + number(y - 4) +
-               "\" r=\"4\" fill=\"" + s.colour + "\"/>\n" + text(legendLeft + 30, y, "start", s.name);
+               "\" r=\"4\" fill=\"" + s.colour + "\"/>\n" +
+               text(legendLeft + 30, y, "start", s.name);
         y += 20;
     }
     for (const Level& l : levels) {
-        svg += lineAcross({{legendLeft, y - 4, 24, 1}, 0, 1, 0, 1}, {l.name, 0.5, l.colour, l.dash});
+        svg +=
+            lineAcross({{legendLeft, y - 4, 24, 1}, 0, 1, 0, 1}, {l.name, 0.5, l.colour, l.dash});
         svg += text(legendLeft + 30, y, "start", l.name);
         y += 20;
     }
@@ -295,8 +297,9 @@ std::string intervalPanelFrame(const Panel& p) {
     for (const double w : roundTicks(p.xLow, p.xHigh, 8)) {
         svg += xTick(p, w, tickText(w, step));
     }
-    return svg + text(p.frame.left + p.frame.width / 2, p.frame.top + p.frame.height + 36,
-                      "middle", "W (the widths and circumferences used, 1 to W)") +
+    return svg +
+           text(p.frame.left + p.frame.width / 2, p.frame.top + p.frame.height + 36, "middle",
+                "W (the widths and circumferences used, 1 to W)") +
            text(p.frame.left, p.frame.top - 10, "start",
                 "HIGH - LOW, the width of the proven interval (log scale)");
 }
@@ -308,14 +311,14 @@ std::string intervalPicture(const EntropyTable& table) {
             widths.push_back({static_cast<double>(w.width), std::log10(w.high - w.low)});
         }
     }
-    Panel p{intervalFrame, 0, static_cast<double>(std::max<std::size_t>(table.rows.size(), 2)),
-            -1, 0};
+    Panel p{intervalFrame, 0, static_cast<double>(std::max<std::size_t>(table.rows.size(), 2)), -1,
+            0};
     if (widths.empty()) {
         return frameOf(p.frame) + text(p.frame.left + 12, p.frame.top + 24, "start",
                                        "no upper bound: " + table.upper.absence);
     }
-    const auto [low, high] = std::minmax_element(
-        widths.begin(), widths.end(), [](Point a, Point b) { return a.y < b.y; });
+    const auto [low, high] = std::minmax_element(widths.begin(), widths.end(),
+                                                 [](Point a, Point b) { return a.y < b.y; });
     p.yLow = std::floor(low->y);
     p.yHigh = std::max(std::ceil(high->y), p.yLow + 1);
     std::string line;

@@ -94,8 +94,9 @@ struct EntropyFault {
 };
 
 // The table for widths 1 to maxWidth (1 to 64): each strip, each cylinder from
-// firstCylinder to options.cylinderWidth, the bounds (cylinder_bounds.h) and the estimate. A strip or cylinder with no tiling of
-// positive length is a row without that growth rate. False with *fault. The figures
+// firstCylinder to options.cylinderWidth, the bounds (cylinder_bounds.h) and the
+// estimate. A strip or cylinder with no tiling of positive length is a row without
+// that growth rate. False with *fault. The figures
 // are the same for every number of threads.
 bool computeEntropyTable(const std::vector<Placement>& placements, int maxWidth,
                          const EntropyOptions& options, EntropyTable* table, EntropyFault* fault);

@@ -155,6 +155,6 @@ EntropyEstimate extrapolateEntropy(const std::vector<WidthFigure>& figures) {
         return {};
     }
     const Candidate& c = takeGeometric ? g : p;
-    return {true,        c.value,    c.error, takeGeometric ? "geometric" : "power",
-            c.fromWidth, c.toWidth,  c.replaced, c.squaresFit};
+    return {true,        c.value,   c.error,    takeGeometric ? "geometric" : "power",
+            c.fromWidth, c.toWidth, c.replaced, c.squaresFit};
 }

@@ -8,15 +8,15 @@
 #include <cmath>
 #include <cstdlib>
 #include <random>
+#include <regex>
 #include <set>
 #include <sstream>
-#include <regex>
 
 #include "cell_transfer/cell_counts.h"
 #include "entropy/entropy_table.h"
 #include "support/process.h"
-#include "support/tiles_run.h"
 #include "support/tile_sets.h"
+#include "support/tiles_run.h"
 
 namespace {
 
@@ -139,9 +139,14 @@ std::vector<std::string> randomSymmetricSets(int count) {
 }
 
 std::vector<std::string> everySetUsed() {
-    std::vector<std::string> sets = {dominoes,         monomerDimers,    squares,
-                                     squaresAlone,     verticalDominoes, rowsOfFibonacci,
-                                     columnsOfFibonacci, "weight 3\n#\n\n##\n##\n",
+    std::vector<std::string> sets = {dominoes,
+                                     monomerDimers,
+                                     squares,
+                                     squaresAlone,
+                                     verticalDominoes,
+                                     rowsOfFibonacci,
+                                     columnsOfFibonacci,
+                                     "weight 3\n#\n\n##\n##\n",
                                      "weight 2\n#\n\n#\n#\n\n##\n"};
     for (const std::string& s : randomSymmetricSets(12)) {
         sets.push_back(s);
@@ -157,7 +162,8 @@ TEST(EntropyBoundsTest, FromTheTracesCircumferenceOnTheCylinderCountsTheTrace) {
         for (int m = from; m <= 6; ++m) {
             const std::vector<mpz_class> a = cylinderCounts(placements, m, 4);
             for (int n = 1; n <= 4; ++n) {
-                EXPECT_EQ(a[static_cast<std::size_t>(n)], traceOfPower(transferOf(placements, n), m))
+                EXPECT_EQ(a[static_cast<std::size_t>(n)],
+                          traceOfPower(transferOf(placements, n), m))
                     << text << "circumference " << m << ", length " << n;
             }
         }
@@ -343,16 +349,21 @@ TEST(EntropyBoundsTest, TheEntropyModePrintsBothBoundsOrWhyNot) {
         const char* printed;
     };
     const Case cases[] = {
-        {dominoes, {"--entropy", "3", "tiles.txt"},
+        {dominoes,
+         {"--entropy", "3", "tiles.txt"},
          "Entropy upper bound: none: no even cylinder of circumference 4 or more was "
          "computed; MAXWIDTH 4 (or --entropy-cylinders 4) gives one\n"},
-        {"#.\n##\n", {"--turn", "--entropy", "5", "tiles.txt"},
+        {"#.\n##\n",
+         {"--turn", "--entropy", "5", "tiles.txt"},
          "Entropy upper bound: none: the width transfer is not known to be symmetric"},
-        {squaresAlone, {"--entropy", "10", "tiles.txt"},
+        {squaresAlone,
+         {"--entropy", "10", "tiles.txt"},
          "Estimate check: the extrapolation in 1/W^2 gives 0.015, beyond its own error"},
-        {dominoes, {"--entropy", "4", "--entropy-cylinders", "8", "tiles.txt"},
+        {dominoes,
+         {"--entropy", "4", "--entropy-cylinders", "8", "tiles.txt"},
          "Upper bound from: log(λ_8)/8 of the cylinder of circumference 8"},
-        {dominoes, {"--entropy", "4", "--entropy-cylinders", "8", "tiles.txt"},
+        {dominoes,
+         {"--entropy", "4", "--entropy-cylinders", "8", "tiles.txt"},
          "strips of width 1 to 4, cylinders of circumference 3 to 8\n"},
     };
     const std::filesystem::path folder = makeScratchFolder();
@@ -384,9 +395,10 @@ namespace {
 // The picture's texts, each with its x.
 std::vector<std::pair<double, std::string>> textsOf(const std::string& svg) {
     std::vector<std::pair<double, std::string>> texts;
-    const std::regex element("<text x=\"([0-9.]+)\" y=\"[0-9.]+\" text-anchor=\"[a-z]+\">([^<]*)</text>");
-    for (auto i = std::sregex_iterator(svg.begin(), svg.end(), element); i != std::sregex_iterator();
-         ++i) {
+    const std::regex element(
+        "<text x=\"([0-9.]+)\" y=\"[0-9.]+\" text-anchor=\"[a-z]+\">([^<]*)</text>");
+    for (auto i = std::sregex_iterator(svg.begin(), svg.end(), element);
+         i != std::sregex_iterator(); ++i) {
         texts.push_back({std::stod((*i)[1].str()), (*i)[2].str()});
     }
     return texts;
@@ -398,9 +410,9 @@ TEST(EntropyBoundsTest, ThePictureShowsBothBoundsTheirIntervalAndRendersWithRsvg
         runTiles(folder, monomerDimers, {"--entropy", "10", "--svg", "figure.svg", "tiles.txt"});
     ASSERT_EQ(run.exitStatus, 0) << run.errors;
     const std::string svg = readFile(folder / "figure.svg");
-    for (const char* shown : {"lower bound 0.66279", "upper bound 0.66279", "estimate 0.66279",
-                              "stroke-dasharray=\"9 5\"", "stroke-dasharray=\"2 3\"",
-                              "(log scale)", "<polyline"}) {
+    for (const char* shown :
+         {"lower bound 0.66279", "upper bound 0.66279", "estimate 0.66279",
+          "stroke-dasharray=\"9 5\"", "stroke-dasharray=\"2 3\"", "(log scale)", "<polyline"}) {
         EXPECT_NE(svg.find(shown), std::string::npos) << shown;
     }
     // Round ticks: every label of a number is 1, 2 or 5 times a power of 10 apart
@@ -428,7 +440,8 @@ TEST(EntropyBoundsTest, ThePictureShowsBothBoundsTheirIntervalAndRendersWithRsvg
     const auto word = [&](std::size_t at) {
         return (static_cast<unsigned char>(png[at]) << 24) |
                (static_cast<unsigned char>(png[at + 1]) << 16) |
-               (static_cast<unsigned char>(png[at + 2]) << 8) | static_cast<unsigned char>(png[at + 3]);
+               (static_cast<unsigned char>(png[at + 2]) << 8) |
+               static_cast<unsigned char>(png[at + 3]);
     };
     EXPECT_EQ(word(16), 880u) << "the picture's width";
     EXPECT_EQ(word(20), 820u) << "and height";
@@ -453,9 +466,8 @@ TEST(EntropyBoundsTest, TheEntropyPageShowsWhatTheProgramPrints) {
          {"--entropy", "8", "--entropy-cylinders", "14", "monomer-dimers.txt"},
          std::regex("^Growth rates|^Entropy:")},
     };
-    const std::string page =
-        readFile(std::filesystem::path(KELVORANT_EXAMPLES_DIR).parent_path() / "doc" /
-                 "entropy-bounds.md");
+    const std::string page = readFile(std::filesystem::path(KELVORANT_EXAMPLES_DIR).parent_path() /
+                                      "doc" / "entropy-bounds.md");
     ProcessOptions options;
     options.workingDirectory = std::filesystem::path(KELVORANT_EXAMPLES_DIR) / "tiles";
     for (const Example& e : examples) {
