@@ -14,19 +14,19 @@
 
 #include "cell_transfer/cell_counts.h"
 #include "entropy/entropy_table.h"
+#include "support/page_lines.h"
 #include "support/process.h"
 #include "support/tile_sets.h"
-#include "support/tiles_run.h"
+#include "support/tile_texts.h"
+#include "support/tiles_runs.h"
 
 namespace {
 
-const std::string dominoes = "##\n\n#\n#\n";
-const std::string monomerDimers = "#\n\n##\n\n#\n#\n";
-const std::string squares = "##\n##\n\n#\n";
+const std::string& squares = smallSquares;
 const std::string squaresAlone = "##\n##\n";
 const std::string verticalDominoes = "#\n#\n";
 // Monomers and horizontal dominoes: the rows are tiled one by one, h = log φ.
-const std::string rowsOfFibonacci = "#\n\n##\n";
+const std::string& rowsOfFibonacci = monomerDimersByTurn;
 // Monomers and vertical dominoes: the columns are, h = log φ again.
 const std::string columnsOfFibonacci = "#\n\n#\n#\n";
 
@@ -368,12 +368,12 @@ TEST(EntropyBoundsTest, TheEntropyModePrintsBothBoundsOrWhyNot) {
     };
     const std::filesystem::path folder = makeScratchFolder();
     for (const Case& c : cases) {
-        const ProcessResult run = runTiles(folder, c.text, c.arguments);
+        const ProcessResult run = runTilesIn(folder, c.text, c.arguments).result;
         ASSERT_EQ(run.exitStatus, 0) << run.errors;
         EXPECT_NE(run.output.find(c.printed), std::string::npos) << run.output;
         EXPECT_NE(run.output.find("\nEntropy lower bound: "), std::string::npos);
     }
-    const ProcessResult run = runTiles(folder, dominoes, {"--entropy", "12", "tiles.txt"});
+    const ProcessResult run = runTilesIn(folder, dominoes, {"--entropy", "12", "tiles.txt"}).result;
     std::smatch found;
     ASSERT_TRUE(std::regex_search(run.output, found,
                                   std::regex("\nEntropy lower bound: (\\S+)\n[^]*"
@@ -407,7 +407,8 @@ std::vector<std::pair<double, std::string>> textsOf(const std::string& svg) {
 TEST(EntropyBoundsTest, ThePictureShowsBothBoundsTheirIntervalAndRendersWithRsvg) {
     const std::filesystem::path folder = makeScratchFolder();
     const ProcessResult run =
-        runTiles(folder, monomerDimers, {"--entropy", "10", "--svg", "figure.svg", "tiles.txt"});
+        runTilesIn(folder, monomerDimers, {"--entropy", "10", "--svg", "figure.svg", "tiles.txt"})
+            .result;
     ASSERT_EQ(run.exitStatus, 0) << run.errors;
     const std::string svg = readFile(folder / "figure.svg");
     for (const char* shown :

@@ -11,7 +11,7 @@
 
 #include "entropy/entropy_table.h"
 #include "support/process.h"
-#include "support/tiles_run.h"
+#include "support/page_lines.h"
 #include "support/tile_sets.h"
 #include "support/tile_texts.h"
 #include "support/tiles_runs.h"

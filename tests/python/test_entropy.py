@@ -121,13 +121,19 @@ def test_ctrl_c_during_the_entropy_raises_keyboard_interrupt():
     assert output.splitlines() == ["interrupted", "after 0"], errors
 
 
-def test_both_bounds_and_the_interval_are_what_the_command_line_prints(tmp_path):
-    (tmp_path / "dominoes.txt").write_text("##\n\n#\n#\n")
+def both_ways(tmp_path, pictures, max_width, cylinders):
+    """The output of --entropy MAXWIDTH --entropy-cylinders K on the pictures, and
+    what entropy() gives for them."""
+    (tmp_path / "tiles.txt").write_text("\n\n".join(pictures) + "\n")
     status, output, errors = command_line(
-        "--entropy", 8, "--entropy-cylinders", 10, "dominoes.txt", cwd=tmp_path
+        "--entropy", max_width, "--entropy-cylinders", cylinders, "tiles.txt", cwd=tmp_path
     )
     assert status == 0, errors
-    e = kelvorant.entropy(["##", "#\n#"], 8, cylinders=10)
+    return output, kelvorant.entropy(pictures, max_width, cylinders=cylinders)
+
+
+def test_both_bounds_and_the_interval_are_what_the_command_line_prints(tmp_path):
+    output, e = both_ways(tmp_path, ["##", "#\n#"], 8, 10)
     assert f"Entropy upper bound: {e.upper_bound}\n" in output
     assert e.upper_bound_circumference == 10
     assert f"of the cylinder of circumference {e.upper_bound_circumference} " in output
@@ -169,12 +175,7 @@ def test_the_cylinders_argument_is_checked(cylinders, error):
 
 
 def test_the_cylinders_lower_bound_is_named_where_a_monomer_is_placed(tmp_path):
-    (tmp_path / "squares.txt").write_text("##\n##\n\n#\n")
-    status, output, errors = command_line(
-        "--entropy", 8, "--entropy-cylinders", 14, "squares.txt", cwd=tmp_path
-    )
-    assert status == 0, errors
-    e = kelvorant.entropy(["##\n##", "#"], 8, cylinders=14)
+    output, e = both_ways(tmp_path, ["##\n##", "#"], 8, 14)
     assert e.lower_bound_from_cylinders
     top, below, divisor = e.lower_bound_from
     assert f"Lower bound from: (log λ_{top} - log λ_{below})/{divisor} of the cylinders" in output

@@ -1,24 +1,11 @@
-// kelvorant-tiles run on a tile file written for the run, and the lines a page of
-// the documentation shows after a command, for the tests that compare the two.
+// The lines a page of the documentation shows after a command, for the tests that
+// compare them with what the command prints.
 #pragma once
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <sstream>
 #include <string>
-#include <vector>
-
-#include "support/process.h"
-
-// Writes tileText to folder/tiles.txt and runs kelvorant-tiles there.
-inline ProcessResult runTiles(const std::filesystem::path& folder, const std::string& tileText,
-                              const std::vector<std::string>& arguments) {
-    writeFile(folder / "tiles.txt", tileText);
-    ProcessOptions options;
-    options.workingDirectory = folder;
-    return runExecutable(tilesGenerator(), "", options, arguments);
-}
 
 // The indented lines the page shows after "    $ command", without their indent; a
 // page without the command fails the test.
