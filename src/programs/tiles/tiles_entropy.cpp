@@ -129,17 +129,18 @@ std::string boundLines(const EntropyTable& t) {
 }
 
 // What makes the even cylinder that an upper bound needs: a larger MAXWIDTH, or
-// --entropy-cylinders where the strips stop at MAXWIDTH.
-std::string neededText(int circumference) {
+// --entropy-cylinders where the strips stop at MAXWIDTH (that alone where it is given).
+std::string neededText(int circumference, bool cylindersGiven) {
     const std::string m = std::to_string(circumference);
-    return "; MAXWIDTH " + m + " (or --entropy-cylinders " + m + ") gives one";
+    return cylindersGiven ? "; --entropy-cylinders " + m + " gives one"
+                          : "; MAXWIDTH " + m + " (or --entropy-cylinders " + m + ") gives one";
 }
 
-std::string upperLines(const EntropyTable& t) {
+std::string upperLines(const EntropyTable& t, bool cylindersGiven) {
     const EntropyUpperBound& u = t.upper;
     if (!u.present) {
         return "Entropy upper bound: none: " + u.absence +
-               (u.neededCircumference > 0 ? neededText(u.neededCircumference) : "") + "\n";
+               (u.neededCircumference > 0 ? neededText(u.neededCircumference, cylindersGiven) : "") + "\n";
     }
     const std::string m = std::to_string(u.circumference);
     const EntropyInterval interval = entropyIntervalOf(t);
@@ -220,7 +221,7 @@ bool entropyText(const CountArguments& a, const TileSet& set, std::string* text,
         *fault = {countFaultStatus, a.tilePath + ": " + problem.problem};
         return false;
     }
-    *text = tableText(a, table) + growthLines(table) + boundLines(table) + upperLines(table) +
+    *text = tableText(a, table) + growthLines(table) + boundLines(table) + upperLines(table, a.cylinderWidth != 0) +
             estimateLines(table);
     if (!a.svgPath.empty()) {
         *svg = entropyPicture(table, "Entropy per cell of " + a.tilePath);

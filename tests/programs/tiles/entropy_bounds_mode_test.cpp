@@ -31,6 +31,10 @@ TEST(EntropyBoundsModeTest, TheEntropyModePrintsBothBoundsOrWhyNot) {
          {"--entropy", "3", "tiles.txt"},
          "Entropy upper bound: none: no even cylinder of circumference 4 or more was "
          "computed; MAXWIDTH 4 (or --entropy-cylinders 4) gives one\n"},
+        {dominoes,
+         {"--entropy", "6", "--entropy-cylinders", "3", "tiles.txt"},
+         "Entropy upper bound: none: no even cylinder of circumference 4 or more was "
+         "computed; --entropy-cylinders 4 gives one\n"},
         {"#.\n##\n",
          {"--turn", "--entropy", "5", "tiles.txt"},
          "Entropy upper bound: none: the width transfer is not known to be symmetric"},
