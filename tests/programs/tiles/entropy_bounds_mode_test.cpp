@@ -68,6 +68,15 @@ TEST(EntropyBoundsModeTest, TheEntropyModePrintsBothBoundsOrWhyNot) {
     EXPECT_LE(std::stold(found[3].str()), dominoEntropy);
     EXPECT_GE(std::stold(found[4].str()), dominoEntropy);
     EXPECT_EQ(found[5].str(), "2");
+    // The proofs need every weight positive: a weight of 0 or less gives no bound.
+    for (const char* weighted : {"weight 0\n#\n\n##\n\n#\n#\n", "weight -1\n#\n\n##\n\n#\n#\n"}) {
+        const ProcessResult refused =
+            runTilesIn(folder, weighted, {"--entropy", "6", "tiles.txt"}).result;
+        EXPECT_EQ(refused.exitStatus, 1) << weighted;
+        EXPECT_NE(refused.errors.find("every weight positive"), std::string::npos)
+            << refused.errors;
+        EXPECT_EQ(refused.output.find("bound"), std::string::npos) << refused.output;
+    }
 }
 
 // The picture's texts, each with its x.
