@@ -216,7 +216,8 @@ std::vector<WidthInterval> intervalsByWidth(const EntropyTable& table) {
         upTo.traceFrom = table.traceFrom;
         upTo.monomer = table.monomer;
         const EntropyBound low = boundOf(upTo);
-        const EntropyUpperBound high = entropyUpperBound(upTo.rows, table.symmetry, table.traceFrom);
+        const EntropyUpperBound high =
+            entropyUpperBound(upTo.rows, table.symmetry, table.traceFrom);
         if (low.present && high.present) {
             intervals.push_back({static_cast<int>(w), low.value, high.value});
         }

@@ -136,11 +136,14 @@ std::string neededText(int circumference, bool cylindersGiven) {
                           : "; MAXWIDTH " + m + " (or --entropy-cylinders " + m + ") gives one";
 }
 
+// "Entropy upper bound: none: ..." with the reason, or the bound, where it comes
+// from, the growth per cell it gives and the interval with its certain digits.
 std::string upperLines(const EntropyTable& t, bool cylindersGiven) {
     const EntropyUpperBound& u = t.upper;
     if (!u.present) {
-        return "Entropy upper bound: none: " + u.absence +
-               (u.neededCircumference > 0 ? neededText(u.neededCircumference, cylindersGiven) : "") + "\n";
+        const std::string needed =
+            u.neededCircumference > 0 ? neededText(u.neededCircumference, cylindersGiven) : "";
+        return "Entropy upper bound: none: " + u.absence + needed + "\n";
     }
     const std::string m = std::to_string(u.circumference);
     const EntropyInterval interval = entropyIntervalOf(t);
@@ -169,6 +172,17 @@ std::string plusMinus(double x, double error) {
     return fixed(x, decimalsFor(error)) + " +- " + e;
 }
 
+// Where the fit in 1/W replaced the one in 1/W^2, the line that says so; else empty.
+std::string estimateCheckLine(const EntropyEstimate& e) {
+    if (!e.inverseWidth) {
+        return "";
+    }
+    return "Estimate check: the extrapolation in 1/W^2 gives " +
+           fixed(e.inSquares, decimalsFor(e.error)) +
+           ", beyond its own error: log(λ)/W does not converge like 1/W^2 here, and the error "
+           "covers both\n";
+}
+
 std::string estimateLines(const EntropyTable& t) {
     const EntropyEstimate& e = t.estimate;
     if (!e.present) {
@@ -177,7 +191,8 @@ std::string estimateLines(const EntropyTable& t) {
     }
     const std::string parity = e.fromWidth % 2 == 0 ? "even" : "odd";
     const std::string how =
-        e.method == "geometric" ? "Aitken's extrapolation (twice) of log(λ)/W, geometric convergence"
+        e.method == "geometric"
+            ? "Aitken's extrapolation (twice) of log(λ)/W, geometric convergence"
         : e.inverseWidth
             ? "Richardson's extrapolation in 1/W of log(λ)/W, " + parity + " circumferences"
             : "Richardson's extrapolation in 1/W^2 of log(λ)/W, " + parity + " circumferences";
@@ -185,11 +200,7 @@ std::string estimateLines(const EntropyTable& t) {
     return "Entropy estimate: " + plusMinus(e.value, e.error) + "\n" +
            "Estimate from: cylinders of circumference " + std::to_string(e.fromWidth) + " to " +
            std::to_string(e.toWidth) + ", " + how + " (not a bound)\n" +
-           (e.inverseWidth ? "Estimate check: the extrapolation in 1/W^2 gives " +
-                                 fixed(e.inSquares, decimalsFor(e.error)) +
-                                 ", beyond its own error: log(λ)/W does not converge like 1/W^2 "
-                                 "here, and the error covers both\n"
-                           : std::string()) +
+           estimateCheckLine(e) +
            "Growth per cell estimate: " + plusMinus(perCell, perCell * e.error) + "\n";
 }
 
@@ -221,8 +232,8 @@ bool entropyText(const CountArguments& a, const TileSet& set, std::string* text,
         *fault = {countFaultStatus, a.tilePath + ": " + problem.problem};
         return false;
     }
-    *text = tableText(a, table) + growthLines(table) + boundLines(table) + upperLines(table, a.cylinderWidth != 0) +
-            estimateLines(table);
+    *text = tableText(a, table) + growthLines(table) + boundLines(table) +
+            upperLines(table, a.cylinderWidth != 0) + estimateLines(table);
     if (!a.svgPath.empty()) {
         *svg = entropyPicture(table, "Entropy per cell of " + a.tilePath);
     }
