@@ -124,12 +124,16 @@ bool runEntropy(const TilesArguments& a, const TileSet& set, TilesFault* fault) 
     return writeCounts(a, text, fault);
 }
 
+// The outputs are checked before the tile file is read.
 bool runCounts(const TilesArguments& a, TilesFault* fault) {
+    if (!outputsWritable(a, fault)) {
+        return false;
+    }
     if (a.mode != TilesMode::growth && a.mode != TilesMode::entropy) {
         return runCountSteps(a, CountSteps(), fault);
     }
     TileSet set;
-    if (!outputsWritable(a, fault) || !readTileFileSet(a, &set, fault)) {
+    if (!readTileFileSet(a, &set, fault)) {
         return false;
     }
     if (a.mode == TilesMode::entropy) {
@@ -149,8 +153,7 @@ int reportTilesFault(const TilesFault& fault) {
 
 bool runCountSteps(const TilesArguments& a, const CountSteps& steps, TilesFault* fault) {
     TileSet set;
-    const bool read =
-        (!steps.writes || outputsWritable(a, fault)) && readTileFileSet(a, &set, fault);
+    const bool read = readTileFileSet(a, &set, fault);
     if (!(steps.agree ? steps.agree(read, fault) : read)) {
         return false;
     }

@@ -47,6 +47,7 @@ struct CountSteps {
     const std::atomic<bool>* writeStop = nullptr;
 };
 
-// Checks the outputs (where the steps write), reads the set and writes the counts of a
-// --count, --squares or --table command line by the steps; false with *fault.
+// Reads the set and writes the counts of a --count, --squares or --table command line
+// by the steps; false with *fault. The caller has checked the outputs
+// (outputsWritable) where this process writes them.
 bool runCountSteps(const TilesArguments& arguments, const CountSteps& steps, TilesFault* fault);

@@ -23,6 +23,7 @@
 #include "mpi_runner/cell_count_shares.h"
 #include "mpi_runner/job_checks.h"
 #include "programs/tiles_counts.h"
+#include "programs/tiles_files.h"
 #include "programs/tiles_help.h"
 #include "programs/tiles_parser.h"
 #include "runtime/console.h"
@@ -121,7 +122,11 @@ int runJob(int argc, char** argv) {
     if (parsed.action != TilesAction::run) {
         return showInformation(parsed.action);
     }
+    // Rank 0 writes: its outputs are checked before any rank reads the tile file.
     TilesFault fault;
+    if (!agreeOnRanks(rankNumber != 0 || outputsWritable(parsed.arguments, &fault), &fault)) {
+        return fault.status;
+    }
     CountSteps steps;
     steps.program = program;
     steps.writes = rankNumber == 0;
