@@ -101,8 +101,7 @@ bool buildSystem(const TilesArguments& a, const TileSet& set, TransferSystem& sy
 
 bool samplingWeights(const TilesArguments& a, const TileSet& set, TilesFault* fault) {
     TileFault tileFault;
-    return samplingWeightsPositive(set, &tileFault) ||
-           tileFileFault(a.tilePath, tileFault, fault);
+    return samplingWeightsPositive(set, &tileFault) || tileFileFault(a.tilePath, tileFault, fault);
 }
 
 bool sample(const TilesArguments& a, const TileSet& set, const TransferSystem& system,

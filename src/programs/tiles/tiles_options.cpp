@@ -66,8 +66,8 @@ bool takeBfile(const char* value, TilesArguments& a, std::string* problem) {
 
 bool takeMaxStates(const char* value, TilesArguments& a, std::string* problem) {
     if (!parseWhole(value, a.maxStates) || a.maxStates < 1) {
-        *problem = "--max-states '" + std::string(value) +
-                   "': the limit must be an integer from 1 up";
+        *problem =
+            "--max-states '" + std::string(value) + "': the limit must be an integer from 1 up";
         return false;
     }
     return true;
@@ -161,34 +161,70 @@ using Kind = ArgumentKind;
 
 // In the order of the usage lines.
 const ModeRow modeRows[] = {
-    {TilesMode::system, "writing a system", {Kind::tiles, Kind::width, Kind::output}, 2, nullptr,
-     nullptr, "[OPTIONS] TILES WIDTH [OUT.gf]"},
-    {TilesMode::list, "--list", {Kind::tiles, Kind::width, Kind::none}, 1,
-     "--list prints the placements and writes no OUT.gf", nullptr,
+    {TilesMode::system,
+     "writing a system",
+     {Kind::tiles, Kind::width, Kind::output},
+     2,
+     nullptr,
+     nullptr,
+     "[OPTIONS] TILES WIDTH [OUT.gf]"},
+    {TilesMode::list,
+     "--list",
+     {Kind::tiles, Kind::width, Kind::none},
+     1,
+     "--list prints the placements and writes no OUT.gf",
+     nullptr,
      "--list [OPTIONS] TILES [WIDTH]"},
-    {TilesMode::sample, "--sample", {Kind::tiles, Kind::width, Kind::none}, 2,
-     "--sample prints a tiling and writes no OUT.gf", nullptr,
+    {TilesMode::sample,
+     "--sample",
+     {Kind::tiles, Kind::width, Kind::none},
+     2,
+     "--sample prints a tiling and writes no OUT.gf",
+     nullptr,
      "--sample LENGTH [--seed N] [--svg FILE] [OPTIONS] TILES WIDTH"},
-    {TilesMode::strip, "--count", {Kind::tiles, Kind::width, Kind::none}, 2, nullptr,
-     "--count N TILES WIDTH", "--count N [OPTIONS] TILES WIDTH"},
-    {TilesMode::squares, "--squares", {Kind::tiles, Kind::none, Kind::none}, 1,
-     "--squares takes no WIDTH: the square's side is n", "--squares N TILES",
+    {TilesMode::strip,
+     "--count",
+     {Kind::tiles, Kind::width, Kind::none},
+     2,
+     nullptr,
+     "--count N TILES WIDTH",
+     "--count N [OPTIONS] TILES WIDTH"},
+    {TilesMode::squares,
+     "--squares",
+     {Kind::tiles, Kind::none, Kind::none},
+     1,
+     "--squares takes no WIDTH: the square's side is n",
+     "--squares N TILES",
      "--squares N [OPTIONS] TILES"},
-    {TilesMode::table, "--table", {Kind::length, Kind::tiles, Kind::none}, 2, nullptr,
-     "--table M N TILES", "--table M N [OPTIONS] TILES"},
-    {TilesMode::growth, "--growth", {Kind::tiles, Kind::width, Kind::none}, 2, nullptr,
-     "--growth TILES WIDTH", "--growth [OPTIONS] TILES WIDTH"},
-    {TilesMode::entropy, "--entropy", {Kind::tiles, Kind::none, Kind::none}, 1,
-     "--entropy takes no WIDTH: the widths are 1 to MAXWIDTH", "--entropy MAXWIDTH TILES",
+    {TilesMode::table,
+     "--table",
+     {Kind::length, Kind::tiles, Kind::none},
+     2,
+     nullptr,
+     "--table M N TILES",
+     "--table M N [OPTIONS] TILES"},
+    {TilesMode::growth,
+     "--growth",
+     {Kind::tiles, Kind::width, Kind::none},
+     2,
+     nullptr,
+     "--growth TILES WIDTH",
+     "--growth [OPTIONS] TILES WIDTH"},
+    {TilesMode::entropy,
+     "--entropy",
+     {Kind::tiles, Kind::none, Kind::none},
+     1,
+     "--entropy takes no WIDTH: the widths are 1 to MAXWIDTH",
+     "--entropy MAXWIDTH TILES",
      "--entropy MAXWIDTH [--svg FILE] [OPTIONS] TILES"},
 };
 
 const OptionRefusal optionRefusals[] = {
     {"--seed", modeBit(TilesMode::system), "--seed is the seed of --sample, which is not given"},
-    {"--svg", modeBit(TilesMode::system),
-     "--svg draws the tiling of --sample, which is not given"},
-    {"--svg", modeBit(TilesMode::strip) | modeBit(TilesMode::squares) |
-                  modeBit(TilesMode::table) | modeBit(TilesMode::growth),
+    {"--svg", modeBit(TilesMode::system), "--svg draws the tiling of --sample, which is not given"},
+    {"--svg",
+     modeBit(TilesMode::strip) | modeBit(TilesMode::squares) | modeBit(TilesMode::table) |
+         modeBit(TilesMode::growth),
      "--svg draws the figures of --entropy (or the tiling of --sample), and does not go with "
      "--count, --squares, --table or --growth"},
     {"--max-states", modeBit(TilesMode::list),

@@ -104,9 +104,9 @@ bool readOption(int argc, char** argv, int* at, OptionWord* option, std::string*
 // Which argument is TILES in the mode an option word chooses (the mode so far).
 std::size_t tileArgumentOf(TilesMode mode) {
     const ModeRow& row = modeRow(mode);
-    return static_cast<std::size_t>(std::find(std::begin(row.arguments), std::end(row.arguments),
-                                              ArgumentKind::tiles) -
-                                    std::begin(row.arguments));
+    return static_cast<std::size_t>(
+        std::find(std::begin(row.arguments), std::end(row.arguments), ArgumentKind::tiles) -
+        std::begin(row.arguments));
 }
 
 SortedWords sortWords(int argc, char** argv) {

@@ -169,8 +169,8 @@ TEST(TilesCommandLineTest, EveryOutputIsCheckedBeforeTheTileFileIsRead) {
 
 TEST(TilesCommandLineTest, AnUnwritableOutputStopsTheRunBeforeTheCountStarts) {
     // The figures line comes once the widest width is planned, before its sweep.
-    const TilesRun run = runTiles(monomerDimer, {"--squares", "20", "--bfile", "missing/x.txt",
-                                                 "tiles.txt"});
+    const TilesRun run =
+        runTiles(monomerDimer, {"--squares", "20", "--bfile", "missing/x.txt", "tiles.txt"});
     EXPECT_EQ(run.result.exitStatus, 1);
     EXPECT_EQ(run.result.errors,
               "kelvorant-tiles: missing/x.txt: cannot be written (No such file or directory)\n");

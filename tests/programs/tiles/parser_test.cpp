@@ -54,8 +54,9 @@ TEST(TilesParserTest, OptionsComeInAnyOrderBeforeTheTileFile) {
 }
 
 TEST(TilesParserTest, TheRecordHoldsEveryValue) {
-    const ParsedTiles count = parse(tilesProgram(), {"--count", "8", "--bfile", "b.txt", "--threads",
-                                                     "3", "--max-states", "99", "t.txt", "2"});
+    const ParsedTiles count = parse(
+        tilesProgram(),
+        {"--count", "8", "--bfile", "b.txt", "--threads", "3", "--max-states", "99", "t.txt", "2"});
     ASSERT_EQ(count.action, TilesAction::run) << count.fault.message;
     EXPECT_EQ(count.arguments.bfilePath, "b.txt");
     EXPECT_EQ(count.arguments.threads, 3u);
@@ -171,8 +172,9 @@ TEST(TilesParserTest, EachHelpListsTheOptionsItsProgramTakes) {
         for (const OptionRow& row : tilesOptionRows()) {
             const bool taken = (row.modes & program->modes) != 0;
             const bool shown = (program->sections & (1u << static_cast<int>(row.section))) != 0;
-            const bool inHelp = help.find(std::string("\n  ") + row.name + " ") != std::string::npos ||
-                                help.find(std::string("\n  ") + row.name + "\n") != std::string::npos;
+            const bool inHelp =
+                help.find(std::string("\n  ") + row.name + " ") != std::string::npos ||
+                help.find(std::string("\n  ") + row.name + "\n") != std::string::npos;
             EXPECT_TRUE(!taken || !shown || inHelp) << program->name << " " << row.name;
         }
         for (const std::string& name : listed) {
