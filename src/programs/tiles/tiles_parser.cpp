@@ -210,20 +210,29 @@ bool takeWidth(const char* width, TilesArguments& arguments, std::string* proble
     return true;
 }
 
+bool takeFileArgument(const char* what, const char* word, std::string* to,
+                      std::string* problem) {
+    if (*word == '\0') {
+        *problem = std::string(what) + " '': the file name is empty";
+        return false;
+    }
+    *to = word;
+    return true;
+}
+
 bool takeArgument(ArgumentKind kind, const char* word, const ModeRow& mode,
                   TilesArguments& arguments, std::string* problem) {
     switch (kind) {
         case ArgumentKind::tiles:
-            arguments.tilePath = word;
-            return true;
+            return takeFileArgument("TILES", word, &arguments.tilePath, problem);
         case ArgumentKind::width:
             return takeWidth(word, arguments, problem);
         case ArgumentKind::length:
             return takeWholeFromTo(std::string(mode.name) + "'s N", word, 0, largestCountLength,
                                    &arguments.length, problem);
         case ArgumentKind::output:
-            arguments.outputPath = word;
-            return true;
+            // An empty OUT.gf is refused, not read as the standard output.
+            return takeFileArgument("OUT.gf", word, &arguments.outputPath, problem);
         case ArgumentKind::none:
             break;
     }

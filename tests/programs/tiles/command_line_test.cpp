@@ -60,6 +60,9 @@ TEST(TilesCommandLineTest, EmptyValuesAndOptionsOfAnotherModeAreUsageErrors) {
         {{"--squares", "3", "--bfile", "", "tiles.txt"}, p + "--bfile '': the file name is empty"},
         {{"--max-states", "", "tiles.txt", "2"},
          p + "--max-states '': the limit must be an integer from 1 up"},
+        // An empty OUT.gf is no request for the standard output.
+        {{"tiles.txt", "2", ""}, p + "OUT.gf '': the file name is empty"},
+        {{"--squares", "2", ""}, p + "TILES '': the file name is empty"},
         {{"--growth", "--threads", "", "tiles.txt", "2"},
          p + "--threads '' is not a whole number from 1 to 1024"},
         {{"--threads", "4", "tiles.txt", "2"},

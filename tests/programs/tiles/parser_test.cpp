@@ -97,6 +97,9 @@ TEST(TilesParserTest, UsageErrorsNameWhatIsWrong) {
         {{"--count", "2", "--threads", "", "t.txt", "2"}, {"--threads ''"}},
         {{"--max-states", "", "t.txt", "2"}, {"--max-states ''"}},
         {{"--sample", "2", "--seed", "", "t.txt", "2"}, {"--seed ''"}},
+        {{"", "2"}, {"TILES '': the file name is empty"}},
+        {{"--count", "2", "", "2"}, {"TILES '': the file name is empty"}},
+        {{"t.txt", "2", ""}, {"OUT.gf '': the file name is empty"}},
         // Words that are not options, or options after TILES.
         {{"--s", "3", "t.txt", "2"}, {"'--s' is ambiguous", "--sample", "--squares"}},
         {{"--turn=yes", "t.txt", "2"}, {"'--turn' takes no value"}},
