@@ -11,29 +11,14 @@
 #include <string>
 #include <vector>
 
-#include "support/process.h"
+#include "support/tile_texts.h"
+#include "support/tiles_runs.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-const std::string monomerDimer = "#\n\n##\n";
 const std::string badTiles = "##\n#x\n";
-
-struct TilesRun {
-    ProcessResult result;
-    fs::path folder;
-};
-
-TilesRun runTiles(const std::string& tileText, const std::vector<std::string>& arguments) {
-    TilesRun run;
-    run.folder = makeScratchFolder();
-    writeFile(run.folder / "tiles.txt", tileText);
-    ProcessOptions options;
-    options.workingDirectory = run.folder;
-    run.result = runExecutable(tilesGenerator(), "", options, arguments);
-    return run;
-}
 
 TEST(TilesCommandLineTest, OptionsAfterTheSizeOfTheTableAreTaken) {
     const std::string table = "1 1\n2 2\n3 2\n4 3\n5 7\n6 3\n7 22\n8 22\n9 131\n";
@@ -41,7 +26,7 @@ TEST(TilesCommandLineTest, OptionsAfterTheSizeOfTheTableAreTaken) {
          {std::vector<std::string>{"--table", "3", "3", "--turn", "tiles.txt"},
           std::vector<std::string>{"--table", "3", "--turn", "3", "tiles.txt"},
           std::vector<std::string>{"--turn", "--table", "3", "3", "tiles.txt"}}) {
-        const TilesRun run = runTiles(monomerDimer, arguments);
+        const TilesRun run = runTiles(monomerDimersByTurn, arguments);
         EXPECT_EQ(run.result.exitStatus, 0) << run.result.errors;
         EXPECT_EQ(run.result.output, table) << arguments[2];
         fs::remove_all(run.folder);
@@ -76,7 +61,7 @@ TEST(TilesCommandLineTest, EmptyValuesAndOptionsOfAnotherModeAreUsageErrors) {
          p + "--count does not go with --growth: one mode at a time"},
     };
     for (const Case& c : cases) {
-        const TilesRun run = runTiles(monomerDimer, c.arguments);
+        const TilesRun run = runTiles(monomerDimersByTurn, c.arguments);
         EXPECT_EQ(run.result.exitStatus, 64) << c.message;
         EXPECT_EQ(run.result.errors, c.message + "\nTry 'kelvorant-tiles --help'.\n");
         EXPECT_EQ(run.result.output, "");
@@ -115,12 +100,13 @@ TEST(TilesCommandLineTest, AFileItsModeKeepsFromReadingIsRefusedWithThatReason) 
     for (const std::vector<std::string>& arguments : everyMode("tiles.txt")) {
         const fs::path folder = makeScratchFolder();
         fs::permissions(folder, fs::perms::all);
-        writeFile(folder / "tiles.txt", monomerDimer);
+        ProcessControls controls;
+        controls.userId = ::geteuid() == 0 ? nobody : -1;
+        // The file is written unreadable: its mode is set before the run reads it.
+        writeFile(folder / "tiles.txt", monomerDimersByTurn);
         fs::permissions(folder / "tiles.txt", fs::perms::none);
         ProcessOptions options;
         options.workingDirectory = folder;
-        ProcessControls controls;
-        controls.userId = ::geteuid() == 0 ? nobody : -1;
         const ProcessResult r = runExecutable(tilesGenerator(), "", options, arguments, controls);
         fs::remove_all(folder);
         if (r.exitStatus == 127) {
@@ -173,7 +159,7 @@ TEST(TilesCommandLineTest, EveryOutputIsCheckedBeforeTheTileFileIsRead) {
 TEST(TilesCommandLineTest, AnUnwritableOutputStopsTheRunBeforeTheCountStarts) {
     // The figures line comes once the widest width is planned, before its sweep.
     const TilesRun run =
-        runTiles(monomerDimer, {"--squares", "20", "--bfile", "missing/x.txt", "tiles.txt"});
+        runTiles(monomerDimersByTurn, {"--squares", "20", "--bfile", "missing/x.txt", "tiles.txt"});
     EXPECT_EQ(run.result.exitStatus, 1);
     EXPECT_EQ(run.result.errors,
               "kelvorant-tiles: missing/x.txt: cannot be written (No such file or directory)\n");
@@ -182,7 +168,7 @@ TEST(TilesCommandLineTest, AnUnwritableOutputStopsTheRunBeforeTheCountStarts) {
 
 TEST(TilesCommandLineTest, AnOutputCheckedEarlyIsStillWrittenWholeAtTheEnd) {
     for (const std::vector<std::string>& arguments : everyOutput("out")) {
-        TilesRun run = runTiles(monomerDimer, arguments);
+        TilesRun run = runTiles(monomerDimersByTurn, arguments);
         EXPECT_EQ(run.result.exitStatus, 0) << arguments[0] << ": " << run.result.errors;
         EXPECT_FALSE(readFile(run.folder / "out").empty()) << arguments[0];
         EXPECT_EQ(folderContents(run.folder), (std::set<std::string>{"out", "tiles.txt"}))
