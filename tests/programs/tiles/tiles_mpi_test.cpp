@@ -268,7 +268,7 @@ TEST_F(TilesMpi, TheBfileIsCheckedBeforeTheTileFileIsReadAndOptionsFollowTheTabl
         EXPECT_EQ(job.errors.find("line 2"), std::string::npos) << job.errors;
         EXPECT_EQ(folderContents(folder), std::set<std::string>{"tiles.txt"});
     }
-    writeFile(folder / "tiles.txt", monomerDimer);
+    writeFile(folder / "tiles.txt", monomerDimersByTurn);
     const ProcessResult job = onRanks(2, {"--table", "3", "3", "--turn", "tiles.txt"});
     EXPECT_EQ(job.exitStatus, 0) << job.errors;
     EXPECT_EQ(job.output, "1 1\n2 2\n3 2\n4 3\n5 7\n6 3\n7 22\n8 22\n9 131\n");
