@@ -10,8 +10,8 @@
 #include <sstream>
 
 #include "entropy/entropy_table.h"
-#include "support/process.h"
 #include "support/page_lines.h"
+#include "support/process.h"
 #include "support/tile_sets.h"
 #include "support/tile_texts.h"
 #include "support/tiles_runs.h"
