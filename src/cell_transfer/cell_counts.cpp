@@ -8,9 +8,11 @@
 #include "cell_transfer/cell_sweep.h"
 #include "cell_transfer/dense_sweep.h"
 #include "cell_transfer/frontier_stream.h"
+#include "cell_transfer/sweep_request.h"
 #include "modular/residues.h"
 #include "modular/signed_crt.h"
 #include "modular/word_primes.h"
+#include "runtime/figure_text.h"
 #include "runtime/team_threads.h"
 #include "tiles/transfer_system.h"
 
@@ -33,7 +35,7 @@ mpz_class signedCount(const CrtBasis& basis, const std::uint64_t* residues) {
 constexpr std::uint64_t bytesPerFrontier = 32;
 
 std::uint64_t memoryLimit(const CellCountOptions& options) {
-    return options.memoryBytes != 0 ? options.memoryBytes : tileBuildMemory() / 4 * 3;
+    return memoryBudget(options.memoryBytes);
 }
 
 std::size_t primesNeeded(const CellStrip& strip, int length) {
@@ -57,10 +59,6 @@ std::uint64_t memoryWith(const CellCountPlan& plan, std::size_t primesPerSweep,
     return vectors + results + plan.frontiers.indexBytes;
 }
 
-std::string mebibytes(std::uint64_t bytes) {
-    return std::to_string((bytes + (1 << 20) - 1) >> 20) + " MiB";
-}
-
 bool fitMemory(CellCountPlan* plan, std::size_t threads, std::string* problem) {
     plan->primesPerSweep =
         std::min(plan->primeCount, plan->frontiers.streamed ? largestStreamedPrimesPerSweep
@@ -72,10 +70,10 @@ bool fitMemory(CellCountPlan* plan, std::size_t threads, std::string* problem) {
     plan->memoryBytes = std::max<std::uint64_t>(memoryWith(*plan, plan->primesPerSweep, threads),
                                                 plan->frontiers.searchBytes);
     if (plan->memoryBytes > plan->memoryLimit) {
-        *problem = std::to_string(plan->frontiers.total) + " frontiers (" +
+        *problem = std::to_string(plan->frontiers.reached) + " frontiers (" +
                    std::to_string(plan->frontiers.largestRow) +
-                   " slots in the longest vector) need about " + mebibytes(plan->memoryBytes) +
-                   " with one prime at a time, more than the " + mebibytes(plan->memoryLimit) +
+                   " slots in the longest vector) need about " + mebibytesText(plan->memoryBytes) +
+                   " with one prime at a time, more than the " + mebibytesText(plan->memoryLimit) +
                    " this process may use";
         return false;
     }
@@ -116,7 +114,7 @@ bool planCellCounts(const std::vector<Placement>& placements, int width, bool cy
     *plan = CellCountPlan();
     plan->length = length;
     plan->memoryLimit = memoryLimit(options);
-    if (!makeCellStrip(placements, width, cylinder, &plan->strip, problem)) {
+    if (!makeCellStrip(placements, width, cylinder, length, &plan->strip, problem)) {
         return false;
     }
     if (!planFrontiersOf(*plan, options, problem)) {
@@ -134,10 +132,6 @@ bool planCellCounts(const std::vector<Placement>& placements, int width, bool cy
 }
 
 namespace {
-
-// Plans with fewer slots than this sweep their batches of primes side by side, one
-// thread each, rather than share each cell between the threads.
-constexpr std::size_t narrowSlots = std::size_t{1} << 14;
 
 // The primes to sweep, in batches of at most primesPerSweep, as even as that allows.
 struct Batches {
@@ -187,7 +181,9 @@ bool sweepBatch(Batches& batches, std::size_t batch, std::size_t threads, bool r
 bool sweepBatches(Batches& batches) {
     const std::size_t threads = std::max<std::size_t>(batches.options.threads, 1);
     const std::size_t count = batches.count();
-    if (batches.plan.frontiers.largestRow >= narrowSlots || count == 1 || threads == 1) {
+    // A plan narrower than one thread's share sweeps its batches side by side, one
+    // thread each, rather than share each cell between the threads.
+    if (batches.plan.frontiers.largestRow >= slotsPerThread || count == 1 || threads == 1) {
         for (std::size_t batch = 0; batch < count; ++batch) {
             if (!sweepBatch(batches, batch, threads, true)) {
                 return false;

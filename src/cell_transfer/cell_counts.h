@@ -33,7 +33,7 @@ struct CellProgress {
 struct CellCountOptions {
     std::size_t threads = 1;         // never changes a result
     std::uint64_t maxFrontiers = 0;  // 0: what the memory holds
-    std::uint64_t memoryBytes = 0;   // what the run may use; 0: 3/4 of what the process may
+    std::uint64_t memoryBytes = 0;   // what the run may use; 0: memoryBudget(0)
     bool rankedOnly = false;         // rank the frontiers even where a dense array would do
     // Called now and then on the calling thread.
     std::function<void(const CellProgress&)> progress;

@@ -12,9 +12,6 @@
 
 namespace {
 
-// Slots below this are one thread's work.
-constexpr std::size_t slotsPerPart = 1 << 14;
-
 // A move of a row as the kernel reads it: weight 1 needs no multiplication.
 struct MoveTerm {
     std::uint64_t mask;
@@ -125,7 +122,7 @@ RangeKernel kernelFor(std::size_t primes, std::index_sequence<Counts...>) {
 void sweepCell(const Sweep& sweep, std::size_t row, std::size_t threads,
                const std::uint64_t* before, std::uint64_t* after) {
     const std::size_t slots = rowSlots(sweep.plan, (row + 1) % sweep.strip.movesByRow.size());
-    const std::size_t parts = std::clamp<std::size_t>(slots / slotsPerPart, 1, threads);
+    const std::size_t parts = std::clamp<std::size_t>(slots / slotsPerThread, 1, threads);
     const RangeKernel kernel =
         kernelFor(sweep.primes.size(), std::make_index_sequence<largestPrimesPerSweep>());
     const std::size_t perPart = sweep.terms[row].size() + 1;

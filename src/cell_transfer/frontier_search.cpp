@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "cell_transfer/frontier_sets.h"
+#include "runtime/figure_text.h"
 
 namespace {
 
@@ -120,8 +121,8 @@ bool bitmapsFit(const CellStrip& strip, const FrontierLimits& limits, std::strin
     const std::uint64_t bytes =
         2 * static_cast<std::uint64_t>(strip.width) * (std::uint64_t{1} << strip.stateBits) / 8;
     if (bytes > limits.memoryBytes) {
-        *problem = "the frontier search needs " + std::to_string(bytes >> 20) +
-                   " MiB, more than the memory this process may use";
+        *problem = "the frontier search needs " + mebibytesText(bytes) +
+                   ", more than the memory this process may use";
         return false;
     }
     return true;
@@ -184,7 +185,9 @@ bool planFrontiers(const CellStrip& strip, const FrontierLimits& limits, Frontie
     const auto dense = [&](const std::vector<FrontierSet>& sets) {
         return denseShare(strip, limits.rankedOnly, sets);
     };
-    if (!searchForward(forward, dense)) {
+    const bool searched = searchForward(forward, dense);
+    plan->reached = forward.found;
+    if (!searched) {
         return false;
     }
     for (const FrontierSet& set : forward.sets) {

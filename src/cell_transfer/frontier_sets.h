@@ -55,7 +55,12 @@ struct FrontierPlan {
     std::vector<std::vector<std::uint64_t>> frontiers;  // ranked plans: each row's, ascending
     std::vector<std::size_t> counts;  // the frontiers (dense: the slots) of each row
     std::size_t largestRow = 0;       // the slots of the longest vector
-    std::size_t total = 0;            // the frontiers of all rows
+    std::size_t total = 0;            // the frontiers (dense: the slots) of all rows
+    // The frontiers of all rows that the search reached, what FrontierLimits::maxFrontiers
+    // bounds and the figure the programs print as "frontiers": a dense plan's search
+    // stops once the share is reached, a ranked one's keeps those that can reach the
+    // empty one again (at most as many), a streamed one's are its total.
+    std::size_t reached = 0;
     std::size_t indexBytes = 0;       // the memory the index holds
     std::size_t searchBytes = 0;      // the memory the search for the frontiers held
     // Streamed plans whose rows stop growing: the row after each cell from stableFrom

@@ -26,6 +26,7 @@
 #include "programs/tiles_count_arguments.h"
 #include "programs/tiles_counts.h"
 #include "runtime/console.h"
+#include "runtime/figure_text.h"
 #include "runtime/stop_signal.h"
 
 namespace {
@@ -148,10 +149,6 @@ bool agreeOnRanks(bool succeeded, CountFault* fault) {
     return false;
 }
 
-std::string plural(std::size_t count, const std::string& noun) {
-    return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
-}
-
 std::string sharesText(std::size_t primeCount) {
     std::string text;
     for (int rank = 0; rank < rankCount; ++rank) {
@@ -171,8 +168,8 @@ bool countOnRanks(const CellCountPlan& plan, const CellCountOptions& options,
                                         "file the same on every machine?)"};
         return false;
     }
-    rankZeroMessage(width + ": " + plural(plan.primeCount, "prime") + " on " +
-                  plural(static_cast<std::size_t>(rankCount), "rank") + " (" +
+    rankZeroMessage(width + ": " + countOf(plan.primeCount, "prime") + " on " +
+                  countOf(static_cast<std::size_t>(rankCount), "rank") + " (" +
                   sharesText(plan.primeCount) + ")");
     std::uint64_t bytesSent = 0;
     *counts = runCellCountsOnRanks(plan, options, MPI_COMM_WORLD, &bytesSent);

@@ -12,6 +12,7 @@
 #include "cell_transfer/cell_moves.h"
 #include "cell_transfer/frontier_sets.h"
 #include "cell_transfer/ranked_slots.h"
+#include "cell_transfer/sweep_request.h"
 #include "runtime/standing_team.h"
 
 // The ranked slots of the predecessors, with room for their cursors.
@@ -70,10 +71,9 @@ void shareSlots(StandingTeam& team, std::size_t slots, const Share& share) {
 }
 
 // The members worth starting for sweeps whose longest row has `slots` slots: one per
-// slotsPerMember slots (0: 2^14, below which a share costs about as much to hand out
-// as to sweep), at most `threads`, at least one.
+// slotsPerMember slots (0: slotsPerThread), at most `threads`, at least one.
 inline std::size_t sweepTeamSize(std::size_t slots, std::size_t threads,
                                  std::size_t slotsPerMember) {
-    const std::size_t per = slotsPerMember != 0 ? slotsPerMember : std::size_t{1} << 14;
+    const std::size_t per = slotsPerMember != 0 ? slotsPerMember : slotsPerThread;
     return std::clamp<std::size_t>(slots / per, 1, std::max<std::size_t>(threads, 1));
 }

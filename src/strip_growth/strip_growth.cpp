@@ -341,12 +341,11 @@ bool certifyStripGrowth(const std::vector<Placement>& placements, int width, boo
         growth->fault = StripGrowthFault::weights;
         return false;
     }
-    if (!makeCellStrip(placements, width, cylinder, &strip, problem)) {
+    if (!makeCellStrip(placements, width, cylinder, unboundedLength, &strip, problem)) {
         growth->fault = StripGrowthFault::limits;
         return false;
     }
-    const std::uint64_t memory =
-        options.memoryBytes != 0 ? options.memoryBytes : tileBuildMemory() / 4 * 3;
+    const std::uint64_t memory = memoryBudget(options.memoryBytes);
     FrontierLimits limits{options.maxFrontiers != 0 ? options.maxFrontiers
                                                     : memory / bytesPerFrontier,
                           memory, true, options.stop};
@@ -385,7 +384,7 @@ bool certifyStripGrowth(const std::vector<Placement>& placements, int width, boo
     double low = 0, high = 0;
     collatzWielandtBounds(v, lower, upper, &low, &high);
     outwardRoots(low, high, run.power, &growth->low, &growth->high);
-    growth->frontiers = v.size();
+    growth->frontiers = plan.reached;
     return true;
 }
 

@@ -25,9 +25,9 @@
 
 struct StripGrowthOptions {
     std::size_t threads = 1;         // never changes a figure
-    std::size_t slotsPerThread = 0;  // a thread for each so many slots of a row; 0: 2^14
+    std::size_t slotsPerThread = 0;  // a thread for each so many slots of a row; 0: slotsPerThread
     std::uint64_t maxFrontiers = 0;  // 0: what the memory holds
-    std::uint64_t memoryBytes = 0;   // 0: 3/4 of what the process may use
+    std::uint64_t memoryBytes = 0;   // 0: memoryBudget(0)
     int maxIterations = 100000;      // of the power iteration
     // When not null and set, the run stops between two columns: "the computation was
     // stopped".
@@ -50,7 +50,7 @@ enum class StripGrowthFault {
 struct StripGrowth {
     double low = 0;   // low <= λ
     double high = 0;  // λ <= high
-    std::size_t frontiers = 0;  // of the class that carries the counts
+    std::size_t frontiers = 0;  // reached by the search, what options.maxFrontiers bounds
     int iterations = 0;         // each one application of T^period
     int period = 1;             // s: a(n) = 0 unless s divides n
     int extrapolations = 0;     // of the iterates, that narrowed the gap

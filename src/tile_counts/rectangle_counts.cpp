@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <new>
 
+#include "runtime/figure_text.h"
+
 namespace {
 
 const mpz_class emptyRectangleCount = 1;
@@ -25,11 +27,12 @@ std::vector<RectangleEntry> entriesOf(const RectangleRequest& request, bool symm
             add(n, n);
         }
     } else {
+        // m + n = d with 1 <= m <= M and 1 <= n <= N: only those m are visited, so
+        // the work is linear in the entries.
         for (int d = 2; d <= request.width + request.length; ++d) {
-            for (int m = 1; m < d; ++m) {
-                if (m <= request.width && d - m <= request.length) {
-                    add(m, d - m);
-                }
+            for (int m = std::max(1, d - request.length); m <= std::min(request.width, d - 1);
+                 ++m) {
+                add(m, d - m);
             }
         }
     }
@@ -81,7 +84,7 @@ bool sweepWidth(const CellCountPlan& plan, const CellCountOptions& cells,
     } catch (const std::bad_alloc&) {
         *problem = "width " + std::to_string(plan.strip.width) +
                    ": out of memory in the sweep, which counted on about " +
-                   std::to_string((plan.memoryBytes + (1 << 20) - 1) >> 20) + " MiB";
+                   mebibytesText(plan.memoryBytes);
         return false;
     }
     if (counts->empty()) {
@@ -189,14 +192,11 @@ std::string rectangleLines(const RectangleRequest& request, const RectangleLayou
 }
 
 std::string planFigures(const CellCountPlan& plan) {
-    const std::uint64_t mebibytes = (plan.memoryBytes + (1 << 20) - 1) >> 20;
     return "width " + std::to_string(plan.strip.width) + ": " +
-           std::to_string(plan.frontiers.total) + " frontiers (" +
+           countOf(plan.frontiers.reached, "frontier") + " (" +
            (plan.frontiers.dense      ? "dense"
             : plan.frontiers.streamed ? "streamed"
                                       : "ranked") +
-           ", " +
-           std::to_string(plan.frontiers.largestRow) + " slots), " +
-           std::to_string(plan.primeCount) + (plan.primeCount == 1 ? " prime" : " primes") +
-           ", about " + std::to_string(mebibytes) + " MiB";
+           ", " + countOf(plan.frontiers.largestRow, "slot") + "), " +
+           countOf(plan.primeCount, "prime") + ", about " + mebibytesText(plan.memoryBytes);
 }
