@@ -7,12 +7,14 @@
 
 #include "cell_transfer/cell_sweep.h"
 #include "cell_transfer/dense_sweep.h"
+#include "cell_transfer/frontier_estimate.h"
 #include "cell_transfer/frontier_stream.h"
 #include "cell_transfer/sweep_request.h"
 #include "modular/residues.h"
 #include "modular/signed_crt.h"
 #include "modular/word_primes.h"
 #include "runtime/figure_text.h"
+#include "runtime/stop_flag.h"
 #include "runtime/team_threads.h"
 #include "tiles/transfer_system.h"
 
@@ -88,8 +90,10 @@ bool streams(const CellStrip& strip, const CellCountOptions& options) {
            (monomerOnEveryRow(strip) && strip.stateBits > FrontierSet::largestBitmapBits);
 }
 
-bool planFrontiersOf(CellCountPlan& plan, const CellCountOptions& options,
-                     std::string* problem) {
+// The frontiers of the plan's strip, a stored search refused from the narrower widths'
+// estimate when that is far past the limit.
+bool planFrontiersOf(const std::vector<Placement>& placements, CellCountPlan& plan,
+                     const CellCountOptions& options, std::string* problem) {
     if (streams(plan.strip, options)) {
         const FrontierLimits limits{
             options.maxFrontiers != 0 ? options.maxFrontiers : ~std::uint64_t{0},
@@ -103,7 +107,12 @@ bool planFrontiersOf(CellCountPlan& plan, const CellCountOptions& options,
     const FrontierLimits limits{
         options.maxFrontiers != 0 ? options.maxFrontiers : plan.memoryLimit / searchBytes,
         plan.memoryLimit, options.rankedOnly, options.stop};
-    return planFrontiers(plan.strip, limits, &plan.frontiers, problem);
+    const FrontierEstimate estimate = estimateFrontiers(
+        placements, plan.strip.width, plan.strip.cylinder, plan.length, limits);
+    if (estimatePastLimit(estimate, limits.maxFrontiers, problem)) {
+        return false;
+    }
+    return !stopAsked(options.stop) && planFrontiers(plan.strip, limits, &plan.frontiers, problem);
 }
 
 }  // namespace
@@ -117,10 +126,9 @@ bool planCellCounts(const std::vector<Placement>& placements, int width, bool cy
     if (!makeCellStrip(placements, width, cylinder, length, &plan->strip, problem)) {
         return false;
     }
-    if (!planFrontiersOf(*plan, options, problem)) {
-        if (*problem != "stopped") {
-            *problem = "width " + std::to_string(width) + ": " + *problem;
-        }
+    if (!planFrontiersOf(placements, *plan, options, problem)) {
+        *problem = stopAsked(options.stop) ? std::string("stopped")
+                                           : "width " + std::to_string(width) + ": " + *problem;
         return false;
     }
     plan->primeCount = primesNeeded(plan->strip, length);

@@ -115,7 +115,7 @@ bool searchBackward(Search& search, const std::vector<FrontierSet>& forward) {
 }
 
 bool bitmapsFit(const CellStrip& strip, const FrontierLimits& limits, std::string* problem) {
-    if (strip.stateBits > FrontierSet::largestBitmapBits) {
+    if (strip.stateBits > FrontierSet::largestBitmapBits || limits.tablesOnly) {
         return true;
     }
     const std::uint64_t bytes =
@@ -162,9 +162,10 @@ void rankPlan(std::vector<FrontierSet>& kept, FrontierPlan* plan) {
 Search searchFromEmpty(const CellStrip& strip, const FrontierLimits& limits,
                        std::string* problem) {
     const auto rows = static_cast<std::size_t>(strip.width);
+    const int setBits = limits.tablesOnly ? FrontierSet::largestBitmapBits + 1 : strip.stateBits;
     Search search{strip,
                   limits,
-                  std::vector<FrontierSet>(rows, FrontierSet(strip.stateBits)),
+                  std::vector<FrontierSet>(rows, FrontierSet(setBits)),
                   std::vector<std::vector<std::uint64_t>>(rows),
                   0,
                   problem};

@@ -80,6 +80,9 @@ struct FrontierLimits {
     std::uint64_t memoryBytes = 0;            // what the search's sets may use
     bool rankedOnly = false;                  // a sparse plan whatever the share
     const std::atomic<bool>* stop = nullptr;  // when set, the search stops: "stopped"
+    // Sets of hash tables whatever the bits, so that a small search holds little
+    // memory where a bitmap would cover every mask (with rankedOnly: never dense).
+    bool tablesOnly = false;
 };
 
 // Whether a one-cell move starts at every row: then every frontier reaches the empty

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "cell_transfer/cell_moves.h"
+#include "cell_transfer/frontier_estimate.h"
 #include "cell_transfer/frontier_sets.h"
 #include "runtime/standing_team.h"
 #include "runtime/stop_flag.h"
@@ -350,7 +351,10 @@ bool certifyStripGrowth(const std::vector<Placement>& placements, int width, boo
                                                     : memory / bytesPerFrontier,
                           memory, true, options.stop};
     FrontierPlan plan;
-    if (!planFrontiers(strip, limits, &plan, problem)) {
+    const FrontierEstimate estimate =
+        estimateFrontiers(placements, width, cylinder, unboundedLength, limits);
+    if (estimatePastLimit(estimate, limits.maxFrontiers, problem) ||
+        !planFrontiers(strip, limits, &plan, problem)) {
         const bool stopped = stopAsked(options.stop);
         growth->fault = stopped ? StripGrowthFault::stopped : StripGrowthFault::limits;
         *problem = stopped ? "the computation was stopped"
