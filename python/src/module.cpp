@@ -437,10 +437,7 @@ RectangleRequest countRequest(const std::string& shape, std::int64_t width, std:
 struct CountCall {
     TileFault tileFault;
     bool tilesRead = false;
-    std::string problem;
-    bool counted = false;
-    RectangleLayout layout;
-    WidthCounts counts;
+    RectangleCounts made;
 };
 
 // The counts of the request as Python ints: a(0..N) of the strip or the squares, or
@@ -449,17 +446,17 @@ struct CountCall {
 py::list countValues(const RectangleRequest& request, const CountCall& call) {
     if (request.shape != RectangleShape::table) {
         py::list values;
-        for (const RectangleEntry& entry : call.layout.entries) {
-            values.append(pythonInteger(rectangleCount(entry, call.counts)));
+        for (const RectangleEntry& entry : call.made.layout.entries) {
+            values.append(pythonInteger(rectangleCount(entry, call.made.counts)));
         }
         return values;
     }
     std::vector<std::vector<py::object>> rows(
         static_cast<std::size_t>(request.width) + 1,
         std::vector<py::object>(static_cast<std::size_t>(request.length) + 1, py::int_(1)));
-    for (const RectangleEntry& entry : call.layout.entries) {
+    for (const RectangleEntry& entry : call.made.layout.entries) {
         rows[static_cast<std::size_t>(entry.m)][static_cast<std::size_t>(entry.n)] =
-            pythonInteger(rectangleCount(entry, call.counts));
+            pythonInteger(rectangleCount(entry, call.made.counts));
     }
     py::list table;
     for (const std::vector<py::object>& row : rows) {
@@ -485,19 +482,20 @@ py::tuple tileCounts(const std::string& tileText, const std::string& shape, std:
         if (!call->tilesRead) {
             return;
         }
-        call->layout = rectangleLayout(request, set.placements);
-        RectangleCountOptions options;
-        options.cells.threads = static_cast<std::size_t>(threadCountOfCall);
-        options.cells.maxFrontiers = maxStates;
-        options.cells.stop = stop;
-        call->counted = countRectangles(set.placements, request, call->layout, options,
-                                        &call->counts, &call->problem);
+        CountRequest count{&set.placements, request, {}};
+        count.cells.threads = static_cast<std::size_t>(threadCountOfCall);
+        count.cells.maxFrontiers = maxStates;
+        count.cells.stop = stop;
+        call->made = countRectangles(count);
     });
     if (!call->tilesRead) {
         return py::make_tuple("tiles", call->tileFault.problem, call->tileFault.line);
     }
-    if (!call->counted) {
-        return py::make_tuple("refused", call->problem, 0);
+    if (call->made.outcome.end == RunEnd::stopped) {
+        return py::make_tuple("refused", std::string("stopped"), 0);
+    }
+    if (!call->made.outcome.done()) {
+        return py::make_tuple("refused", call->made.outcome.problem, 0);
     }
     return py::make_tuple("counts", countValues(request, *call), 0);
 }

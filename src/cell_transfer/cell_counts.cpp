@@ -90,29 +90,52 @@ bool streams(const CellStrip& strip, const CellCountOptions& options) {
            (monomerOnEveryRow(strip) && strip.stateBits > FrontierSet::largestBitmapBits);
 }
 
-// The frontiers of the plan's strip, a stored search refused from the narrower widths'
-// estimate when that is far past the limit.
-bool planFrontiersOf(const std::vector<Placement>& placements, CellCountPlan& plan,
-                     const CellCountOptions& options, std::string* problem) {
-    if (streams(plan.strip, options)) {
-        const FrontierLimits limits{
-            options.maxFrontiers != 0 ? options.maxFrontiers : ~std::uint64_t{0},
-            plan.memoryLimit, options.rankedOnly, options.stop};
-        return planStreamedFrontiers(plan.strip, plan.length, limits,
-                                     std::max<std::size_t>(options.threads, 1), &plan.frontiers,
-                                     problem);
-    }
+// The limits of the plan's frontiers: the frontiers asked for, or those that the
+// memory holds (none for a streamed plan, whose rows the memory bounds).
+FrontierLimits frontierLimitsOf(const CellCountPlan& plan, const CellCountOptions& options,
+                                bool streamed) {
     const std::uint64_t searchBytes =
         monomerOnEveryRow(plan.strip) ? bytesPerFrontier : 2 * bytesPerFrontier;
-    const FrontierLimits limits{
-        options.maxFrontiers != 0 ? options.maxFrontiers : plan.memoryLimit / searchBytes,
-        plan.memoryLimit, options.rankedOnly, options.stop};
-    const FrontierEstimate estimate = estimateFrontiers(
-        placements, plan.strip.width, plan.strip.cylinder, plan.length, limits);
-    if (estimatePastLimit(estimate, limits.maxFrontiers, problem)) {
+    const std::uint64_t byMemory = streamed ? ~std::uint64_t{0} : plan.memoryLimit / searchBytes;
+    return {options.maxFrontiers != 0 ? options.maxFrontiers : byMemory, plan.memoryLimit,
+            options.rankedOnly, options.stop};
+}
+
+// Which limit a search refused at: the frontiers when it reached more than their
+// limit (or its estimate did), the memory otherwise.
+void limitReached(const CellCountPlan& plan, const FrontierLimits& limits, bool estimated,
+                  RunOutcome* outcome) {
+    const bool frontiers = estimated || plan.frontiers.reached > limits.maxFrontiers;
+    outcome->end = RunEnd::limit;
+    outcome->limit = frontiers ? frontierLimit : memoryLimitName;
+    outcome->figure = frontiers ? limits.maxFrontiers : limits.memoryBytes;
+}
+
+// The frontiers of the plan's strip, a stored search refused from the narrower widths'
+// estimate when that is far past the limit; false with the outcome's limit (problem
+// left to the caller).
+bool planFrontiersOf(const std::vector<Placement>& placements, CellCountPlan& plan,
+                     const CellCountOptions& options, std::string* problem) {
+    const bool streamed = streams(plan.strip, options);
+    const FrontierLimits limits = frontierLimitsOf(plan, options, streamed);
+    if (streamed) {
+        if (planStreamedFrontiers(plan.strip, plan.length, limits,
+                                  std::max<std::size_t>(options.threads, 1), &plan.frontiers,
+                                  problem)) {
+            return true;
+        }
+        limitReached(plan, limits, false, &plan.outcome);
         return false;
     }
-    return !stopAsked(options.stop) && planFrontiers(plan.strip, limits, &plan.frontiers, problem);
+    const FrontierEstimate estimate = estimateFrontiers(
+        placements, plan.strip.width, plan.strip.cylinder, plan.length, limits);
+    const bool estimated = estimatePastLimit(estimate, limits.maxFrontiers, problem);
+    if (!estimated && !stopAsked(options.stop) &&
+        planFrontiers(plan.strip, limits, &plan.frontiers, problem)) {
+        return true;
+    }
+    limitReached(plan, limits, estimated, &plan.outcome);
+    return false;
 }
 
 }  // namespace
@@ -124,16 +147,23 @@ bool planCellCounts(const std::vector<Placement>& placements, int width, bool cy
     plan->length = length;
     plan->memoryLimit = memoryLimit(options);
     if (!makeCellStrip(placements, width, cylinder, length, &plan->strip, problem)) {
+        plan->outcome = {RunEnd::failed, *problem, "", 0};
         return false;
     }
     if (!planFrontiersOf(placements, *plan, options, problem)) {
-        *problem = stopAsked(options.stop) ? std::string("stopped")
-                                           : "width " + std::to_string(width) + ": " + *problem;
+        if (stopAsked(options.stop)) {
+            plan->outcome = stoppedOutcome();
+            *problem = "stopped";
+            return false;
+        }
+        *problem = "width " + std::to_string(width) + ": " + *problem;
+        plan->outcome.problem = *problem;
         return false;
     }
     plan->primeCount = primesNeeded(plan->strip, length);
     if (!fitMemory(plan, std::max<std::size_t>(options.threads, 1), problem)) {
         *problem = "width " + std::to_string(width) + ": " + *problem;
+        plan->outcome = {RunEnd::limit, *problem, memoryLimitName, plan->memoryLimit};
         return false;
     }
     return true;

@@ -358,6 +358,7 @@ bool planStreamedFrontiers(const CellStrip& strip, int length, const FrontierLim
             return false;
         }
         if (!search.step(cell, before, after, problem)) {
+            plan->reached = frontiersOf(search.latest);
             return false;
         }
         std::swap(before, after);

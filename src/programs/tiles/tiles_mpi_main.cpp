@@ -139,16 +139,6 @@ int noCountMode(int argc, char** argv) {
     return usageError(notOnRanks(flag.empty() ? std::string("writing a system") : flag));
 }
 
-// Whether every rank succeeded; on rank 0 the messages of the ranks that failed.
-bool agreeOnRanks(bool succeeded, CountFault* fault) {
-    if (allRanksSucceeded(succeeded, succeeded ? std::string() : fault->message + "\n",
-                          MPI_COMM_WORLD, program)) {
-        return true;
-    }
-    *fault = {countFaultStatus, ""};
-    return false;
-}
-
 std::string sharesText(std::size_t primeCount) {
     std::string text;
     for (int rank = 0; rank < rankCount; ++rank) {
@@ -159,22 +149,34 @@ std::string sharesText(std::size_t primeCount) {
     return text;
 }
 
-bool countOnRanks(const CellCountPlan& plan, const CellCountOptions& options,
-                  std::vector<mpz_class>* counts, CountFault* fault) {
-    const std::string width = "width " + std::to_string(plan.strip.width);
-    if (!ranksAgreeOnPlan(cellPlanDigest(plan), MPI_COMM_WORLD)) {
-        *fault = {countFaultStatus, width +
-                                        ": the ranks planned different counts (is the tile "
-                                        "file the same on every machine?)"};
-        return false;
+// Each width's primes shared out over the ranks, once they agree on its plan.
+class RankSweeper : public WidthSweeper {
+  public:
+    // Whether every rank succeeded; on rank 0 the messages of the ranks that failed.
+    RunOutcome agree(const RunOutcome& planned) override {
+        if (allRanksSucceeded(planned.done(), planned.done() ? std::string()
+                                                             : planned.problem + "\n",
+                              MPI_COMM_WORLD, program)) {
+            return {};
+        }
+        return {RunEnd::failed, "", "", 0};  // rank 0 has written every rank's message
     }
-    rankZeroMessage(width + ": " + countOf(plan.primeCount, "prime") + " on " +
-                  countOf(static_cast<std::size_t>(rankCount), "rank") + " (" +
-                  sharesText(plan.primeCount) + ")");
-    std::uint64_t bytesSent = 0;
-    *counts = runCellCountsOnRanks(plan, options, MPI_COMM_WORLD, &bytesSent);
-    return true;
-}
+    RunOutcome sweep(const CellCountPlan& plan, const CellCountOptions& options,
+                     std::vector<mpz_class>* counts) override {
+        const std::string width = "width " + std::to_string(plan.strip.width);
+        if (!ranksAgreeOnPlan(cellPlanDigest(plan), MPI_COMM_WORLD)) {
+            rankZeroMessage(width + ": the ranks planned different counts (is the tile file "
+                                    "the same on every machine?)");
+            return {RunEnd::failed, "", "", 0};  // reported
+        }
+        rankZeroMessage(width + ": " + countOf(plan.primeCount, "prime") + " on " +
+                        countOf(static_cast<std::size_t>(rankCount), "rank") + " (" +
+                        sharesText(plan.primeCount) + ")");
+        std::uint64_t bytesSent = 0;
+        *counts = runCellCountsOnRanks(plan, options, MPI_COMM_WORLD, &bytesSent);
+        return {};
+    }
+};
 
 // The arguments of a count mode on every rank; false (on every rank, rank 0 having
 // written the usage error) when a rank's are not those of a count mode over MPI.
@@ -204,15 +206,14 @@ int runJob(int argc, char** argv) {
         return usageErrorStatus;
     }
     CountFault fault;
-    CountSteps steps;
-    steps.program = program;
-    steps.writes = rankNumber == 0;
-    steps.primesName = "rank 0's primes";  // the line is rank 0's, of its own share
-    steps.agree = agreeOnRanks;
-    steps.count = countOnRanks;
-    steps.writing = installStopSignals;
-    steps.writeStop = &writeStopRequested;
-    const bool counted = runCountSteps(arguments, steps, &fault);
+    CountRun run;
+    run.program = program;
+    run.writes = rankNumber == 0;
+    run.primesName = "rank 0's primes";  // the line is rank 0's, of its own share
+    run.writing = installStopSignals;
+    run.writeStop = &writeStopRequested;
+    RankSweeper ranks;
+    const bool counted = runCountRun(arguments, run, &ranks, &fault);
     if (writeStopRequested.load()) {
         endByStopSignal();
     }
