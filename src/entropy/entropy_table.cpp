@@ -52,7 +52,8 @@ bool growthOf(const std::vector<Placement>& placements, int width, bool cylinder
     if (why.starts_with(named)) {
         why.erase(0, named.size());  // the width is named once
     }
-    *fault = {EntropyFaultKind::limits, where + ": " + why};
+    *fault = {EntropyFaultKind::limits, where + ": " + why,
+              g.fault == StripGrowthFault::frontiers};
     return false;
 }
 

@@ -353,10 +353,13 @@ bool certifyStripGrowth(const std::vector<Placement>& placements, int width, boo
     FrontierPlan plan;
     const FrontierEstimate estimate =
         estimateFrontiers(placements, width, cylinder, unboundedLength, limits);
-    if (estimatePastLimit(estimate, limits.maxFrontiers, problem) ||
-        !planFrontiers(strip, limits, &plan, problem)) {
+    const bool estimated = estimatePastLimit(estimate, limits.maxFrontiers, problem);
+    if (estimated || !planFrontiers(strip, limits, &plan, problem)) {
         const bool stopped = stopAsked(options.stop);
-        growth->fault = stopped ? StripGrowthFault::stopped : StripGrowthFault::limits;
+        const bool frontiers = estimated || plan.reached > limits.maxFrontiers;
+        growth->fault = stopped     ? StripGrowthFault::stopped
+                        : frontiers ? StripGrowthFault::frontiers
+                                    : StripGrowthFault::limits;
         *problem = stopped ? "the computation was stopped"
                            : "width " + std::to_string(width) + ": " + *problem;
         return false;

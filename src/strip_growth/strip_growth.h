@@ -42,7 +42,8 @@ struct StripGrowthOptions {
 enum class StripGrowthFault {
     none,
     weights,   // a weight is not positive
-    limits,    // a placement too long for a frontier, or the frontiers past the limits
+    limits,     // a placement too long for a frontier, or the memory of the search
+    frontiers,  // the frontiers past options.maxFrontiers (or their estimate far past it)
     noTiling,  // the strip has no tiling of positive length
     stopped    // options.stop was set
 };

@@ -148,7 +148,8 @@ TEST(TileCountsTest, TheGrowthIntervalsDecimalsAndLines) {
     const Case faults[] = {
         {"weight -1\n##\n\n#\n", true, 3, StripGrowthFault::weights},
         {"#\n#\n", false, 3, StripGrowthFault::noTiling},  // upright dominoes, an odd width
-        {monomerDimer, true, 12, StripGrowthFault::limits},
+        {monomerDimer, true, 12, StripGrowthFault::frontiers},
+        {std::string(64, '#') + "\n", false, 2, StripGrowthFault::limits},  // reaches 126 cells
     };
     for (const Case& c : faults) {
         StripGrowthOptions options;

@@ -17,6 +17,7 @@
 #include "programs/tiles/tiles_count_arguments.h"
 #include "programs/tiles/tiles_entropy.h"
 #include "programs/tiles/tiles_growth.h"
+#include "programs/tiles/tiles_limits.h"
 #include "programs/tiles/tiles_options.h"
 #include "runtime/progress.h"
 #include "runtime/stop_flag.h"
@@ -59,7 +60,7 @@ RectangleRequest requestOf(const CountArguments& a) {
 // The outcome's problem, and for the frontier limit the option that sets it.
 std::string countOutcomeMessage(const RunOutcome& outcome) {
     if (outcome.end == RunEnd::limit && outcome.limit == frontierLimit) {
-        return outcome.problem + "; --max-states sets the limit (by default what the memory holds)";
+        return withFrontierOption(outcome.problem);
     }
     return outcome.problem;
 }
