@@ -169,3 +169,31 @@ TEST(TileCountsTest, TheGrowthIntervalsDecimalsAndLines) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(TileCountsTest, TheTablesLayoutIsLinearInItsEntries) {
+    // A table of one row and 400000 columns: its layout looks at each entry once and
+    // at each antidiagonal once (not at every m below each antidiagonal).
+    const TileSet set = tileSetOf("##\n", turned());
+    struct Case {
+        RectangleRequest request;
+        std::size_t entries;
+    };
+    const Case cases[] = {
+        {{RectangleShape::table, 1, 400000, false}, 400000},
+        {{RectangleShape::table, 64, 20000, false}, 64 * 20000},
+        {{RectangleShape::table, 3, 3, false}, 9},
+        {{RectangleShape::strip, 2, 400000, false}, 400001},
+        {{RectangleShape::squares, 0, 64, false}, 65},
+    };
+    for (const Case& c : cases) {
+        const RectangleLayout layout = rectangleLayout(c.request, set.placements);
+        ASSERT_EQ(layout.entries.size(), c.entries);
+        const std::size_t antidiagonals =
+            static_cast<std::size_t>(c.request.width + c.request.length);
+        EXPECT_LE(layout.steps, c.entries + antidiagonals) << c.request.width;
+    }
+}
+
+}  // namespace
