@@ -494,14 +494,8 @@ py::tuple tileCounts(const std::string& tileText, const std::string& shape, std:
     if (call->made.outcome.end == RunEnd::stopped) {
         return py::make_tuple("refused", std::string("stopped"), 0);
     }
-    const RunOutcome& outcome = call->made.outcome;
-    if (outcome.end == RunEnd::limit && outcome.limit == frontierLimit) {
-        return py::make_tuple(
-            "refused", outcome.problem + "; max_states sets the limit (by default what the memory holds)",
-            0);
-    }
-    if (!outcome.done()) {
-        return py::make_tuple("refused", outcome.problem, 0);
+    if (!call->made.outcome.done()) {
+        return py::make_tuple("refused", call->made.outcome.problem, 0);
     }
     return py::make_tuple("counts", countValues(request, *call), 0);
 }
