@@ -401,6 +401,13 @@ py::tuple placementsOfText(const std::string& tileText, bool turn, bool mirror, 
     return py::make_tuple(true, placements, placementList(set));
 }
 
+// A refusal at the frontier limit with the argument that sets it, as the command line
+// names its option: "PROBLEM; max_states sets the limit (by default what the memory
+// holds)".
+std::string withStatesArgument(const std::string& problem) {
+    return problem + "; max_states sets the limit (by default what the memory holds)";
+}
+
 // A count call's request from the package's arguments: the shape "strip" (width ×
 // 0..length), "squares" (n × n for n = 0..length) or "table" (m × n for m <= width,
 // n <= length); raises ValueError for a shape or a size out of range.
@@ -494,8 +501,12 @@ py::tuple tileCounts(const std::string& tileText, const std::string& shape, std:
     if (call->made.outcome.end == RunEnd::stopped) {
         return py::make_tuple("refused", std::string("stopped"), 0);
     }
-    if (!call->made.outcome.done()) {
-        return py::make_tuple("refused", call->made.outcome.problem, 0);
+    const RunOutcome& outcome = call->made.outcome;
+    if (!outcome.done()) {
+        const bool frontiers = outcome.end == RunEnd::limit && outcome.limit == frontierLimit;
+        return py::make_tuple("refused", frontiers ? withStatesArgument(outcome.problem)
+                                                   : outcome.problem,
+                              0);
     }
     return py::make_tuple("counts", countValues(request, *call), 0);
 }
@@ -549,7 +560,10 @@ py::tuple tileGrowthBounds(const std::string& tileText, std::int64_t width, bool
         return py::make_tuple("tiles", call->problem, 0);  // the command line names no line
     }
     if (fault != StripGrowthFault::none) {
-        return py::make_tuple("refused", call->problem, 0);
+        return py::make_tuple("refused", fault == StripGrowthFault::frontiers
+                                             ? withStatesArgument(call->problem)
+                                             : call->problem,
+                              0);
     }
     return py::make_tuple("bounds", py::make_tuple(call->bounds.low, call->bounds.high), 0);
 }
@@ -656,8 +670,9 @@ py::tuple entropyOfTiles(const std::string& tileText, std::int64_t maxWidth, boo
         if (fault->kind == EntropyFaultKind::stopped) {
             throw std::runtime_error(fault->problem);  // a stop asked by someone else
         }
-        return py::make_tuple(false, fault->problem, 0,
-                              fault->kind == EntropyFaultKind::limits ? "refused" : "tiles");
+        return py::make_tuple(
+            false, fault->frontierLimit ? withStatesArgument(fault->problem) : fault->problem, 0,
+            fault->kind == EntropyFaultKind::limits ? "refused" : "tiles");
     }
     return pythonEntropy(*table, title);
 }
