@@ -559,8 +559,8 @@ py::tuple tileGrowthBounds(const std::string& tileText, std::int64_t width, bool
     if (fault == StripGrowthFault::weights || fault == StripGrowthFault::noTiling) {
         return py::make_tuple("tiles", call->problem, 0);  // the command line names no line
     }
-    if (fault != StripGrowthFault::none) {
-        return py::make_tuple("refused", fault == StripGrowthFault::frontiers
+    if (!call->bounds.outcome.done()) {
+        return py::make_tuple("refused", call->bounds.outcome.limit == frontierLimit
                                              ? withStatesArgument(call->problem)
                                              : call->problem,
                               0);

@@ -331,12 +331,10 @@ std::string decimalOf(double x, int digits, bool up) {
     return padded.substr(0, whole) + "." + padded.substr(whole);
 }
 
-}  // namespace
-
-bool certifyStripGrowth(const std::vector<Placement>& placements, int width, bool cylinder,
-                        const StripGrowthOptions& options, StripGrowth* growth,
-                        std::string* problem) {
-    *growth = StripGrowth();
+// The interval, or false with the fault and the problem (a limit's name and figure in
+// growth->outcome); certifyStripGrowth tells a stop apart.
+bool certifyGrowth(const std::vector<Placement>& placements, int width, bool cylinder,
+                   const StripGrowthOptions& options, StripGrowth* growth, std::string* problem) {
     CellStrip strip;
     if (!positiveWeights(placements, problem)) {
         growth->fault = StripGrowthFault::weights;
@@ -355,20 +353,19 @@ bool certifyStripGrowth(const std::vector<Placement>& placements, int width, boo
         estimateFrontiers(placements, width, cylinder, unboundedLength, limits);
     const bool estimated = estimatePastLimit(estimate, limits.maxFrontiers, problem);
     if (estimated || !planFrontiers(strip, limits, &plan, problem)) {
-        const bool stopped = stopAsked(options.stop);
+        if (stopAsked(options.stop)) {
+            return false;
+        }
         const bool frontiers = estimated || plan.reached > limits.maxFrontiers;
-        growth->fault = stopped     ? StripGrowthFault::stopped
-                        : frontiers ? StripGrowthFault::frontiers
-                                    : StripGrowthFault::limits;
-        *problem = stopped ? "the computation was stopped"
-                           : "width " + std::to_string(width) + ": " + *problem;
+        growth->fault = StripGrowthFault::limits;
+        growth->outcome = {RunEnd::limit, "", frontiers ? frontierLimit : memoryLimitName,
+                           frontiers ? limits.maxFrontiers : limits.memoryBytes};
+        *problem = "width " + std::to_string(width) + ": " + *problem;
         return false;
     }
     StandingTeam team(sweepTeamSize(plan.largestRow, options.threads, options.slotsPerThread));
     if (!columnPeriod(strip, plan, team, options.stop, &growth->period)) {
-        growth->fault = StripGrowthFault::stopped;
-        *problem = "the computation was stopped";
-        return false;
+        return false;  // stopped
     }
     const std::string noTiling = "width " + std::to_string(width) +
                                  ": the strip has no tiling of positive length, so no growth rate";
@@ -381,8 +378,8 @@ bool certifyStripGrowth(const std::vector<Placement>& placements, int width, boo
     std::vector<double> v;
     bool stopped = false;
     if (!iterate(run, &v, growth, &stopped)) {
-        growth->fault = stopped ? StripGrowthFault::stopped : StripGrowthFault::noTiling;
-        *problem = stopped ? "the computation was stopped" : noTiling;
+        growth->fault = stopped ? StripGrowthFault::none : StripGrowthFault::noTiling;
+        *problem = noTiling;
         return false;
     }
     std::vector<double> lower, upper;
@@ -393,6 +390,24 @@ bool certifyStripGrowth(const std::vector<Placement>& placements, int width, boo
     outwardRoots(low, high, run.power, &growth->low, &growth->high);
     growth->frontiers = plan.reached;
     return true;
+}
+
+}  // namespace
+
+bool certifyStripGrowth(const std::vector<Placement>& placements, int width, bool cylinder,
+                        const StripGrowthOptions& options, StripGrowth* growth,
+                        std::string* problem) {
+    *growth = StripGrowth();
+    const bool certified = certifyGrowth(placements, width, cylinder, options, growth, problem);
+    if (!certified && growth->outcome.end != RunEnd::limit) {
+        growth->outcome.end = stopAsked(options.stop) ? RunEnd::stopped : RunEnd::failed;
+    }
+    if (growth->outcome.end == RunEnd::stopped) {
+        growth->fault = StripGrowthFault::none;
+        *problem = "the computation was stopped";
+    }
+    growth->outcome.problem = certified ? std::string() : *problem;
+    return certified;
 }
 
 std::string decimalBelow(double x, int digits) {

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/run_outcome.h"
 #include "tiles/placements.h"
 
 struct StripGrowthOptions {
@@ -38,14 +39,13 @@ struct StripGrowthOptions {
     std::function<void(int iteration, double low, double high)> progress;
 };
 
-// Why certifyStripGrowth gave no interval.
+// Why certifyStripGrowth gave no interval, where the run was not stopped.
 enum class StripGrowthFault {
     none,
     weights,   // a weight is not positive
-    limits,     // a placement too long for a frontier, or the memory of the search
-    frontiers,  // the frontiers past options.maxFrontiers (or their estimate far past it)
+    limits,    // a placement too long for a frontier (outcome failed), or the frontiers or
+               // the memory past their limits (outcome a limit, named)
     noTiling,  // the strip has no tiling of positive length
-    stopped    // options.stop was set
 };
 
 struct StripGrowth {
@@ -55,7 +55,10 @@ struct StripGrowth {
     int iterations = 0;         // each one application of T^period
     int period = 1;             // s: a(n) = 0 unless s divides n
     int extrapolations = 0;     // of the iterates, that narrowed the gap
-    StripGrowthFault fault = StripGrowthFault::none;  // set when no interval is given
+    // Done, stopped (options.stop was set: fault none), a limit with its name and
+    // figure, or failed; its problem is certifyStripGrowth's.
+    RunOutcome outcome;
+    StripGrowthFault fault = StripGrowthFault::none;  // why, when no interval is given
 };
 
 // λ of the width × n rectangles (cylinders) as n grows. False with the problem when a

@@ -25,7 +25,8 @@ struct GrowthBounds {
     std::size_t frontiers = 0;  // reached by the search, what --max-states bounds
     int iterations = 0;         // of the power iteration, each an application of T^period
     int period = 1;             // s: a(n) = 0 unless s divides n
-    StripGrowthFault fault = StripGrowthFault::none;  // why there are no bounds
+    RunOutcome outcome;  // certifyStripGrowth's: done, stopped, a limit or failed
+    StripGrowthFault fault = StripGrowthFault::none;  // why there are no bounds, unless stopped
 };
 
 // λ of the width × n rectangles (cylinders) by certifyStripGrowth, its ends written

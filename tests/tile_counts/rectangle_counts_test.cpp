@@ -157,12 +157,16 @@ TEST(TileCountsTest, TheGrowthIntervalsDecimalsAndLines) {
         bool turn;
         int width;
         StripGrowthFault fault;
+        RunEnd end;
+        std::string limit;
     };
     const Case faults[] = {
-        {"weight -1\n##\n\n#\n", true, 3, StripGrowthFault::weights},
-        {"#\n#\n", false, 3, StripGrowthFault::noTiling},  // upright dominoes, an odd width
-        {monomerDimersByTurn, true, 12, StripGrowthFault::frontiers},
-        {std::string(64, '#') + "\n", false, 2, StripGrowthFault::limits},  // reaches 126 cells
+        {"weight -1\n##\n\n#\n", true, 3, StripGrowthFault::weights, RunEnd::failed, ""},
+        // Upright dominoes, an odd width.
+        {"#\n#\n", false, 3, StripGrowthFault::noTiling, RunEnd::failed, ""},
+        {monomerDimersByTurn, true, 12, StripGrowthFault::limits, RunEnd::limit, frontierLimit},
+        // A bar of 64 reaches 126 cells on width 2.
+        {std::string(64, '#') + "\n", false, 2, StripGrowthFault::limits, RunEnd::failed, ""},
     };
     for (const Case& c : faults) {
         StripGrowthOptions options;
@@ -172,12 +176,16 @@ TEST(TileCountsTest, TheGrowthIntervalsDecimalsAndLines) {
                                   options, &none, &problem))
             << c.tiles;
         EXPECT_EQ(none.fault, c.fault) << c.tiles << problem;
+        EXPECT_EQ(none.outcome.end, c.end) << c.tiles << problem;
+        EXPECT_EQ(none.outcome.limit, c.limit) << c.tiles << problem;
+        EXPECT_EQ(none.outcome.problem, problem);
     }
     std::atomic<bool> stop{true};
     StripGrowthOptions stopped;
     stopped.stop = &stop;
     EXPECT_FALSE(growthBounds(dominoes.placements, 8, false, stopped, &bounds, &problem));
-    EXPECT_EQ(bounds.fault, StripGrowthFault::stopped);
+    EXPECT_EQ(bounds.outcome.end, RunEnd::stopped);
+    EXPECT_EQ(bounds.fault, StripGrowthFault::none);
     EXPECT_EQ(problem, "the computation was stopped");
 }
 

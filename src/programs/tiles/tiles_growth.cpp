@@ -39,7 +39,7 @@ bool growthText(const CountArguments& a, const TileSet& set, std::string* text,
         growthBounds(set.placements, a.width, a.flags.cylinder, options, &bounds, &problem);
     clearProgress(line);
     if (!done) {
-        const bool frontiers = bounds.fault == StripGrowthFault::frontiers;
+        const bool frontiers = bounds.outcome.limit == frontierLimit;
         *fault = {countFaultStatus,
                   a.tilePath + ": " + (frontiers ? withFrontierOption(problem) : problem)};
         return false;
