@@ -9,24 +9,18 @@
 #include <vector>
 
 #include "cell_transfer/cell_counts.h"
-#include "programs/tiles/tiles_count_arguments.h"
+#include "programs/tiles/tiles_arguments.h"
 #include "tile_counts/rectangle_counts.h"
 
-// Whether the command line asks for a count mode (--count, --squares, --table, --growth
-// or --entropy).
-bool isCountMode(int argc, char** argv);
-
-// Runs the count mode of the command line and returns the exit status: 0 done, 1 a
-// fault of the tile file, the memory or an output file, 64 a usage error. Messages go
-// to the standard error, the counts to the standard output or the --bfile file. The
-// modes that look at a stop flag (--growth, --entropy) call watchStop, when given, once their
-// command line is read, and end early once *stop is set: then with status 1 and no
-// message, for the caller to end the program by its signal.
-int runCountMode(int argc, char** argv, const std::atomic<bool>* stop = nullptr,
+// Runs the count mode of the arguments (--count, --squares, --table, --growth or
+// --entropy) and returns the exit status: 0 done, 1 a fault of the tile file, the
+// memory or an output file. Messages go to the standard error, the counts to the
+// standard output or the --bfile file. The modes that look at a stop flag (--growth,
+// --entropy) call watchStop, when given, before they start, and end early once *stop
+// is set: then with status 1 and no message, for the caller to end the program by its
+// signal.
+int runCountMode(const TilesArguments& arguments, const std::atomic<bool>* stop = nullptr,
                  void (*watchStop)() = nullptr);
-
-// The lines of --help that describe the count modes.
-std::string countModeHelp();
 
 // Where a count run of kelvorant-tiles or of its MPI runner writes to; the defaults
 // are the one process's.
@@ -46,6 +40,7 @@ struct CountRun {
 
 // Reads the set, counts the rectangles of a --count, --squares or --table command line
 // by countRectangles with the sweeper (null: this process's threads) and writes them;
-// false with *fault (an empty message: the failure has been reported).
-bool runCountRun(const CountArguments& arguments, const CountRun& run, WidthSweeper* sweeper,
-                 CountFault* fault);
+// false with *fault (an empty message: the failure has been reported). The caller has
+// checked the outputs (outputsWritable) where this process writes them.
+bool runCountRun(const TilesArguments& arguments, const CountRun& run, WidthSweeper* sweeper,
+                 TilesFault* fault);

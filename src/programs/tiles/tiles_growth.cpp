@@ -20,11 +20,11 @@ std::string progressLabel(double low, double high) {
 
 }  // namespace
 
-bool growthText(const CountArguments& a, const TileSet& set, std::string* text,
-                CountFault* fault) {
+bool growthText(const TilesArguments& a, const TileSet& set, std::string* text,
+                TilesFault* fault) {
     StripGrowthOptions options;
     options.threads = a.threads;
-    options.maxFrontiers = a.maxFrontiers;
+    options.maxFrontiers = a.maxStates;
     options.stop = a.stop;
     ProgressLine line = startProgress(STDERR_FILENO);
     options.progress = [&](int iteration, double low, double high) {
@@ -40,7 +40,7 @@ bool growthText(const CountArguments& a, const TileSet& set, std::string* text,
     clearProgress(line);
     if (!done) {
         const bool frontiers = bounds.outcome.limit == frontierLimit;
-        *fault = {countFaultStatus,
+        *fault = {tilesFaultStatus,
                   a.tilePath + ": " + (frontiers ? withFrontierOption(problem) : problem)};
         return false;
     }
