@@ -31,11 +31,6 @@ mpz_class signedCount(const CrtBasis& basis, const std::uint64_t* residues) {
     return value;
 }
 
-// The frontier search holds about this much per frontier found (a table at most half
-// full, the lists of frontiers to visit, the sorted lists; twice that with the
-// backward search's table), which bounds the default count.
-constexpr std::uint64_t bytesPerFrontier = 32;
-
 std::uint64_t memoryLimit(const CellCountOptions& options) {
     return memoryBudget(options.memoryBytes);
 }
@@ -94,9 +89,8 @@ bool streams(const CellStrip& strip, const CellCountOptions& options) {
 // memory holds (none for a streamed plan, whose rows the memory bounds).
 FrontierLimits frontierLimitsOf(const CellCountPlan& plan, const CellCountOptions& options,
                                 bool streamed) {
-    const std::uint64_t searchBytes =
-        monomerOnEveryRow(plan.strip) ? bytesPerFrontier : 2 * bytesPerFrontier;
-    const std::uint64_t byMemory = streamed ? ~std::uint64_t{0} : plan.memoryLimit / searchBytes;
+    const std::uint64_t byMemory =
+        streamed ? ~std::uint64_t{0} : frontiersInMemory(plan.strip, plan.memoryLimit);
     return {options.maxFrontiers != 0 ? options.maxFrontiers : byMemory, plan.memoryLimit,
             options.rankedOnly, options.stop};
 }

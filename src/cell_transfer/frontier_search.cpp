@@ -175,6 +175,12 @@ Search searchFromEmpty(const CellStrip& strip, const FrontierLimits& limits,
 
 }  // namespace
 
+std::uint64_t frontiersInMemory(const CellStrip& strip, std::uint64_t memoryBytes) {
+    const std::uint64_t perFrontier =
+        monomerOnEveryRow(strip) ? searchBytesPerFrontier : 2 * searchBytesPerFrontier;
+    return memoryBytes / perFrontier;
+}
+
 bool planFrontiers(const CellStrip& strip, const FrontierLimits& limits, FrontierPlan* plan,
                    std::string* problem) {
     *plan = FrontierPlan();

@@ -90,6 +90,15 @@ struct FrontierLimits {
 // the search for the frontiers needs no backward pass.
 bool monomerOnEveryRow(const CellStrip& strip);
 
+// The frontier search holds about this much per frontier found (a table at most half
+// full, the lists of frontiers to visit, the sorted lists), twice that with the
+// backward search's table.
+inline constexpr std::uint64_t searchBytesPerFrontier = 32;
+
+// The frontiers that a search of the strip may reach in memoryBytes: the default of
+// FrontierLimits::maxFrontiers.
+std::uint64_t frontiersInMemory(const CellStrip& strip, std::uint64_t memoryBytes);
+
 // The frontiers that matter for the strip, and the plan to index them: dense as soon
 // as one row's frontiers are a quarter of the masks or more. False, with the problem
 // (the frontiers reached), when they pass a limit, or "stopped".

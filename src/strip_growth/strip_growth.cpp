@@ -17,8 +17,10 @@
 
 namespace {
 
-// The frontier search holds about this much per frontier found.
-constexpr std::uint64_t bytesPerFrontier = 64;
+// What the growth holds per frontier of its search, at most: the search's sets and,
+// once ranked, the sorted lists and the iteration's vectors of doubles (its iterates
+// kept for the extrapolation among them); this bounds the default frontier limit.
+constexpr std::uint64_t growthBytesPerFrontier = 2 * searchBytesPerFrontier;
 
 // Iterations without the gap halved before the shift (or the end, when the gap is as
 // narrow as doubles make it), before the end once shifted, and before the end once
@@ -346,7 +348,7 @@ bool certifyGrowth(const std::vector<Placement>& placements, int width, bool cyl
     }
     const std::uint64_t memory = memoryBudget(options.memoryBytes);
     FrontierLimits limits{options.maxFrontiers != 0 ? options.maxFrontiers
-                                                    : memory / bytesPerFrontier,
+                                                    : memory / growthBytesPerFrontier,
                           memory, true, options.stop};
     FrontierPlan plan;
     const FrontierEstimate estimate =
