@@ -53,6 +53,7 @@ expected=$(printf '%s\n' \
     "./$module_dir/py.typed" \
     ./share/doc/kelvorant/README.md \
     ./share/doc/kelvorant/doc/sampled-tiling.svg \
+    $(cd "$source_dir" && printf './share/doc/kelvorant/%s\n' doc/*.md) \
     ./share/kelvorant/examples/domino4.gf \
     ./share/kelvorant/examples/small.gf \
     ./share/kelvorant/examples/tiles/dominoes.txt \
