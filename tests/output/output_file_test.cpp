@@ -14,6 +14,7 @@
 
 #include "output/output_file.h"
 #include "support/process.h"
+#include "support/tile_texts.h"
 
 namespace {
 
@@ -40,7 +41,7 @@ std::vector<Writer> writers() {
         {"kelvorant-tiles OUT.gf",
          tilesGenerator(),
          "tiles.txt",
-         "##\n\n#\n#\n",
+         dominoes,
          [](const std::string& path) {
              return std::vector<std::string>{"tiles.txt", "3", path};
          },
@@ -51,7 +52,7 @@ std::vector<Writer> writers() {
         {"kelvorant-tiles --svg",
          tilesGenerator(),
          "tiles.txt",
-         "##\n\n#\n#\n",
+         dominoes,
          [](const std::string& path) {
              return std::vector<std::string>{"--sample", "4", "--svg", path, "tiles.txt", "3"};
          },
@@ -255,7 +256,7 @@ TEST(OutputFileTest, AFailedWriteToTheStandardOutputIsAMessageAndStatusOne) {
         {"--version"},
     };
     const fs::path folder = makeScratchFolder();
-    writeFile(folder / "tiles.txt", "##\n\n#\n#\n");
+    writeFile(folder / "tiles.txt", dominoes);
     ProcessOptions options;
     options.workingDirectory = folder;
     ProcessControls controls;

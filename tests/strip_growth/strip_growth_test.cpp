@@ -20,14 +20,12 @@
 #include "support/program_state.h"
 #include "support/tile_enumeration.h"
 #include "support/tile_sets.h"
+#include "support/tile_texts.h"
+#include "support/tiles_runs.h"
 #include "tiles/gf_writer.h"
 #include "tiles/tiles.h"
 
 namespace {
-
-const std::string dominoes = "##\n\n#\n#\n";
-const std::string monomerDimers = "#\n\n##\n\n#\n#\n";
-
 
 StripGrowth growthOf(const std::string& text, int width, const TileFlags& flags = {},
                      std::size_t threads = 1, std::size_t slotsPerThread = 0) {
@@ -293,18 +291,6 @@ TEST(StripGrowthTest, WeightsNotPositiveAndStripsWithNoTilingAreRefused) {
                                         &problem));
         EXPECT_NE(problem.find(c.named), std::string::npos) << problem;
     }
-}
-
-struct TilesRun {
-    ProcessResult result;
-};
-
-TilesRun runTiles(const std::string& tileText, const std::vector<std::string>& arguments) {
-    const std::filesystem::path folder = makeScratchFolder();
-    writeFile(folder / "tiles.txt", tileText);
-    ProcessOptions options;
-    options.workingDirectory = folder;
-    return {runExecutable(tilesGenerator(), "", options, arguments)};
 }
 
 TEST(StripGrowthTest, TheGrowthModeAsAUserRunsIt) {

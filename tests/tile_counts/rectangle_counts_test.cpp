@@ -8,19 +8,11 @@
 
 #include "cell_transfer/cell_counts.h"
 #include "support/tile_sets.h"
+#include "support/tile_texts.h"
 #include "tile_counts/growth_bounds.h"
 #include "tile_counts/rectangle_counts.h"
 
 namespace {
-
-const std::string monomerDimer = "#\n\n##\n";
-
-TileFlags turned(bool turn = true, bool cylinder = false) {
-    TileFlags flags;
-    flags.turn = turn;
-    flags.cylinder = cylinder;
-    return flags;
-}
 
 std::vector<std::pair<int, int>> sweepsOf(const RectangleLayout& layout) {
     std::vector<std::pair<int, int>> sweeps;
@@ -40,20 +32,41 @@ TEST(TileCountsTest, EachShapeSweepsEachWidthOnceToTheLongestLengthItNeeds) {
         std::size_t entries;
     };
     const Case cases[] = {
-        {monomerDimer, true, {RectangleShape::strip, 5, 7, false}, true, {{5, 7}}, 8},
+        {monomerDimersByTurn, true, {RectangleShape::strip, 5, 7, false}, true, {{5, 7}}, 8},
         // The squares of a set closed under the quarter turn: n × n from width n.
-        {monomerDimer, true, {RectangleShape::squares, 0, 4, false}, true,
-         {{1, 1}, {2, 2}, {3, 3}, {4, 4}}, 5},
+        {monomerDimersByTurn,
+         true,
+         {RectangleShape::squares, 0, 4, false},
+         true,
+         {{1, 1}, {2, 2}, {3, 3}, {4, 4}},
+         5},
         // The table of a symmetric set: the narrower side is the width.
-        {monomerDimer, true, {RectangleShape::table, 3, 6, false}, true,
-         {{1, 6}, {2, 6}, {3, 6}}, 18},
-        {monomerDimer, true, {RectangleShape::table, 6, 2, false}, true, {{1, 6}, {2, 6}}, 12},
+        {monomerDimersByTurn,
+         true,
+         {RectangleShape::table, 3, 6, false},
+         true,
+         {{1, 6}, {2, 6}, {3, 6}},
+         18},
+        {monomerDimersByTurn,
+         true,
+         {RectangleShape::table, 6, 2, false},
+         true,
+         {{1, 6}, {2, 6}},
+         12},
         // Horizontal dominoes alone are not symmetric; nor is a cylinder.
-        {"##\n", false, {RectangleShape::table, 4, 2, false}, false,
-         {{1, 2}, {2, 2}, {3, 2}, {4, 2}}, 8},
-        {monomerDimer, true, {RectangleShape::table, 3, 2, true}, false,
-         {{1, 2}, {2, 2}, {3, 2}}, 6},
-        {monomerDimer, true, {RectangleShape::table, 0, 5, false}, true, {}, 0},
+        {"##\n",
+         false,
+         {RectangleShape::table, 4, 2, false},
+         false,
+         {{1, 2}, {2, 2}, {3, 2}, {4, 2}},
+         8},
+        {monomerDimersByTurn,
+         true,
+         {RectangleShape::table, 3, 2, true},
+         false,
+         {{1, 2}, {2, 2}, {3, 2}},
+         6},
+        {monomerDimersByTurn, true, {RectangleShape::table, 0, 5, false}, true, {}, 0},
     };
     for (const Case& c : cases) {
         const TileSet set = tileSetOf(c.tiles, turned(c.turn, c.request.cylinder));
@@ -101,7 +114,7 @@ TEST(TileCountsTest, TheTablesCountsAreEachWidthsOwnAndItsLinesFollowTheAntidiag
 }
 
 TEST(TileCountsTest, AStopOrALimitEndsTheCountsWithTheirProblem) {
-    const TileSet set = tileSetOf(monomerDimer, turned());
+    const TileSet set = tileSetOf(monomerDimersByTurn, turned());
     const RectangleRequest request{RectangleShape::squares, 0, 10, false};
     const RectangleLayout layout = rectangleLayout(request, set.placements);
     WidthCounts counts;
@@ -142,7 +155,7 @@ TEST(TileCountsTest, TheGrowthIntervalsDecimalsAndLines) {
     const Case faults[] = {
         {"weight -1\n##\n\n#\n", true, 3, StripGrowthFault::weights},
         {"#\n#\n", false, 3, StripGrowthFault::noTiling},  // upright dominoes, an odd width
-        {monomerDimer, true, 12, StripGrowthFault::limits},
+        {monomerDimersByTurn, true, 12, StripGrowthFault::limits},
     };
     for (const Case& c : faults) {
         StripGrowthOptions options;

@@ -1,77 +1,13 @@
 // kelvorant-tiles --count, --squares and --table as a user runs them: the b-file lines
 // against the exact run of the column system, the b-file written whole or not at all,
 // the usage errors naming their flag, the refusal before the computation.
-#include <gmpxx.h>
 #include <gtest/gtest.h>
 
-#include <regex>
-#include <sstream>
-
 #include "support/process.h"
+#include "support/tile_texts.h"
+#include "support/tiles_runs.h"
 
 namespace {
-
-const std::string monomerDimer = "#\n\n##\n";
-
-struct TilesRun {
-    ProcessResult result;
-    std::filesystem::path folder;
-};
-
-TilesRun runTiles(const std::string& tileText, const std::vector<std::string>& arguments,
-                  std::size_t addressSpaceLimit = 0) {
-    TilesRun run;
-    run.folder = makeScratchFolder();
-    writeFile(run.folder / "tiles.txt", tileText);
-    ProcessOptions options;
-    options.workingDirectory = run.folder;
-    options.addressSpaceLimit = addressSpaceLimit;
-    run.result = runExecutable(tilesGenerator(), "", options, arguments);
-    return run;
-}
-
-// The values of "n a(n)" lines, which must number n = 0, 1, ... in order.
-std::vector<mpz_class> bfileValues(const std::string& text) {
-    std::vector<mpz_class> values;
-    std::istringstream in(text);
-    std::string index, value;
-    while (in >> index >> value) {
-        EXPECT_EQ(index, std::to_string(values.size())) << text;
-        values.emplace_back(value);
-    }
-    return values;
-}
-
-// a(0..longest) of the column system through kelvorant --exact.
-std::vector<mpz_class> exactRunCounts(const std::string& tileText, int width,
-                                      const std::vector<std::string>& flags, int longest) {
-    std::vector<std::string> arguments = flags;
-    arguments.insert(arguments.end(), {"tiles.txt", std::to_string(width), "strip.gf"});
-    const TilesRun generated = runTiles(tileText, arguments);
-    EXPECT_EQ(generated.result.exitStatus, 0) << generated.result.errors;
-    ProcessOptions options;
-    options.workingDirectory = generated.folder;
-    const ProcessResult run = runExecutable(
-        kelvorantExecutable(), "", options,
-        {"--exact", "--order", std::to_string(longest), "strip.gf", "auto", "results"});
-    std::vector<mpz_class> counts(static_cast<std::size_t>(longest) + 1, 0);
-    const std::string marker = "The series expansion of the generating function is:\n\n";
-    const std::size_t at = run.output.find(marker);
-    EXPECT_NE(at, std::string::npos) << run.output << run.errors;
-    if (at == std::string::npos) {
-        return counts;
-    }
-    const std::size_t from = at + marker.size();
-    const std::string line = run.output.substr(from, run.output.find('\n', from) - from);
-    const std::regex term(R"(([+-]?[0-9]+)\*t\^([0-9]+))");
-    for (auto it = std::sregex_iterator(line.begin(), line.end(), term);
-         it != std::sregex_iterator(); ++it) {
-        const std::string coefficient = (*it)[1].str();
-        counts[std::stoul((*it)[2])] =
-            mpz_class(coefficient.front() == '+' ? coefficient.substr(1) : coefficient);
-    }
-    return counts;
-}
 
 TEST(TilesCountModeTest, CountsEqualTheExactRunOfTheColumnSystem) {
     struct Case {
@@ -80,7 +16,7 @@ TEST(TilesCountModeTest, CountsEqualTheExactRunOfTheColumnSystem) {
         std::vector<std::string> flags;
     };
     const Case cases[] = {
-        {monomerDimer, 3, {"--turn"}},
+        {monomerDimersByTurn, 3, {"--turn"}},
         {"##\n#.\n", 4, {"--turn"}},
         {"weight -2\n#\n\nweight 3\n##\n\nweight 0\n###\n", 3, {"--turn", "--mirror"}},
         {"##\n", 4, {"--turn", "--cylinder"}},
@@ -91,7 +27,8 @@ TEST(TilesCountModeTest, CountsEqualTheExactRunOfTheColumnSystem) {
         arguments.insert(arguments.end(), {"--count", "8", "tiles.txt", std::to_string(c.width)});
         const TilesRun counted = runTiles(c.tiles, arguments);
         EXPECT_EQ(counted.result.exitStatus, 0) << counted.result.errors;
-        EXPECT_EQ(bfileValues(counted.result.output), exactRunCounts(c.tiles, c.width, c.flags, 8))
+        EXPECT_EQ(bFileValues(counted.result.output),
+                  columnSystemCounts(c.tiles, c.width, c.flags, 8).counts)
             << c.tiles << " width " << c.width;
     }
 }
@@ -112,25 +49,25 @@ TEST(TilesCountModeTest, SquaresAndTablesPrintTheirLines) {
         {{"--count", "0", "tiles.txt", "5"}, "0 1\n"},
     };
     for (const Case& c : cases) {
-        const TilesRun run = runTiles(monomerDimer, c.arguments);
+        const TilesRun run = runTiles(monomerDimersByTurn, c.arguments);
         EXPECT_EQ(run.result.exitStatus, 0) << run.result.errors;
         EXPECT_EQ(run.result.output, c.output) << c.arguments[1];
     }
 }
 
 TEST(TilesCountModeTest, ThreadsNeverChangeTheOutput) {
-    const TilesRun one =
-        runTiles(monomerDimer, {"--turn", "--threads", "1", "--count", "14", "tiles.txt", "14"});
-    const TilesRun many =
-        runTiles(monomerDimer, {"--turn", "--threads", "6", "--count", "14", "tiles.txt", "14"});
+    const TilesRun one = runTiles(monomerDimersByTurn,
+                                  {"--turn", "--threads", "1", "--count", "14", "tiles.txt", "14"});
+    const TilesRun many = runTiles(
+        monomerDimersByTurn, {"--turn", "--threads", "6", "--count", "14", "tiles.txt", "14"});
     EXPECT_EQ(one.result.exitStatus, 0) << one.result.errors;
     EXPECT_EQ(one.result.output, many.result.output);
-    EXPECT_EQ(bfileValues(one.result.output).size(), 15u);
+    EXPECT_EQ(bFileValues(one.result.output).size(), 15u);
 }
 
 TEST(TilesCountModeTest, TheBfileIsWrittenWholeOrNotAtAll) {
-    TilesRun run =
-        runTiles(monomerDimer, {"--turn", "--count", "3", "--bfile", "b.txt", "tiles.txt", "2"});
+    TilesRun run = runTiles(monomerDimersByTurn,
+                            {"--turn", "--count", "3", "--bfile", "b.txt", "tiles.txt", "2"});
     EXPECT_EQ(run.result.exitStatus, 0) << run.result.errors;
     EXPECT_EQ(run.result.output, "");
     EXPECT_EQ(readFile(run.folder / "b.txt"), "0 1\n1 2\n2 7\n3 22\n");
@@ -159,17 +96,20 @@ TEST(TilesCountModeTest, TheMemoryLimitRefusesAndThreadsThatCannotStartChangeNot
 #ifdef KELVORANT_SANITIZED
     GTEST_SKIP() << "the sanitizers reserve more address space than any limit leaves";
 #endif
-    const std::size_t limit = std::size_t{300} << 20;
-    const TilesRun refused = runTiles(
-        monomerDimer, {"--turn", "--count", "24", "--bfile", "b.txt", "tiles.txt", "24"}, limit);
+    ProcessOptions limited;
+    limited.addressSpaceLimit = std::size_t{300} << 20;
+    const TilesRun refused =
+        runTiles(monomerDimersByTurn,
+                 {"--turn", "--count", "24", "--bfile", "b.txt", "tiles.txt", "24"}, limited);
     EXPECT_EQ(refused.result.exitStatus, 1) << refused.result.errors;
     EXPECT_NE(refused.result.errors.find("width 24: "), std::string::npos) << refused.result.errors;
     EXPECT_NE(refused.result.errors.find(" frontiers"), std::string::npos) << refused.result.errors;
     EXPECT_EQ(folderContents(refused.folder), (std::set<std::string>{"tiles.txt"}));
-    const TilesRun alone =
-        runTiles(monomerDimer, {"--turn", "--threads", "1", "--count", "16", "tiles.txt", "16"});
-    const TilesRun crowded = runTiles(
-        monomerDimer, {"--turn", "--threads", "64", "--count", "16", "tiles.txt", "16"}, limit);
+    const TilesRun alone = runTiles(
+        monomerDimersByTurn, {"--turn", "--threads", "1", "--count", "16", "tiles.txt", "16"});
+    const TilesRun crowded =
+        runTiles(monomerDimersByTurn,
+                 {"--turn", "--threads", "64", "--count", "16", "tiles.txt", "16"}, limited);
     EXPECT_EQ(crowded.result.exitStatus, 0) << crowded.result.errors;
     EXPECT_EQ(crowded.result.output, alone.result.output);
 }
@@ -215,7 +155,7 @@ TEST(TilesCountModeTest, FlagsThatMakeNoSenseAreUsageErrorsNamingTheFlag) {
         {{"--threads", "4", "tiles.txt", "2"}, "unknown option '--threads'"},
     };
     for (const Case& c : cases) {
-        const TilesRun run = runTiles(monomerDimer, c.arguments);
+        const TilesRun run = runTiles(monomerDimersByTurn, c.arguments);
         EXPECT_EQ(run.result.exitStatus, 64) << c.named;
         EXPECT_NE(run.result.errors.find(c.named), std::string::npos)
             << c.named << ": " << run.result.errors;
@@ -224,7 +164,8 @@ TEST(TilesCountModeTest, FlagsThatMakeNoSenseAreUsageErrorsNamingTheFlag) {
 }
 
 TEST(TilesCountModeTest, TheFiguresComeFirstAndTheHelpTellsTheModes) {
-    const TilesRun run = runTiles(monomerDimer, {"--turn", "--count", "2", "tiles.txt", "4"});
+    const TilesRun run =
+        runTiles(monomerDimersByTurn, {"--turn", "--count", "2", "tiles.txt", "4"});
     EXPECT_NE(run.result.errors.find("tiles.txt, width 4: "), std::string::npos);
     EXPECT_NE(run.result.errors.find(" frontiers (dense, 16 slots), 1 prime, about "),
               std::string::npos)
