@@ -5,6 +5,7 @@
 // and --svg and for kelvorant's --bfile.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -416,6 +417,40 @@ TEST(OutputFileTest, AStopWhileWritingLeavesTheOldFileAndNoTemporaryOne) {
     EXPECT_FALSE(writeOutput(file, " text\n", &problem));
     EXPECT_EQ(problem, "interrupted");
     EXPECT_FALSE(commitOutput(file, &problem));
+    EXPECT_EQ(folderContents(folder), std::set<std::string>{"out"});
+    EXPECT_EQ(readFile(folder / "out"), "old\n");
+    fs::remove_all(folder);
+}
+
+volatile sig_atomic_t terminationSeen = 0;
+
+extern "C" void onTermination(int) {
+    terminationSeen = 1;
+}
+
+// Without a stop flag the ending signals are held back while the temporary file
+// exists; one that comes ends the writing the same way, and is then let come.
+TEST(OutputFileTest, AnEndingSignalHeldBackWhileWritingEndsTheWriting) {
+    const fs::path folder = makeScratchFolder();
+    writeFile(folder / "out", "old\n");
+    struct sigaction handler {};
+    struct sigaction before {};
+    handler.sa_handler = onTermination;
+    sigemptyset(&handler.sa_mask);
+    ASSERT_EQ(::sigaction(SIGTERM, &handler, &before), 0);
+    terminationSeen = 0;
+    {
+        OutputFile file;
+        std::string problem;
+        ASSERT_TRUE(openOutput(file, (folder / "out").string(), {}, nullptr, &problem)) << problem;
+        ::raise(SIGTERM);  // held back: it waits
+        EXPECT_EQ(terminationSeen, 0);
+        EXPECT_FALSE(writeOutput(file, "new text\n", &problem));
+        EXPECT_EQ(problem, "interrupted");
+        EXPECT_EQ(terminationSeen, 1);  // let come once the temporary file was gone
+        EXPECT_FALSE(commitOutput(file, &problem));
+    }
+    ::sigaction(SIGTERM, &before, nullptr);
     EXPECT_EQ(folderContents(folder), std::set<std::string>{"out"});
     EXPECT_EQ(readFile(folder / "out"), "old\n");
     fs::remove_all(folder);
