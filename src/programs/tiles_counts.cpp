@@ -155,7 +155,8 @@ bool readSet(const CountArguments& a, TileSet* set, CountFault* fault) {
 }
 
 // --entropy: the picture, when asked for, is refused before the computation if it
-// could not be written, and written through the output writer before the lines.
+// could not be written, and written through the output writer after the lines, so
+// that a stop once it is renamed ends nothing half done.
 bool runEntropy(const CountArguments& a, const TileSet& set, CountFault* fault) {
     std::string problem;
     if (!a.svgPath.empty() && !canWriteOutput(a.svgPath, {a.tilePath}, &problem)) {
@@ -163,19 +164,21 @@ bool runEntropy(const CountArguments& a, const TileSet& set, CountFault* fault) 
         return false;
     }
     std::string text, svg;
-    if (!entropyText(a, set, &text, &svg, fault)) {
+    if (!entropyText(a, set, &text, &svg, fault) || !writeCounts(a, text, fault, a.stop)) {
         return false;
     }
-    if (!a.svgPath.empty() && !writeWholeOutput(a.svgPath, svg, {a.tilePath}, nullptr, &problem)) {
+    if (!a.svgPath.empty() && !writeWholeOutput(a.svgPath, svg, {a.tilePath}, a.stop, &problem)) {
         *fault = {countFaultStatus, a.svgPath + ": cannot be written (" + problem + ")"};
         return false;
     }
-    return writeCounts(a, text, fault);
+    return true;
 }
 
-bool runCounts(const CountArguments& a, CountFault* fault) {
+// The rectangle modes watch for a stop only while they write (steps.writing installs
+// the handler, steps.writeStop is its flag); until then a signal ends them at once.
+bool runCounts(const CountArguments& a, const CountSteps& steps, CountFault* fault) {
     if (a.mode != CountMode::growth && a.mode != CountMode::entropy) {
-        return runCountSteps(a, CountSteps(), fault);
+        return runCountSteps(a, steps, fault);
     }
     TileSet set;
     if (!readSet(a, &set, fault)) {
@@ -185,7 +188,7 @@ bool runCounts(const CountArguments& a, CountFault* fault) {
         return runEntropy(a, set, fault);
     }
     std::string text;
-    return growthText(a, set, &text, fault) && writeCounts(a, text, fault);
+    return growthText(a, set, &text, fault) && writeCounts(a, text, fault, a.stop);
 }
 
 // Writes the fault's message (and the pointer to --help after a usage error) to the
@@ -241,13 +244,16 @@ int runCountMode(int argc, char** argv, const std::atomic<bool>* stop, void (*wa
                 watchStop();
             }
         }
-        if (runCounts(arguments, &fault)) {
+        CountSteps steps;
+        steps.writing = watchStop;
+        steps.writeStop = stop;
+        if (runCounts(arguments, steps, &fault)) {
             return 0;
         }
     } catch (const std::bad_alloc&) {
         fault = {countFaultStatus, "out of memory"};
     }
-    if (stopAsked(arguments.stop)) {
+    if (stopAsked(stop)) {
         return countFaultStatus;
     }
     return reportCountFault(fault);

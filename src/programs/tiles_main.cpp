@@ -27,7 +27,8 @@ constexpr const char* program = "kelvorant-tiles";
 constexpr int faultStatus = 1;
 
 // Set by SIGINT and SIGTERM: the build and the writing stop, the temporary file goes,
-// and the signal then ends the program as it would have.
+// and the signal then ends the program as it would have; one that comes once the
+// last output is whole ends nothing: the run succeeded.
 std::atomic<bool>& interruptRequested = stopSignalRequest();
 
 // A fault to report as "kelvorant-tiles: WHERE: problem".
@@ -157,12 +158,15 @@ bool sample(const TilesCommandLine& line, const TileSet& set, const TransferSyst
                       &tileFault)) {
         return runFault(fault, line.tilePath, tileFault.problem);
     }
-    std::string reason;
-    if (!line.svgPath.empty() && !writeWholeOutput(line.svgPath, svgPicture(tiling),
-                                                   {line.tilePath}, &interruptRequested, &reason)) {
-        return cannotBeWritten(fault, line.svgPath, reason);
+    // The picture file last: a stop once it is renamed ends nothing half done.
+    if (!writeStandardOutput(textPicture(tiling), fault)) {
+        return false;
     }
-    return writeStandardOutput(textPicture(tiling), fault);
+    std::string reason;
+    return line.svgPath.empty() ||
+           writeWholeOutput(line.svgPath, svgPicture(tiling), {line.tilePath}, &interruptRequested,
+                            &reason) ||
+           cannotBeWritten(fault, line.svgPath, reason);
 }
 
 // Refuses, before the build, an output that could not be written.
@@ -246,7 +250,7 @@ int runCommandLine(const TilesCommandLine& line) {
 int main(int argc, char** argv) {
     if (isCountMode(argc, argv)) {
         const int status = runCountMode(argc, argv, &interruptRequested, installStopSignals);
-        if (interruptRequested.load()) {
+        if (status != 0 && interruptRequested.load()) {
             endByStopSignal();
         }
         return status;

@@ -216,7 +216,7 @@ int runJob(int argc, char** argv) {
     steps.writing = installStopSignals;
     steps.writeStop = &writeStopRequested;
     const bool counted = runCountSteps(arguments, steps, &fault);
-    if (writeStopRequested.load()) {
+    if (!counted && writeStopRequested.load()) {
         endByStopSignal();
     }
     if (counted) {
