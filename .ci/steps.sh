@@ -13,21 +13,18 @@ step_ended() {
     step_outcome[$1]=$2
 }
 
-# run_step NAME NEEDS COMMAND...: runs the command as the step NAME unless one of the
-# steps in NEEDS (a space-separated list of step names, or "") did not pass.
+# run_step NAME NEEDS COMMAND...: runs the command as the step NAME unless the step
+# named NEEDS (or none: "") did not pass.
 run_step() {
-    local name=$1 needs=$2
+    local name=$1 need=$2
     shift 2
     echo
     echo "=== $name"
-    local need
-    for need in $needs; do
-        if [[ ${step_outcome[$need]:-} != passed ]]; then
-            echo "=== skipped: it needs '$need', which ${step_outcome[$need]:-did not run}"
-            step_ended "$name" skipped
-            return 0
-        fi
-    done
+    if [[ -n $need && ${step_outcome[$need]:-} != passed ]]; then
+        echo "=== skipped: it needs '$need', which ${step_outcome[$need]:-did not run}"
+        step_ended "$name" skipped
+        return 0
+    fi
     local start=$SECONDS status=0
     # Not under `||` or `if`: there bash would ignore the subshell's `set -e`.
     set +e

@@ -21,10 +21,10 @@ broken_step() {
     touch "$scratch/after-the-failure"  # never reached: the step ends at `false`
 }
 (
-    run_step "prepare" "" true
-    run_step "broken" "prepare" broken_step
-    run_step "unrelated" "prepare" touch "$scratch/unrelated-ran"
-    run_step "needs the broken one" "broken" touch "$scratch/dependent-ran"
+    run_step "prepare the tree" "" true
+    run_step "broken step" "prepare the tree" broken_step
+    run_step "unrelated" "prepare the tree" touch "$scratch/unrelated-ran"
+    run_step "needs the broken one" "broken step" touch "$scratch/dependent-ran"
     finish_steps
 ) >"$scratch/out" 2>&1
 status=$?
@@ -33,16 +33,16 @@ expect '((status == 1))'
 expect '[[ ! -e $scratch/after-the-failure ]]'
 expect '[[ -e $scratch/unrelated-ran ]]'
 expect '[[ ! -e $scratch/dependent-ran ]]'
-expect 'grep -qxE "=== FAILED \(status 1\) after [0-9]+ s: broken" "$scratch/out"'
-expect 'grep -qxF "=== skipped: it needs '"'broken'"', which failed" "$scratch/out"'
-expect 'grep -qxF "failed   broken" "$scratch/out"'
+expect 'grep -qxE "=== FAILED \(status 1\) after [0-9]+ s: broken step" "$scratch/out"'
+expect 'grep -qxF "=== skipped: it needs '"'broken step'"', which failed" "$scratch/out"'
+expect 'grep -qxF "failed   broken step" "$scratch/out"'
 expect 'grep -qxF "passed   unrelated" "$scratch/out"'
 expect 'grep -qxF "skipped  needs the broken one" "$scratch/out"'
 expect 'grep -qxF "=== CI failed: 2 of 4 steps did not pass" "$scratch/out"'
 
 (
-    run_step "one" "" true
-    run_step "two" "one" true
+    run_step "step one" "" true
+    run_step "two" "step one" true
     finish_steps
 ) >"$scratch/out" 2>&1
 status=$?
