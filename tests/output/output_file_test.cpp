@@ -77,7 +77,10 @@ bool placeCopies(RunPlace& place, const fs::path& base, std::string* problem) {
         fs::permissions(program, fs::perms(0755));
         const ProcessResult r = runExecutable(program, "", options, {"--version"}, controls);
         if (r.exitStatus != 0) {
-            *problem = base.string() + ": " + r.errors;
+            const std::string said = r.errors.empty() || r.errors.back() != '\n'
+                                         ? r.errors
+                                         : r.errors.substr(0, r.errors.size() - 1);
+            *problem = base.string() + ": " + said;
             fs::remove_all(trial);
             fs::remove_all(place.copies);
             place.copies.clear();
@@ -104,10 +107,14 @@ const RunPlace& runPlace() {
     }
     place.userId = nobody;
     std::string problems;
+    std::set<fs::path> tried;
     for (const fs::path& base : {fs::temp_directory_path(), fs::path("/tmp"), fs::path("/var/tmp"),
                                  fs::path("/dev/shm")}) {
         std::string problem;
-        if (fs::is_directory(base) && placeCopies(place, base, &problem)) {
+        if (!tried.insert(base).second || !fs::is_directory(base)) {
+            continue;
+        }
+        if (placeCopies(place, base, &problem)) {
             found = true;
             return place;
         }
