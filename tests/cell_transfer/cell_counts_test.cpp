@@ -12,6 +12,7 @@
 #include "cell_transfer/cell_counts.h"
 #include "support/tile_enumeration.h"
 #include "support/tile_sets.h"
+#include "support/tile_texts.h"
 #include "tiles/tiles.h"
 
 namespace {
@@ -115,15 +116,6 @@ TEST(CellTransferTest, RandomSetsAgreeWithTheColumnSystemAndTheEnumeration) {
     }
 }
 
-TileFlags turned() {
-    TileFlags flags;
-    flags.turn = true;
-    return flags;
-}
-
-const std::string monomerDimer = "#\n\n##\n";
-const std::string squares = "#\n\n##\n##\n";
-
 // Kasteleyn's product for the domino tilings of the m x n rectangle, rounded.
 long double kasteleynProduct(int m, int n) {
     long double product = 1;
@@ -178,12 +170,12 @@ TEST(CellTransferTest, SquaresEqualTheEnumerationAndThePublishedTables) {
     };
     const model::TileSpec monomer{{{0, 0}}, 1};
     const Case cases[] = {
-        {monomerDimer,
+        {monomerDimersByTurn,
          {{monomer, {{{0, 0}, {0, 1}}, 1}}, true, false, false, 1},
          numbers({"1", "1", "7", "131", "10012", "2810694", "2989126727", "11945257052321",
                   "179788343101980135", "10185111919160666118608",
                   "2172138783673094193937750015"})},
-        {squares,
+        {smallSquares,
          {{monomer, {{{0, 0}, {0, 1}, {1, 0}, {1, 1}}, 1}}, false, false, false, 1},
          numbers({"1", "1", "2", "5", "35", "314", "6427", "202841", "12727570", "1355115601",
                   "269718819131", "94707789944544", "60711713670028729"})},
@@ -250,8 +242,10 @@ TEST(CellTransferTest, ThreadsNeverChangeTheCounts) {
     // Wide enough that the frontiers of a cell are split between the threads: a dense
     // plan (monomer-dimers) and a ranked one (squares); and narrow strips long enough
     // for several batches of primes, which go side by side.
-    const Case cases[] = {
-        {monomerDimer, 16, 10}, {squares, 23, 10}, {monomerDimer, 4, 300}, {squares, 5, 400}};
+    const Case cases[] = {{monomerDimersByTurn, 16, 10},
+                          {smallSquares, 23, 10},
+                          {monomerDimersByTurn, 4, 300},
+                          {smallSquares, 5, 400}};
     for (const Case& c : cases) {
         const Counted one = cellCounts(c.text, turned(), c.width, c.length, {1, 0, 0, false, {}});
         ASSERT_TRUE(one.planned) << one.problem;
@@ -276,9 +270,9 @@ TEST(CellTransferTest, ResiduesOfRunsOfPrimesCombineToTheCounts) {
         std::size_t primesPerSweep;
     };
     const Case cases[] = {
-        {monomerDimer, 6, 200, {0, 7, 14, 20}, 8},
-        {monomerDimer, 6, 200, {0, 0, 3, 20, 20}, 3},
-        {squares, 5, 400, {0, 1, 9, 16}, 5},
+        {monomerDimersByTurn, 6, 200, {0, 7, 14, 20}, 8},
+        {monomerDimersByTurn, 6, 200, {0, 0, 3, 20, 20}, 3},
+        {smallSquares, 5, 400, {0, 1, 9, 16}, 5},
         {"weight -2\n#\n\nweight 3\n##\n", 3, 150, {0, 5, 14}, 2},
     };
     for (const Case& c : cases) {
@@ -309,7 +303,7 @@ TEST(CellTransferTest, ResiduesOfRunsOfPrimesCombineToTheCounts) {
 }
 
 TEST(CellTransferTest, PlansPastTheLimitsAreRefusedWithTheFigures) {
-    const TileSet set = tileSetOf(monomerDimer, turned());
+    const TileSet set = tileSetOf(monomerDimersByTurn, turned());
     CellCountPlan plan;
     std::string problem;
     EXPECT_FALSE(
@@ -327,7 +321,7 @@ TEST(CellTransferTest, PlansPastTheLimitsAreRefusedWithTheFigures) {
 }
 
 TEST(CellTransferTest, AStopRequestEndsThePlanOrTheRun) {
-    const TileSet set = tileSetOf(monomerDimer, turned());
+    const TileSet set = tileSetOf(monomerDimersByTurn, turned());
     std::atomic<bool> stop{true};
     CellCountOptions options;
     options.stop = &stop;
@@ -371,8 +365,8 @@ TEST(CellTransferTest, StreamedFrontiersGiveTheStoredPlansCounts) {
     // squares alone, where the stored plan drops the frontiers that cannot return),
     // weights other than 1, a cylinder, a set that tiles nothing.
     const Case cases[] = {
-        {squares, {}, 7, 12},
-        {monomerDimer, turned(), 6, 10},
+        {smallSquares, {}, 7, 12},
+        {monomerDimersByTurn, turned(), 6, 10},
         {"##\n", turned(), 6, 10},
         {"##\n#.\n", turned(), 5, 9},
         {"##\n##\n", {}, 4, 9},
@@ -416,14 +410,14 @@ TEST(CellTransferTest, StreamedRandomSetsAgreeWithTheStoredPlans) {
 TEST(CellTransferTest, StreamedRowsSplitBetweenThreadsGiveTheSameCounts) {
     // Rows of some 10^5 frontiers: several parts a cell, by counted parts in the first
     // columns and by the plan's recorded splits once the rows are stable.
-    const Counted one = cellCounts(squares, {}, 24, 5, streamed(1));
+    const Counted one = cellCounts(smallSquares, {}, 24, 5, streamed(1));
     ASSERT_TRUE(one.planned) << one.problem;
     for (std::size_t threads : {std::size_t{2}, std::size_t{5}, std::size_t{8}}) {
-        EXPECT_EQ(cellCounts(squares, {}, 24, 5, streamed(threads)).counts, one.counts)
+        EXPECT_EQ(cellCounts(smallSquares, {}, 24, 5, streamed(threads)).counts, one.counts)
             << threads;
     }
-    EXPECT_EQ(cellCounts(squares, {}, 24, 5).counts, one.counts);
-    const TileSet set = tileSetOf(squares, {});
+    EXPECT_EQ(cellCounts(smallSquares, {}, 24, 5).counts, one.counts);
+    const TileSet set = tileSetOf(smallSquares, {});
     CellCountPlan plan;
     std::string problem;
     ASSERT_TRUE(planCellCounts(set.placements, 24, false, 5, streamed(), &plan, &problem));
@@ -437,7 +431,8 @@ TEST(CellTransferTest, StreamedPlansCountTheStoredSearchsFrontiers) {
         TileFlags flags;
         int width;
     };
-    const Case cases[] = {{squares, {}, 9}, {monomerDimer, turned(), 7}, {"#\n\n##.\n.##\n", {}, 6}};
+    const Case cases[] = {
+        {smallSquares, {}, 9}, {monomerDimersByTurn, turned(), 7}, {"#\n\n##.\n.##\n", {}, 6}};
     for (const Case& c : cases) {
         const TileSet set = tileSetOf(c.text, c.flags);
         CellCountPlan stored, stream;
@@ -459,20 +454,20 @@ TEST(CellTransferTest, StreamedPlansCountTheStoredSearchsFrontiers) {
 }
 
 TEST(CellTransferTest, WideSquaresAreStreamedNarrowOnesStored) {
-    const TileSet set = tileSetOf(squares, {});
+    const TileSet set = tileSetOf(smallSquares, {});
     CellCountPlan plan;
     std::string problem;
-    ASSERT_TRUE(planCellCounts(set.placements, 28, false, 1, {}, &plan, &problem)) << problem;
+    ASSERT_TRUE(planCellCounts(set.placements, 28, false, 2, {}, &plan, &problem)) << problem;
     EXPECT_TRUE(plan.frontiers.streamed);
     // Two key rows and two rows of residues for the primes at once.
     EXPECT_EQ(plan.memoryBytes, 2 * plan.frontiers.largestRow * 8 * (1 + plan.primesPerSweep) +
-                                    2 * plan.primeCount * 8);
+                                    3 * plan.primeCount * 8);
     ASSERT_TRUE(planCellCounts(set.placements, 12, false, 12, {}, &plan, &problem)) << problem;
     EXPECT_FALSE(plan.frontiers.streamed);
 }
 
 TEST(CellTransferTest, StreamedPlansPastTheLimitsAreRefusedWithTheFigures) {
-    const TileSet set = tileSetOf(squares, {});
+    const TileSet set = tileSetOf(smallSquares, {});
     CellCountPlan plan;
     std::string problem;
     CellCountOptions few = streamed();
@@ -492,7 +487,7 @@ TEST(CellTransferTest, StreamedPlansPastTheLimitsAreRefusedWithTheFigures) {
 }
 
 TEST(CellTransferTest, AStopRequestEndsTheStreamedPlanOrRun) {
-    const TileSet set = tileSetOf(squares, {});
+    const TileSet set = tileSetOf(smallSquares, {});
     std::atomic<bool> stop{true};
     CellCountOptions options = streamed();
     options.stop = &stop;

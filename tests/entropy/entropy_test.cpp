@@ -12,11 +12,11 @@
 #include "entropy/entropy_table.h"
 #include "support/process.h"
 #include "support/tile_sets.h"
+#include "support/tile_texts.h"
+#include "support/tiles_runs.h"
 
 namespace {
 
-const std::string dominoes = "##\n\n#\n#\n";
-const std::string monomerDimers = "#\n\n##\n\n#\n#\n";
 const std::string squares = "##\n##\n\n#\n";
 
 // G/π (Catalan's constant over π): the domino entropy.
@@ -259,18 +259,10 @@ TEST(EntropyTest, CylindersStartWhereNoTileMeetsItself) {
     }
 }
 
-ProcessResult runTiles(const std::filesystem::path& folder, const std::string& tileText,
-                       const std::vector<std::string>& arguments) {
-    writeFile(folder / "tiles.txt", tileText);
-    ProcessOptions options;
-    options.workingDirectory = folder;
-    return runExecutable(tilesGenerator(), "", options, arguments);
-}
-
 TEST(EntropyTest, TheEntropyModeAsAUserRunsIt) {
     const std::filesystem::path folder = makeScratchFolder();
     const ProcessResult run =
-        runTiles(folder, dominoes, {"--entropy", "6", "--threads", "2", "tiles.txt"});
+        runTilesIn(folder, dominoes, {"--entropy", "6", "--threads", "2", "tiles.txt"}).result;
     ASSERT_EQ(run.exitStatus, 0) << run.errors;
     const std::regex growth(
         "Growth rate: ([0-9.]+) \\.\\. ([0-9.]+) \\((strip, width|cylinder, "
@@ -289,7 +281,7 @@ TEST(EntropyTest, TheEntropyModeAsAUserRunsIt) {
     EXPECT_NEAR(std::stod(found[1].str()), static_cast<double>(dominoEntropy),
                 std::stod(found[2].str()));
     const ProcessResult again =
-        runTiles(folder, dominoes, {"--entropy", "6", "--threads", "1", "tiles.txt"});
+        runTilesIn(folder, dominoes, {"--entropy", "6", "--threads", "1", "tiles.txt"}).result;
     EXPECT_EQ(again.output, run.output) << "the same text for every thread count";
 }
 
@@ -304,22 +296,22 @@ TEST(EntropyTest, EntropyUsageErrorsNameTheFlag) {
         {{"--entropy", "65", "tiles.txt"}, "--entropy '65'"},
         {{"--entropy", "4", "--bfile", "b.txt", "tiles.txt"}, "--bfile does not go with --entropy"},
         {{"--entropy", "4", "--cylinder", "tiles.txt"}, "--cylinder does not go with --entropy"},
-        {{"--entropy", "4", "--growth", "tiles.txt"}, "--growth goes with none of"},
+        {{"--entropy", "4", "--growth", "tiles.txt"}, "--growth does not go with --entropy"},
         {{"--count", "3", "--svg", "x.svg", "tiles.txt", "2"},
          "--svg draws the figures of --entropy"},
         {{"--entropy", "4", "--sample", "3", "tiles.txt"}, "--sample does not go with"},
     };
     const std::filesystem::path folder = makeScratchFolder();
     for (const Usage& u : usages) {
-        const ProcessResult bad = runTiles(folder, dominoes, u.arguments);
+        const ProcessResult bad = runTilesIn(folder, dominoes, u.arguments).result;
         EXPECT_EQ(bad.exitStatus, 64) << u.named;
         EXPECT_NE(bad.errors.find(u.named), std::string::npos) << bad.errors;
     }
     const ProcessResult negative =
-        runTiles(folder, "weight -2\n#\n", {"--entropy", "3", "tiles.txt"});
+        runTilesIn(folder, "weight -2\n#\n", {"--entropy", "3", "tiles.txt"}).result;
     EXPECT_EQ(negative.exitStatus, 1);
     EXPECT_NE(negative.errors.find("every weight positive"), std::string::npos) << negative.errors;
-    const ProcessResult help = runTiles(folder, "", {"--help"});
+    const ProcessResult help = runTilesIn(folder, "", {"--help"}).result;
     EXPECT_NE(help.output.find("--entropy MAXWIDTH"), std::string::npos);
 }
 
@@ -327,12 +319,14 @@ TEST(EntropyTest, TheSvgIsWrittenWholeOrNotAtAll) {
     const std::filesystem::path folder = makeScratchFolder();
     writeFile(folder / "figure.svg", "old picture\n");
     const ProcessResult refused =
-        runTiles(folder, "weight -2\n#\n", {"--entropy", "3", "--svg", "figure.svg", "tiles.txt"});
+        runTilesIn(folder, "weight -2\n#\n", {"--entropy", "3", "--svg", "figure.svg", "tiles.txt"})
+            .result;
     EXPECT_EQ(refused.exitStatus, 1);
     EXPECT_EQ(readFile(folder / "figure.svg"), "old picture\n");
     EXPECT_EQ(folderContents(folder), (std::set<std::string>{"figure.svg", "tiles.txt"}));
     const ProcessResult run =
-        runTiles(folder, monomerDimers, {"--entropy", "6", "--svg", "figure.svg", "tiles.txt"});
+        runTilesIn(folder, monomerDimers, {"--entropy", "6", "--svg", "figure.svg", "tiles.txt"})
+            .result;
     ASSERT_EQ(run.exitStatus, 0) << run.errors;
     const std::string svg = readFile(folder / "figure.svg");
     EXPECT_EQ(svg.substr(0, 5), "<?xml");
@@ -341,11 +335,12 @@ TEST(EntropyTest, TheSvgIsWrittenWholeOrNotAtAll) {
     EXPECT_NE(svg.find("estimate"), std::string::npos);
     EXPECT_EQ(folderContents(folder), (std::set<std::string>{"figure.svg", "tiles.txt"}));
     const ProcessResult intoInput =
-        runTiles(folder, dominoes, {"--entropy", "3", "--svg", "tiles.txt", "tiles.txt"});
+        runTilesIn(folder, dominoes, {"--entropy", "3", "--svg", "tiles.txt", "tiles.txt"}).result;
     EXPECT_EQ(intoInput.exitStatus, 1);
     EXPECT_EQ(readFile(folder / "tiles.txt"), dominoes);
     const ProcessResult noFolder =
-        runTiles(folder, dominoes, {"--entropy", "3", "--svg", "none/figure.svg", "tiles.txt"});
+        runTilesIn(folder, dominoes, {"--entropy", "3", "--svg", "none/figure.svg", "tiles.txt"})
+            .result;
     EXPECT_EQ(noFolder.exitStatus, 1);
     EXPECT_NE(noFolder.errors.find("none/figure.svg: cannot be written"), std::string::npos)
         << noFolder.errors;

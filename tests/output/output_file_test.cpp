@@ -15,6 +15,7 @@
 
 #include "output/output_file.h"
 #include "support/process.h"
+#include "support/tile_texts.h"
 
 namespace {
 
@@ -147,7 +148,7 @@ std::vector<Writer> writers(const RunPlace& place) {
         {"kelvorant-tiles OUT.gf",
          place.tiles,
          "tiles.txt",
-         "##\n\n#\n#\n",
+         dominoes,
          [](const std::string& path) {
              return std::vector<std::string>{"tiles.txt", "3", path};
          },
@@ -158,7 +159,7 @@ std::vector<Writer> writers(const RunPlace& place) {
         {"kelvorant-tiles --svg",
          place.tiles,
          "tiles.txt",
-         "##\n\n#\n#\n",
+         dominoes,
          [](const std::string& path) {
              return std::vector<std::string>{"--sample", "4", "--svg", path, "tiles.txt", "3"};
          },
@@ -369,7 +370,7 @@ TEST(OutputFileTest, AFailedWriteToTheStandardOutputIsAMessageAndStatusOne) {
         {"--version"},
     };
     const fs::path folder = makeScratchFolder();
-    writeFile(folder / "tiles.txt", "##\n\n#\n#\n");
+    writeFile(folder / "tiles.txt", dominoes);
     ProcessOptions options;
     options.workingDirectory = folder;
     ProcessControls controls;

@@ -20,14 +20,12 @@
 #include "support/program_state.h"
 #include "support/tile_enumeration.h"
 #include "support/tile_sets.h"
+#include "support/tile_texts.h"
+#include "support/tiles_runs.h"
 #include "tiles/gf_writer.h"
 #include "tiles/tiles.h"
 
 namespace {
-
-const std::string dominoes = "##\n\n#\n#\n";
-const std::string monomerDimers = "#\n\n##\n\n#\n#\n";
-
 
 StripGrowth growthOf(const std::string& text, int width, const TileFlags& flags = {},
                      std::size_t threads = 1, std::size_t slotsPerThread = 0) {
@@ -295,18 +293,6 @@ TEST(StripGrowthTest, WeightsNotPositiveAndStripsWithNoTilingAreRefused) {
     }
 }
 
-struct TilesRun {
-    ProcessResult result;
-};
-
-TilesRun runTiles(const std::string& tileText, const std::vector<std::string>& arguments) {
-    const std::filesystem::path folder = makeScratchFolder();
-    writeFile(folder / "tiles.txt", tileText);
-    ProcessOptions options;
-    options.workingDirectory = folder;
-    return {runExecutable(tilesGenerator(), "", options, arguments)};
-}
-
 TEST(StripGrowthTest, TheGrowthModeAsAUserRunsIt) {
     const TilesRun run = runTiles(dominoes, {"--growth", "--threads", "2", "tiles.txt", "2"});
     EXPECT_EQ(run.result.exitStatus, 0) << run.result.errors;
@@ -326,7 +312,7 @@ TEST(StripGrowthTest, TheGrowthModeAsAUserRunsIt) {
     const Usage usages[] = {
         {{"--growth", "tiles.txt"}, "--growth TILES WIDTH"},
         {{"--growth", "--bfile", "b.txt", "tiles.txt", "2"}, "--bfile"},
-        {{"--growth", "--count", "3", "tiles.txt", "2"}, "--count goes with none of"},
+        {{"--growth", "--count", "3", "tiles.txt", "2"}, "--count does not go with --growth"},
         {{"--growth", "tiles.txt", "0"}, "the width '0'"},
     };
     for (const Usage& u : usages) {

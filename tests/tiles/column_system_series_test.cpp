@@ -4,58 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <random>
-#include <regex>
 #include <set>
-#include <sstream>
 
 #include "support/process.h"
 #include "support/tile_enumeration.h"
+#include "support/tiles_runs.h"
 
 namespace {
 
 constexpr int longest = 8;
-
-struct Generated {
-    std::vector<mpz_class> counts;  // a(0..longest)
-    std::string generatorErrors;
-};
-
-// a(0..longest) from "c*t^e" terms of the printed series; absent terms are zero.
-std::vector<mpz_class> seriesCounts(const std::string& output) {
-    std::vector<mpz_class> counts(longest + 1, 0);
-    const std::string marker = "The series expansion of the generating function is:\n\n";
-    const std::size_t at = output.find(marker);
-    EXPECT_NE(at, std::string::npos) << output;
-    if (at == std::string::npos)
-        return counts;
-    const std::string line = output.substr(
-        at + marker.size(), output.find('\n', at + marker.size()) - at - marker.size());
-    const std::regex term(R"(([+-]?[0-9]+)\*t\^([0-9]+))");
-    for (auto it = std::sregex_iterator(line.begin(), line.end(), term);
-         it != std::sregex_iterator(); ++it)
-        counts[std::stoul((*it)[2])] =
-            mpz_class((*it)[1].str().front() == '+' ? (*it)[1].str().substr(1) : (*it)[1].str());
-    return counts;
-}
-
-// Writes the system of the tile file with kelvorant-tiles and reads its series to
-// t^longest with kelvorant --exact.
-Generated countsThroughPrograms(const std::string& tileText, int width,
-                                const std::vector<std::string>& flags) {
-    const auto folder = makeScratchFolder();
-    writeFile(folder / "tiles.txt", tileText);
-    std::vector<std::string> arguments = flags;
-    arguments.insert(arguments.end(), {"tiles.txt", std::to_string(width), "strip.gf"});
-    ProcessOptions options;
-    options.workingDirectory = folder;
-    const ProcessResult generated = runExecutable(tilesGenerator(), "", options, arguments);
-    EXPECT_EQ(generated.exitStatus, 0) << generated.errors;
-    const ProcessResult run = runExecutable(
-        kelvorantExecutable(), "", options,
-        {"--exact", "--order", std::to_string(longest), "strip.gf", "auto", "results"});
-    EXPECT_EQ(run.exitStatus, 0) << run.output << run.errors;
-    return {seriesCounts(run.output), generated.errors};
-}
 
 std::vector<mpz_class> sequence(std::initializer_list<long> values) {
     std::vector<mpz_class> out;
@@ -90,7 +47,7 @@ TEST(TilesCountsTest, KnownSequences) {
          sequence({1, 2, 7, 22, 71, 228, 733, 2356, 7573})},
     };
     for (const Case& c : cases) {
-        const Generated g = countsThroughPrograms(c.tiles, c.width, c.flags);
+        const ColumnSystemCounts g = columnSystemCounts(c.tiles, c.width, c.flags, longest);
         EXPECT_EQ(g.counts, c.counts) << c.tiles << " width " << c.width;
     }
 }
@@ -105,7 +62,8 @@ TEST(TilesCountsTest, DominoesOfEveryWidthMatchTheDominoGenerator) {
                   0);
         const ProcessResult run = runExecutable(kelvorantExecutable(), "", options,
                                                 {"--exact", "--order", "8", "d.gf", "auto", "r"});
-        EXPECT_EQ(countsThroughPrograms("##\n", width, {"--turn"}).counts, seriesCounts(run.output))
+        EXPECT_EQ(columnSystemCounts("##\n", width, {"--turn"}, longest).counts,
+                  printedSeriesCounts(run.output, longest))
             << "width " << width;
     }
 }
@@ -138,7 +96,7 @@ TEST(TilesCountsTest, ExamplesAgreeWithTheEnumeration) {
         std::vector<std::string> flags;
         if (c.turn)
             flags.push_back("--turn");
-        EXPECT_EQ(countsThroughPrograms(exampleFile(c.file), c.width, flags).counts,
+        EXPECT_EQ(columnSystemCounts(exampleFile(c.file), c.width, flags, longest).counts,
                   model::tilingCounts(problem, longest))
             << c.file;
     }
@@ -191,19 +149,10 @@ TEST(TilesCountsTest, RandomSetsAgreeWithTheEnumeration) {
         std::string described = text + "width " + std::to_string(problem.width);
         for (const std::string& f : flags)
             described += " " + f;
-        EXPECT_EQ(countsThroughPrograms(text, problem.width, flags).counts,
+        EXPECT_EQ(columnSystemCounts(text, problem.width, flags, longest).counts,
                   model::tilingCounts(problem, longest))
             << described;
     }
-}
-
-// kelvorant-tiles run on the tile file "tiles.txt" of the text, in a folder of its own.
-ProcessResult runGenerator(const std::string& tileText, const std::vector<std::string>& arguments) {
-    const auto folder = makeScratchFolder();
-    writeFile(folder / "tiles.txt", tileText);
-    ProcessOptions options;
-    options.workingDirectory = folder;
-    return runExecutable(tilesGenerator(), "", options, arguments);
 }
 
 // a(0..longest) of kelvorant-tiles --count: the cell-by-cell counts.
@@ -212,14 +161,9 @@ std::vector<mpz_class> cellByCellCounts(const std::string& tileText, int width,
     std::vector<std::string> arguments = flags;
     arguments.insert(arguments.end(),
                      {"--count", std::to_string(longest), "tiles.txt", std::to_string(width)});
-    const ProcessResult run = runGenerator(tileText, arguments);
+    const ProcessResult run = runTiles(tileText, arguments).result;
     EXPECT_EQ(run.exitStatus, 0) << run.errors;
-    std::vector<mpz_class> counts;
-    std::istringstream lines(run.output);
-    std::string n, value;
-    while (lines >> n >> value)
-        counts.emplace_back(value);
-    return counts;
+    return bFileValues(run.output);
 }
 
 // On a cylinder a placement is the set of cells it covers: the orientations of one
@@ -292,7 +236,7 @@ TEST(TilesCountsTest, NarrowCylindersCountEachCellSetOnce) {
         if (c.mirror)
             flags.push_back("--mirror");
         const std::string text = model::tileFileText(c.tiles);
-        EXPECT_EQ(countsThroughPrograms(text, c.width, flags).counts, c.counts) << c.why;
+        EXPECT_EQ(columnSystemCounts(text, c.width, flags, longest).counts, c.counts) << c.why;
         EXPECT_EQ(cellByCellCounts(text, c.width, flags), c.counts) << c.why;
         model::TilingProblem problem{c.tiles, c.turn, c.mirror, true, c.width};
         EXPECT_EQ(model::tilingCounts(problem, longest), c.counts) << c.why << " (enumerated)";
@@ -315,7 +259,7 @@ TEST(TilesCountsTest, NarrowCylindersListAndGrowFromTheirCellSets) {
         {{"--growth", "--turn", "--cylinder", "tiles.txt", "2"}, "Certain digits: 1.2599210498"},
     };
     for (const Case& c : cases) {
-        const ProcessResult run = runGenerator(lTromino, c.arguments);
+        const ProcessResult run = runTiles(lTromino, c.arguments).result;
         EXPECT_EQ(run.exitStatus, 0) << run.errors;
         EXPECT_NE(run.output.find(c.shown), std::string::npos) << c.shown << run.output;
     }
@@ -324,7 +268,7 @@ TEST(TilesCountsTest, NarrowCylindersListAndGrowFromTheirCellSets) {
 TEST(TilesCountsTest, LargeCoefficientsAreSplitAndReadBackExactly) {
     // A monomer of weight 3·10^9 on a strip of width 1: a(n) = (3·10^9)^n, the one
     // coefficient past 32 bits.
-    const Generated g = countsThroughPrograms("weight 3000000000\n#\n", 1, {});
+    const ColumnSystemCounts g = columnSystemCounts("weight 3000000000\n#\n", 1, {}, longest);
     std::vector<mpz_class> expected;
     for (int n = 0; n <= longest; ++n) {
         mpz_class power;

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "support/process.h"
+#include "support/tile_texts.h"
 #include "tiles/tiles.h"
 
 namespace {
@@ -86,9 +87,8 @@ TEST(TilesStopTest, CtrlCEndsTheProgramByTheSignalAndLeavesNoFile) {
     };
     const std::vector<std::string> wide{"--turn", "--mirror", "tiles.txt", "22", "out.gf"};
     const std::vector<std::string> large{"tiles.txt", "14", "out.gf"};
-    const std::string monomerDimers = "#\n\n##\n\n#\n#\n";
     const std::vector<std::string> longDraw{"--sample", "1000000", "tiles.txt", "2"};
-    const Case cases[] = {{manyFillings, wide, 300},   {"##\n\n#\n#\n", longDraw, 300},
+    const Case cases[] = {{manyFillings, wide, 300},   {dominoes, longDraw, 300},
                           {monomerDimers, large, 100}, {monomerDimers, large, 300},
                           {monomerDimers, large, 500}, {monomerDimers, large, 700},
                           {monomerDimers, large, 900}};

@@ -1,23 +1,15 @@
 #include "programs/tiles/tiles_counts.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <fstream>
 #include <iostream>
-#include <iterator>
-#include <optional>
 #include <vector>
 
 #include "output/output_file.h"
-#include "programs/tiles/tiles_count_arguments.h"
 #include "programs/tiles/tiles_entropy.h"
+#include "programs/tiles/tiles_files.h"
 #include "programs/tiles/tiles_growth.h"
-#include "programs/tiles/tiles_options.h"
+#include "programs/tiles/tiles_limits.h"
 #include "runtime/progress.h"
 #include "runtime/stop_flag.h"
 #include "tile_counts/rectangle_counts.h"
@@ -27,28 +19,10 @@ namespace {
 
 constexpr const char* program = "kelvorant-tiles";
 
-bool readTileFile(const std::string& path, std::string* text, CountFault* fault) {
-    struct stat info {};
-    if (stat(path.c_str(), &info) != 0 || S_ISDIR(info.st_mode)) {
-        *fault = {countFaultStatus, path + ": cannot be read (" +
-                                        (S_ISDIR(info.st_mode) ? std::string("it is a folder")
-                                                               : std::strerror(errno)) +
-                                        ")"};
-        return false;
-    }
-    std::ifstream in(path, std::ios::binary);
-    text->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (!in.good() && !in.eof()) {
-        *fault = {countFaultStatus, path + ": cannot be read"};
-        return false;
-    }
-    return true;
-}
-
-RectangleRequest requestOf(const CountArguments& a) {
+RectangleRequest requestOf(const TilesArguments& a) {
     RectangleRequest request;
-    request.shape = a.mode == CountMode::squares ? RectangleShape::squares
-                    : a.mode == CountMode::table ? RectangleShape::table
+    request.shape = a.mode == TilesMode::squares ? RectangleShape::squares
+                    : a.mode == TilesMode::table ? RectangleShape::table
                                                  : RectangleShape::strip;
     request.width = a.width;
     request.length = a.length;
@@ -56,234 +30,198 @@ RectangleRequest requestOf(const CountArguments& a) {
     return request;
 }
 
-// The counts of the layout by the steps: where this process writes, the figures of
-// the widest sweep on the standard error before anything is computed and a progress
-// line on a terminal while it runs (through the primes this process sweeps).
-bool countLayout(const CountArguments& a, const CountSteps& steps, const TileSet& set,
-                 const RectangleRequest& request, const RectangleLayout& layout,
-                 WidthCounts* counts, CountFault* fault) {
-    RectangleCountOptions options;
-    options.cells.threads = a.threads;
-    options.cells.maxFrontiers = a.maxFrontiers;
-    ProgressLine line;
-    if (steps.writes) {
-        options.planned = [&](const CellCountPlan& widest) {
-            std::cerr << steps.program << ": " << a.tilePath << ", " << planFigures(widest)
-                      << "\n";
-            line = startProgress(STDERR_FILENO);
-        };
-        options.progress = [&](int width, const CellProgress& p) {
-            const std::string label =
-                "width " + std::to_string(width) + ", column " +
-                std::to_string(p.cell / static_cast<std::size_t>(width) + 1) + ", " +
-                steps.primesName + " " +
-                std::to_string(p.primesDone) + " of " + std::to_string(p.primes) +
-                " done, cell";
-            updateProgress(line, static_cast<std::int32_t>(p.cell),
-                           static_cast<std::int32_t>(p.cells), ProgressClock::now(), label);
-        };
+// The outcome's problem, and for the frontier limit the option that sets it.
+std::string countOutcomeMessage(const RunOutcome& outcome) {
+    if (outcome.end == RunEnd::limit && outcome.limit == frontierLimit) {
+        return withFrontierOption(outcome.problem);
     }
-    // A step's own fault is kept as it is; the library's problems name the tile file.
-    std::optional<CountFault> stepFault;
-    if (steps.agree) {
-        options.agree = [&](bool planned, const std::string& problem) {
-            CountFault mine{countFaultStatus, planned ? "" : a.tilePath + ": " + problem};
-            if (steps.agree(planned, &mine)) {
-                return true;
-            }
-            stepFault = mine;
-            return false;
-        };
-    }
-    if (steps.count) {
-        options.sweep = [&](const CellCountPlan& plan, const CellCountOptions& cells,
-                            std::vector<mpz_class>* swept, std::string*) {
-            clearProgress(line);  // for what the step writes on the standard error
-            CountFault mine;
-            if (steps.count(plan, cells, swept, &mine)) {
-                return true;
-            }
-            stepFault = mine;
-            return false;
-        };
-    }
-    std::string problem;
-    const bool counted = countRectangles(set.placements, request, layout, options, counts,
-                                         &problem);
-    clearProgress(line);
-    if (!counted) {
-        *fault = stepFault ? *stepFault : CountFault{countFaultStatus, a.tilePath + ": " + problem};
-    }
-    return counted;
+    return outcome.problem;
 }
+
+// Where this process writes: the figures of the widest sweep on the standard error
+// before anything is computed, and a progress line on a terminal while it runs
+// (through the primes this process sweeps).
+class CountLines : public CountObserver {
+  public:
+    CountLines(const TilesArguments& arguments, const CountRun& run)
+        : arguments_(arguments), run_(run) {}
+    ~CountLines() override { clearProgress(line_); }
+
+    void planned(const CellCountPlan& widest) override {
+        std::cerr << run_.program << ": " << arguments_.tilePath << ", " << planFigures(widest)
+                  << "\n";
+        line_ = startProgress(STDERR_FILENO);
+    }
+    void progress(int width, const CellProgress& p) override {
+        const std::string label = "width " + std::to_string(width) + ", column " +
+                                  std::to_string(p.cell / static_cast<std::size_t>(width) + 1) +
+                                  ", " + run_.primesName + " " + std::to_string(p.primesDone) +
+                                  " of " + std::to_string(p.primes) + " done, cell";
+        updateProgress(line_, static_cast<std::int32_t>(p.cell),
+                       static_cast<std::int32_t>(p.cells), ProgressClock::now(), label);
+    }
+    // Clears the line, for what is written on the standard error next.
+    void pause() { clearProgress(line_); }
+
+  private:
+    const TilesArguments& arguments_;
+    const CountRun& run_;
+    ProgressLine line_;
+};
+
+// The sweeper of the run (null: this process's threads), told the plans' outcomes
+// with their messages as this program gives them: after the tile file's name, the
+// frontier limit with the option that sets it.
+class NamingSweeper : public WidthSweeper {
+  public:
+    NamingSweeper(const std::string& tilePath, WidthSweeper* sweeper, CountLines& lines)
+        : tilePath_(tilePath), inner_(sweeper != nullptr ? *sweeper : local_), lines_(lines) {}
+
+    // Whether every process read the set (this one did when `read`, else its message).
+    bool agreeOnSet(bool read, const std::string& message) {
+        return inner_.agree(read ? RunOutcome() : RunOutcome{RunEnd::failed, message, "", 0})
+            .done();
+    }
+    RunOutcome agree(const RunOutcome& planned) override {
+        return inner_.agree(named(planned));
+    }
+    RunOutcome sweep(const CellCountPlan& plan, const CellCountOptions& cells,
+                     std::vector<mpz_class>* counts) override {
+        lines_.pause();  // for what the sweeper writes on the standard error
+        return named(inner_.sweep(plan, cells, counts));
+    }
+
+  private:
+    // The outcome with its message as the program writes it after its name.
+    RunOutcome named(RunOutcome outcome) const {
+        if (!outcome.problem.empty()) {
+            outcome.problem = tilePath_ + ": " + countOutcomeMessage(outcome);
+        }
+        return outcome;
+    }
+
+    const std::string& tilePath_;
+    WidthSweeper local_;
+    WidthSweeper& inner_;
+    CountLines& lines_;
+};
 
 // The text into the b-file (through the output writer: a temporary file and a rename,
 // nothing left behind on a fault, the tile file refused as the output), or onto the
 // standard output; stop: see OutputFile.
-bool writeCounts(const CountArguments& a, const std::string& text, CountFault* fault,
+bool writeCounts(const TilesArguments& a, const std::string& text, TilesFault* fault,
                  const std::atomic<bool>* stop = nullptr) {
     std::string problem;
     if (!a.bfilePath.empty()) {
-        if (!writeWholeOutput(a.bfilePath, text, {a.tilePath}, stop, &problem)) {
-            *fault = {countFaultStatus, a.bfilePath + ": cannot be written (" + problem + ")"};
-            return false;
-        }
-        return true;
+        return writeWholeOutput(a.bfilePath, text, {a.tilePath}, stop, &problem) ||
+               outputFault(a.bfilePath, problem, fault);
     }
     OutputFile out;
     openStandardOutput(out, stop);
     if (!writeOutput(out, text, &problem) || !commitOutput(out, &problem)) {
-        *fault = {countFaultStatus, "standard output: cannot be written (" + problem + ")"};
+        *fault = {tilesFaultStatus, "standard output: cannot be written (" + problem + ")"};
         return false;
     }
     return true;
 }
 
-bool readSet(const CountArguments& a, TileSet* set, CountFault* fault) {
-    std::string text;
-    if (!readTileFile(a.tilePath, &text, fault)) {
-        return false;
-    }
-    TileFault tileFault;
-    if (!readTileSet(text, a.flags, *set, &tileFault)) {
-        *fault = {countFaultStatus,
-                  a.tilePath + (tileFault.line > 0 ? ": line " + std::to_string(tileFault.line) : "") +
-                      ": " + tileFault.problem};
-        return false;
-    }
-    return true;
-}
-
-// --entropy: the picture, when asked for, is refused before the computation if it
-// could not be written, and written through the output writer after the lines, so
-// that a stop once it is renamed ends nothing half done.
-bool runEntropy(const CountArguments& a, const TileSet& set, CountFault* fault) {
+// --entropy: the picture, when asked for, is written through the output writer after
+// the lines, so that a stop once it is renamed ends nothing half done.
+bool runEntropy(const TilesArguments& a, const TileSet& set, TilesFault* fault) {
     std::string problem;
-    if (!a.svgPath.empty() && !canWriteOutput(a.svgPath, {a.tilePath}, &problem)) {
-        *fault = {countFaultStatus, a.svgPath + ": cannot be written (" + problem + ")"};
-        return false;
-    }
     std::string text, svg;
     if (!entropyText(a, set, &text, &svg, fault) || !writeCounts(a, text, fault, a.stop)) {
         return false;
     }
-    if (!a.svgPath.empty() && !writeWholeOutput(a.svgPath, svg, {a.tilePath}, a.stop, &problem)) {
-        *fault = {countFaultStatus, a.svgPath + ": cannot be written (" + problem + ")"};
-        return false;
-    }
-    return true;
+    return a.svgPath.empty() || writeWholeOutput(a.svgPath, svg, {a.tilePath}, a.stop, &problem) ||
+           outputFault(a.svgPath, problem, fault);
 }
 
-// The rectangle modes watch for a stop only while they write (steps.writing installs
-// the handler, steps.writeStop is its flag); until then a signal ends them at once.
-bool runCounts(const CountArguments& a, const CountSteps& steps, CountFault* fault) {
-    if (a.mode != CountMode::growth && a.mode != CountMode::entropy) {
-        return runCountSteps(a, steps, fault);
-    }
-    TileSet set;
-    if (!readSet(a, &set, fault)) {
+// The outputs are checked before the tile file is read. The rectangle modes watch for a
+// stop only while they write (run.writing installs the handler, run.writeStop is its
+// flag); until then a signal ends them at once.
+bool runCounts(const TilesArguments& a, const CountRun& run, TilesFault* fault) {
+    if (!outputsWritable(a, fault)) {
         return false;
     }
-    if (a.mode == CountMode::entropy) {
+    if (a.mode != TilesMode::growth && a.mode != TilesMode::entropy) {
+        return runCountRun(a, run, nullptr, fault);
+    }
+    TileSet set;
+    if (!readTileFileSet(a, &set, fault)) {
+        return false;
+    }
+    if (a.mode == TilesMode::entropy) {
         return runEntropy(a, set, fault);
     }
     std::string text;
     return growthText(a, set, &text, fault) && writeCounts(a, text, fault, a.stop);
 }
 
-// Writes the fault's message (and the pointer to --help after a usage error) to the
-// standard error; its status.
-int reportCountFault(const CountFault& fault) {
+// Writes the fault's message to the standard error; its status.
+int reportTilesFault(const TilesFault& fault) {
     std::cerr << program << ": " << fault.message << "\n";
-    if (fault.status == usageErrorStatus) {
-        std::cerr << "Try '" << program << " --help'.\n";
-    }
     return fault.status;
 }
 
 }  // namespace
 
-bool runCountSteps(const CountArguments& a, const CountSteps& steps, CountFault* fault) {
+bool runCountRun(const TilesArguments& a, const CountRun& run, WidthSweeper* sweeper,
+                 TilesFault* fault) {
     TileSet set;
-    const bool read = readSet(a, &set, fault);
-    if (!(steps.agree ? steps.agree(read, fault) : read)) {
+    const bool read = readTileFileSet(a, &set, fault);
+    CountLines lines(a, run);
+    NamingSweeper named(a.tilePath, sweeper, lines);
+    if (!named.agreeOnSet(read, fault->message)) {
+        if (sweeper != nullptr) {
+            *fault = {tilesFaultStatus, ""};  // the job's processes have reported theirs
+        }
         return false;
     }
-    const RectangleRequest request = requestOf(a);
-    const RectangleLayout layout = rectangleLayout(request, set.placements);
-    WidthCounts counts;
-    if (!countLayout(a, steps, set, request, layout, &counts, fault)) {
+    CountRequest request{&set.placements, requestOf(a), {}};
+    request.cells.threads = a.threads;
+    request.cells.maxFrontiers = a.maxStates;
+    CountObserver silent;
+    const RectangleCounts made = countRectangles(request, run.writes ? &lines : &silent, &named);
+    lines.pause();
+    if (!made.outcome.done()) {
+        *fault = {tilesFaultStatus, made.outcome.problem};
         return false;
     }
-    if (!steps.writes) {
+    if (!run.writes) {
         return true;
     }
-    const std::string text = rectangleLines(request, layout, counts);
-    if (steps.writing) {
-        steps.writing();
+    const std::string text = rectangleLines(request.rectangles, made.layout, made.counts);
+    if (run.writing != nullptr) {
+        run.writing();
     }
-    return writeCounts(a, text, fault, steps.writeStop);
+    return writeCounts(a, text, fault, run.writeStop);
 }
 
-bool isCountMode(int argc, char** argv) {
-    return readOptionWords(argc, argv).countMode;
-}
-
-int runCountMode(int argc, char** argv, const std::atomic<bool>* stop, void (*watchStop)()) {
-    CountArguments arguments;
-    CountFault fault;
+int runCountMode(const TilesArguments& parsed, const std::atomic<bool>* stop,
+                 void (*watchStop)()) {
+    TilesArguments arguments = parsed;
+    TilesFault fault;
     try {
-        if (!parseCountArguments(argc, argv, &arguments, &fault)) {
-            return reportCountFault(fault);
-        }
         const bool stoppable =
-            arguments.mode == CountMode::growth || arguments.mode == CountMode::entropy;
+            arguments.mode == TilesMode::growth || arguments.mode == TilesMode::entropy;
         if (stoppable && stop != nullptr) {
             arguments.stop = stop;
             if (watchStop != nullptr) {
                 watchStop();
             }
         }
-        CountSteps steps;
-        steps.writing = watchStop;
-        steps.writeStop = stop;
-        if (runCounts(arguments, steps, &fault)) {
+        CountRun run;
+        run.writing = watchStop;
+        run.writeStop = stop;
+        if (runCounts(arguments, run, &fault)) {
             return 0;
         }
     } catch (const std::bad_alloc&) {
-        fault = {countFaultStatus, "out of memory"};
+        fault = {tilesFaultStatus, "out of memory"};
     }
     if (stopAsked(stop)) {
-        return countFaultStatus;
+        return tilesFaultStatus;
     }
-    return reportCountFault(fault);
-}
-
-std::string countModeHelp() {
-    return "\n"
-           "Counts, cell by cell, with no system (one line 'n a(n)' each, the b-file form):\n"
-           "  --count N         a(n) of the WIDTH x n rectangle for n = 0..N (N to 1000000):\n"
-           "                    kelvorant-tiles --count N [OPTIONS] TILES WIDTH\n"
-           "  --squares N       a(n) of the n x n square for n = 0..N (N to 64):\n"
-           "                    kelvorant-tiles --squares N [OPTIONS] TILES\n"
-           "  --table M N       T(m, n) of the m x n rectangle, 1 <= m <= M (M to 64),\n"
-           "                    1 <= n <= N, by antidiagonals (m + n ascending, then m):\n"
-           "                    kelvorant-tiles --table M N [OPTIONS] TILES\n"
-           "  --growth          the growth rate L (a(n) ~ C L^n) of the WIDTH x n rectangles\n"
-           "                    as a proven interval 'Growth rate: LOW .. HIGH' (positive\n"
-           "                    weights only), and 'Period: s' when only the lengths that s\n"
-           "                    divides are tiled (L is then the growth along them):\n"
-           "                    kelvorant-tiles --growth [OPTIONS] TILES WIDTH\n"
-           "  --entropy MAXWIDTH  the entropy per cell h = lim log(L_W)/W: the proven growth\n"
-           "                    rates of the strips and cylinders of widths 1 to MAXWIDTH\n"
-           "                    (1 to 64), the proven 'Entropy lower bound: X' (h >= X) and\n"
-           "                    'Entropy estimate: X +- E' (extrapolated, not a bound):\n"
-           "                    kelvorant-tiles --entropy MAXWIDTH [--svg FILE] [OPTIONS] TILES\n"
-           "  --svg FILE        with --entropy: draw the figures against 1/W into FILE\n"
-           "  --bfile FILE      write the lines to FILE (through a temporary file and a\n"
-           "                    rename) instead of the standard output\n"
-           "  --threads N       compute on N threads, 1 to 1024 (default: every processor\n"
-           "                    this process may use); the counts never depend on it\n"
-           "  --max-states N    with a count: stop past N frontiers (default: what fits)\n"
-           "A count mode's usage error exits with status 64.\n";
+    return reportTilesFault(fault);
 }

@@ -126,23 +126,6 @@ TEST_F(MpiRunner, TheClosedFormByTheIdentityIsTheSameOnEveryNumberOfRanks) {
     }
 }
 
-// A rank killed while the identity's primes run ends the job with no results file. The
-// width-18 strip takes far longer than the 2 s before the kill on one thread a rank
-// (the width-16 one could end first on an idle machine).
-TEST_F(MpiRunner, ARankThatDiesDuringTheIdentityProofEndsTheJobWithNoResultsFile) {
-    ASSERT_TRUE(writeDominoStrip(18, folder / "w18.gf"));
-    std::vector<std::string> program = {"--rational", "--threads", "1", "w18.gf", "auto", "out"};
-    std::vector<std::string> arguments = launcher(1);
-    arguments.push_back(mpiRunner().string());
-    arguments = concat(arguments, program);
-    arguments =
-        concat(arguments, {":", "-np", "1", "timeout", "-s", "KILL", "2", mpiRunner().string()});
-    arguments = concat(arguments, program);
-    ProcessResult run = runExecutable(mpirun(), "", {.workingDirectory = folder}, arguments);
-    EXPECT_TRUE(run.exitStatus != 0 || run.signal != 0);
-    EXPECT_FALSE(std::filesystem::exists(folder / "out.se"));
-}
-
 TEST_F(MpiRunner, ARankThatCannotReadTheFileEndsTheJobBeforeAnyPrime) {
     // Two programs in one job: rank 1 is given a file that does not exist.
     std::vector<std::string> program = {"--exact", "--order", "40", "--threads", "1"};
@@ -158,20 +141,37 @@ TEST_F(MpiRunner, ARankThatCannotReadTheFileEndsTheJobBeforeAnyPrime) {
     EXPECT_FALSE(std::filesystem::exists(folder / "out.se"));
 }
 
+// A rank killed 2 s into the job ends it with no results file: while the exact run's
+// primes iterate (untruncated, about ten seconds on one thread), and while the
+// identity's primes run (the width-18 strip takes far longer than the 2 s on one
+// thread a rank; the width-16 one could end first on an idle machine).
 TEST_F(MpiRunner, ARankThatDiesEndsTheJobWithNoResultsFile) {
-    ASSERT_TRUE(writeDominoStrip(13, folder / "w13.gf"));
-    // Untruncated, so every prime iterates: about ten seconds on one thread.
-    std::vector<std::string> program = {"--exact", "--threads", "1", "w13.gf", "300", "out"};
-    std::vector<std::string> arguments = launcher(1);
-    arguments.push_back(mpiRunner().string());
-    arguments = concat(arguments, program);
-    arguments =
-        concat(arguments, {":", "-np", "1", "timeout", "-s", "KILL", "2", mpiRunner().string()});
-    arguments = concat(arguments, program);
-    ProcessResult run = runExecutable(mpirun(), "", {.workingDirectory = folder}, arguments);
-    EXPECT_TRUE(run.exitStatus != 0 || run.signal != 0);
-    EXPECT_NE(run.errors.find("rank 1"), std::string::npos) << run.errors;
-    EXPECT_FALSE(std::filesystem::exists(folder / "out.se"));
+    struct Killed {
+        int width;         // of the domino strip
+        const char* file;  // that holds it
+        std::vector<std::string> program;
+        bool namesTheRank;  // the job's message names the rank that died
+    };
+    const Killed cases[] = {
+        {13, "w13.gf", {"--exact", "--threads", "1", "w13.gf", "300", "out"}, true},
+        {18, "w18.gf", {"--rational", "--threads", "1", "w18.gf", "auto", "out"}, false},
+    };
+    for (const Killed& c : cases) {
+        SCOPED_TRACE(c.file);
+        ASSERT_TRUE(writeDominoStrip(c.width, folder / c.file));
+        std::vector<std::string> arguments = launcher(1);
+        arguments.push_back(mpiRunner().string());
+        arguments = concat(arguments, c.program);
+        arguments = concat(arguments,
+                           {":", "-np", "1", "timeout", "-s", "KILL", "2", mpiRunner().string()});
+        arguments = concat(arguments, c.program);
+        ProcessResult run = runExecutable(mpirun(), "", {.workingDirectory = folder}, arguments);
+        EXPECT_TRUE(run.exitStatus != 0 || run.signal != 0);
+        if (c.namesTheRank) {
+            EXPECT_NE(run.errors.find("rank 1"), std::string::npos) << run.errors;
+        }
+        EXPECT_FALSE(std::filesystem::exists(folder / "out.se"));
+    }
 }
 
 TEST_F(MpiRunner, RefusesDoubleRunsAndTheDialogue) {

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "support/process.h"
+#include "support/tile_texts.h"
 
 namespace {
 
@@ -138,7 +139,7 @@ TEST(TilesInputTest, BadInputIsRefusedWithoutOutput) {
          p + "a coefficient of the system would pass 2^53 in magnitude\n",
          1},
         {"state limit",
-         "#\n\n##\n\n#\n#\n",
+         monomerDimers,
          {"--max-states", "100", "tiles.txt", "10", "out.gf"},
          p + "the profiles pass the limit of 100 states (reached 100 states and ",
          1},
@@ -217,7 +218,7 @@ TEST(TilesInputTest, ExistingOutputIsReplacedOnlyByACompleteOne) {
     EXPECT_EQ(runExecutable(tilesGenerator(), "", options, {"tiles.txt", "3", "out.gf"}).exitStatus,
               1);
     EXPECT_EQ(readFile(folder / "out.gf"), "old content\n");
-    writeFile(folder / "tiles.txt", "##\n\n#\n#\n");
+    writeFile(folder / "tiles.txt", dominoes);
     const ProcessResult r =
         runExecutable(tilesGenerator(), "", options, {"tiles.txt", "2", "out.gf"});
     EXPECT_EQ(r.exitStatus, 0) << r.errors;
@@ -268,7 +269,7 @@ TEST(TilesInputTest, AStateSetTooLargeForTheMemoryStopsWithTheCountsReached) {
     // Monomer-dimers of width 20 have 2^20 profiles and billions of records: far more
     // than 100 MB of address space hold. The default limit comes from that space.
     const auto folder = makeScratchFolder();
-    writeFile(folder / "tiles.txt", "#\n\n##\n\n#\n#\n");
+    writeFile(folder / "tiles.txt", monomerDimers);
     ProcessOptions options;
     options.workingDirectory = folder;
     options.addressSpaceLimit = std::size_t{100} << 20;
@@ -292,7 +293,7 @@ TEST(TilesInputTest, NoProgressLineWhenTheStandardOutputIsNoTerminal) {
     // Monomer-dimers of width 14 take a good part of a second: long enough for the
     // line to be shown, were it shown with the output piped.
     const auto folder = makeScratchFolder();
-    writeFile(folder / "tiles.txt", "#\n\n##\n\n#\n#\n");
+    writeFile(folder / "tiles.txt", monomerDimers);
     ProcessOptions options;
     options.workingDirectory = folder;
     options.standardErrorTerminal = true;

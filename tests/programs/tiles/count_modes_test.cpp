@@ -1,77 +1,15 @@
 // kelvorant-tiles --count, --squares and --table as a user runs them: the b-file lines
 // against the exact run of the column system, the b-file written whole or not at all,
 // the usage errors naming their flag, the refusal before the computation.
-#include <gmpxx.h>
 #include <gtest/gtest.h>
 
 #include <regex>
-#include <sstream>
 
 #include "support/process.h"
+#include "support/tile_texts.h"
+#include "support/tiles_runs.h"
 
 namespace {
-
-const std::string monomerDimer = "#\n\n##\n";
-
-struct TilesRun {
-    ProcessResult result;
-    std::filesystem::path folder;
-};
-
-TilesRun runTiles(const std::string& tileText, const std::vector<std::string>& arguments,
-                  std::size_t addressSpaceLimit = 0) {
-    TilesRun run;
-    run.folder = makeScratchFolder();
-    writeFile(run.folder / "tiles.txt", tileText);
-    ProcessOptions options;
-    options.workingDirectory = run.folder;
-    options.addressSpaceLimit = addressSpaceLimit;
-    run.result = runExecutable(tilesGenerator(), "", options, arguments);
-    return run;
-}
-
-// The values of "n a(n)" lines, which must number n = 0, 1, ... in order.
-std::vector<mpz_class> bfileValues(const std::string& text) {
-    std::vector<mpz_class> values;
-    std::istringstream in(text);
-    std::string index, value;
-    while (in >> index >> value) {
-        EXPECT_EQ(index, std::to_string(values.size())) << text;
-        values.emplace_back(value);
-    }
-    return values;
-}
-
-// a(0..longest) of the column system through kelvorant --exact.
-std::vector<mpz_class> exactRunCounts(const std::string& tileText, int width,
-                                      const std::vector<std::string>& flags, int longest) {
-    std::vector<std::string> arguments = flags;
-    arguments.insert(arguments.end(), {"tiles.txt", std::to_string(width), "strip.gf"});
-    const TilesRun generated = runTiles(tileText, arguments);
-    EXPECT_EQ(generated.result.exitStatus, 0) << generated.result.errors;
-    ProcessOptions options;
-    options.workingDirectory = generated.folder;
-    const ProcessResult run = runExecutable(
-        kelvorantExecutable(), "", options,
-        {"--exact", "--order", std::to_string(longest), "strip.gf", "auto", "results"});
-    std::vector<mpz_class> counts(static_cast<std::size_t>(longest) + 1, 0);
-    const std::string marker = "The series expansion of the generating function is:\n\n";
-    const std::size_t at = run.output.find(marker);
-    EXPECT_NE(at, std::string::npos) << run.output << run.errors;
-    if (at == std::string::npos) {
-        return counts;
-    }
-    const std::size_t from = at + marker.size();
-    const std::string line = run.output.substr(from, run.output.find('\n', from) - from);
-    const std::regex term(R"(([+-]?[0-9]+)\*t\^([0-9]+))");
-    for (auto it = std::sregex_iterator(line.begin(), line.end(), term);
-         it != std::sregex_iterator(); ++it) {
-        const std::string coefficient = (*it)[1].str();
-        counts[std::stoul((*it)[2])] =
-            mpz_class(coefficient.front() == '+' ? coefficient.substr(1) : coefficient);
-    }
-    return counts;
-}
 
 TEST(TilesCountModeTest, CountsEqualTheExactRunOfTheColumnSystem) {
     struct Case {
@@ -80,7 +18,7 @@ TEST(TilesCountModeTest, CountsEqualTheExactRunOfTheColumnSystem) {
         std::vector<std::string> flags;
     };
     const Case cases[] = {
-        {monomerDimer, 3, {"--turn"}},
+        {monomerDimersByTurn, 3, {"--turn"}},
         {"##\n#.\n", 4, {"--turn"}},
         {"weight -2\n#\n\nweight 3\n##\n\nweight 0\n###\n", 3, {"--turn", "--mirror"}},
         {"##\n", 4, {"--turn", "--cylinder"}},
@@ -91,7 +29,8 @@ TEST(TilesCountModeTest, CountsEqualTheExactRunOfTheColumnSystem) {
         arguments.insert(arguments.end(), {"--count", "8", "tiles.txt", std::to_string(c.width)});
         const TilesRun counted = runTiles(c.tiles, arguments);
         EXPECT_EQ(counted.result.exitStatus, 0) << counted.result.errors;
-        EXPECT_EQ(bfileValues(counted.result.output), exactRunCounts(c.tiles, c.width, c.flags, 8))
+        EXPECT_EQ(bFileValues(counted.result.output),
+                  columnSystemCounts(c.tiles, c.width, c.flags, 8).counts)
             << c.tiles << " width " << c.width;
     }
 }
@@ -112,25 +51,25 @@ TEST(TilesCountModeTest, SquaresAndTablesPrintTheirLines) {
         {{"--count", "0", "tiles.txt", "5"}, "0 1\n"},
     };
     for (const Case& c : cases) {
-        const TilesRun run = runTiles(monomerDimer, c.arguments);
+        const TilesRun run = runTiles(monomerDimersByTurn, c.arguments);
         EXPECT_EQ(run.result.exitStatus, 0) << run.result.errors;
         EXPECT_EQ(run.result.output, c.output) << c.arguments[1];
     }
 }
 
 TEST(TilesCountModeTest, ThreadsNeverChangeTheOutput) {
-    const TilesRun one =
-        runTiles(monomerDimer, {"--turn", "--threads", "1", "--count", "14", "tiles.txt", "14"});
-    const TilesRun many =
-        runTiles(monomerDimer, {"--turn", "--threads", "6", "--count", "14", "tiles.txt", "14"});
+    const TilesRun one = runTiles(monomerDimersByTurn,
+                                  {"--turn", "--threads", "1", "--count", "14", "tiles.txt", "14"});
+    const TilesRun many = runTiles(
+        monomerDimersByTurn, {"--turn", "--threads", "6", "--count", "14", "tiles.txt", "14"});
     EXPECT_EQ(one.result.exitStatus, 0) << one.result.errors;
     EXPECT_EQ(one.result.output, many.result.output);
-    EXPECT_EQ(bfileValues(one.result.output).size(), 15u);
+    EXPECT_EQ(bFileValues(one.result.output).size(), 15u);
 }
 
 TEST(TilesCountModeTest, TheBfileIsWrittenWholeOrNotAtAll) {
-    TilesRun run =
-        runTiles(monomerDimer, {"--turn", "--count", "3", "--bfile", "b.txt", "tiles.txt", "2"});
+    TilesRun run = runTiles(monomerDimersByTurn,
+                            {"--turn", "--count", "3", "--bfile", "b.txt", "tiles.txt", "2"});
     EXPECT_EQ(run.result.exitStatus, 0) << run.result.errors;
     EXPECT_EQ(run.result.output, "");
     EXPECT_EQ(readFile(run.folder / "b.txt"), "0 1\n1 2\n2 7\n3 22\n");
@@ -159,17 +98,20 @@ TEST(TilesCountModeTest, TheMemoryLimitRefusesAndThreadsThatCannotStartChangeNot
 #ifdef KELVORANT_SANITIZED
     GTEST_SKIP() << "the sanitizers reserve more address space than any limit leaves";
 #endif
-    const std::size_t limit = std::size_t{300} << 20;
-    const TilesRun refused = runTiles(
-        monomerDimer, {"--turn", "--count", "24", "--bfile", "b.txt", "tiles.txt", "24"}, limit);
+    ProcessOptions limited;
+    limited.addressSpaceLimit = std::size_t{300} << 20;
+    const TilesRun refused =
+        runTiles(monomerDimersByTurn,
+                 {"--turn", "--count", "24", "--bfile", "b.txt", "tiles.txt", "24"}, limited);
     EXPECT_EQ(refused.result.exitStatus, 1) << refused.result.errors;
     EXPECT_NE(refused.result.errors.find("width 24: "), std::string::npos) << refused.result.errors;
     EXPECT_NE(refused.result.errors.find(" frontiers"), std::string::npos) << refused.result.errors;
     EXPECT_EQ(folderContents(refused.folder), (std::set<std::string>{"tiles.txt"}));
-    const TilesRun alone =
-        runTiles(monomerDimer, {"--turn", "--threads", "1", "--count", "16", "tiles.txt", "16"});
-    const TilesRun crowded = runTiles(
-        monomerDimer, {"--turn", "--threads", "64", "--count", "16", "tiles.txt", "16"}, limit);
+    const TilesRun alone = runTiles(
+        monomerDimersByTurn, {"--turn", "--threads", "1", "--count", "16", "tiles.txt", "16"});
+    const TilesRun crowded =
+        runTiles(monomerDimersByTurn,
+                 {"--turn", "--threads", "64", "--count", "16", "tiles.txt", "16"}, limited);
     EXPECT_EQ(crowded.result.exitStatus, 0) << crowded.result.errors;
     EXPECT_EQ(crowded.result.output, alone.result.output);
 }
@@ -198,7 +140,7 @@ TEST(TilesCountModeTest, FlagsThatMakeNoSenseAreUsageErrorsNamingTheFlag) {
         {{"--squares", "65", "tiles.txt"}, "--squares '65'"},
         {{"--table", "65", "3", "tiles.txt"}, "--table '65'"},
         {{"--table", "3", "x", "tiles.txt"}, "--table's N 'x'"},
-        {{"--count", "3", "--squares", "3", "tiles.txt"}, "--squares goes with none of"},
+        {{"--count", "3", "--squares", "3", "tiles.txt"}, "--squares does not go with --count"},
         {{"--count", "3", "--threads", "0", "tiles.txt", "2"}, "--threads '0'"},
         {{"--count", "3", "tiles.txt", "0"}, "the width '0'"},
         {{"--count", "3", "tiles.txt", "2", "out.gf"}, "wrong number of arguments"},
@@ -212,10 +154,10 @@ TEST(TilesCountModeTest, FlagsThatMakeNoSenseAreUsageErrorsNamingTheFlag) {
         {{"--squares", "3", "tiles.txt", "--cylinder"}, "the option '--cylinder' comes after"},
         {{"--count"}, "missing value '--count'"},
         {{"--bogus", "--count", "3", "tiles.txt", "2"}, "'--bogus'"},
-        {{"--threads", "4", "tiles.txt", "2"}, "unknown option '--threads'"},
+        {{"--threads", "4", "tiles.txt", "2"}, "--threads does not go with writing a system"},
     };
     for (const Case& c : cases) {
-        const TilesRun run = runTiles(monomerDimer, c.arguments);
+        const TilesRun run = runTiles(monomerDimersByTurn, c.arguments);
         EXPECT_EQ(run.result.exitStatus, 64) << c.named;
         EXPECT_NE(run.result.errors.find(c.named), std::string::npos)
             << c.named << ": " << run.result.errors;
@@ -224,7 +166,8 @@ TEST(TilesCountModeTest, FlagsThatMakeNoSenseAreUsageErrorsNamingTheFlag) {
 }
 
 TEST(TilesCountModeTest, TheFiguresComeFirstAndTheHelpTellsTheModes) {
-    const TilesRun run = runTiles(monomerDimer, {"--turn", "--count", "2", "tiles.txt", "4"});
+    const TilesRun run =
+        runTiles(monomerDimersByTurn, {"--turn", "--count", "2", "tiles.txt", "4"});
     EXPECT_NE(run.result.errors.find("tiles.txt, width 4: "), std::string::npos);
     EXPECT_NE(run.result.errors.find(" frontiers (dense, 16 slots), 1 prime, about "),
               std::string::npos)
@@ -241,6 +184,116 @@ TEST(TilesCountModeTest, TheFiguresComeFirstAndTheHelpTellsTheModes) {
     const TilesRun version = runTiles("", {"--squares", "3", "--version", "tiles.txt"});
     EXPECT_EQ(version.result.exitStatus, 0);
     EXPECT_EQ(version.result.output.rfind("kelvorant-tiles ", 0), 0u) << version.result.output;
+}
+
+// The figure "N frontiers" that a count prints and "Frontiers: N" that --growth prints,
+// read back.
+std::uint64_t frontierFigure(const std::string& text) {
+    std::smatch found;
+    const std::regex figure("(\\d+) frontiers? \\(|Frontiers: (\\d+)");
+    if (!std::regex_search(text, found, figure)) {
+        ADD_FAILURE() << "no frontier figure in " << text;
+        return 0;
+    }
+    return std::stoull(found[1].matched ? found[1].str() : found[2].str());
+}
+
+// The figure printed is what --max-states bounds, in the count and the growth: the
+// limit of the figure runs, one less is refused, naming --max-states.
+TEST(TilesCountModeTest, TheFrontierFigureIsWhatMaxStatesBounds) {
+    const std::string lTromino = "#.\n##\n";
+    struct Case {
+        std::string tiles;
+        std::vector<std::string> arguments;  // before the limit and the tile file
+        std::string width;
+    };
+    const Case cases[] = {
+        {lTromino, {"--turn", "--count", "3"}, "3"},
+        {lTromino, {"--turn", "--growth"}, "3"},
+        {monomerDimersByTurn, {"--turn", "--count", "5"}, "6"},
+        {monomerDimersByTurn, {"--turn", "--growth"}, "5"},
+        {"##\n##\n\n###\n", {"--turn", "--count", "4"}, "6"},
+    };
+    for (const Case& c : cases) {
+        auto with = [&](const std::vector<std::string>& limit) {
+            std::vector<std::string> arguments = c.arguments;
+            arguments.insert(arguments.end(), limit.begin(), limit.end());
+            arguments.insert(arguments.end(), {"tiles.txt", c.width});
+            return runTiles(c.tiles, arguments);
+        };
+        const TilesRun free = with({});
+        ASSERT_EQ(free.result.exitStatus, 0) << free.result.errors;
+        const std::uint64_t figure = frontierFigure(free.result.errors + free.result.output);
+        const TilesRun enough = with({"--max-states", std::to_string(figure)});
+        EXPECT_EQ(enough.result.exitStatus, 0) << c.arguments[1] << ": " << enough.result.errors;
+        EXPECT_EQ(enough.result.output, free.result.output);
+        const TilesRun refused = with({"--max-states", std::to_string(figure - 1)});
+        EXPECT_EQ(refused.result.exitStatus, 1) << c.arguments[1];
+        EXPECT_NE(refused.result.errors.find("more than " + std::to_string(figure - 1) +
+                                             " frontiers; --max-states sets the limit"),
+                  std::string::npos)
+            << refused.result.errors;
+    }
+    // One of each is said in the singular.
+    const TilesRun one = runTiles("#\n", {"--count", "2", "tiles.txt", "1"});
+    EXPECT_NE(one.result.errors.find("width 1: 1 frontier (dense, 1 slot), 1 prime, about 1 MiB"),
+              std::string::npos)
+        << one.result.errors;
+}
+
+// A placement's reach is its farthest cell on the width asked, and a placement that no
+// rectangle of the run can hold is dropped before the reach is checked.
+TEST(TilesCountModeTest, TheReachNamesItsFigureAndWidthAndPlacementsThatCannotFitAreDropped) {
+    const std::string bar64 = std::string(64, '#') + "\n";
+    const TilesRun far = runTiles(bar64, {"--count", "70", "tiles.txt", "2"});
+    EXPECT_EQ(far.result.exitStatus, 1);
+    EXPECT_EQ(far.result.errors,
+              "kelvorant-tiles: tiles.txt: width 2: a placement reaches 126 cells past its first, "
+              "more than the 63 a frontier can hold\n");
+    const TilesRun narrow = runTiles(bar64, {"--count", "70", "tiles.txt", "1"});
+    EXPECT_EQ(narrow.result.exitStatus, 0) << narrow.result.errors;
+    const std::string withMonomer = "#\n\n" + std::string(33, '#') + "\n";
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string lines;
+    };
+    const Case cases[] = {
+        {{"--squares", "5", "tiles.txt"}, "0 1\n1 1\n2 1\n3 1\n4 1\n5 1\n"},
+        {{"--count", "5", "tiles.txt", "2"}, "0 1\n1 1\n2 1\n3 1\n4 1\n5 1\n"},
+        {{"--table", "3", "3", "tiles.txt"}, "1 1\n2 1\n3 1\n4 1\n5 1\n6 1\n7 1\n8 1\n9 1\n"},
+    };
+    for (const Case& c : cases) {
+        const TilesRun run = runTiles(withMonomer, c.arguments);
+        EXPECT_EQ(run.result.exitStatus, 0) << c.arguments[0] << ": " << run.result.errors;
+        EXPECT_EQ(run.result.output, c.lines) << c.arguments[0];
+    }
+}
+
+// 2 × 2 squares and bars of 3 with their turns have about 2 · 10^9 frontiers at width
+// 17: the count and the growth are refused from the narrower widths' growth, in an
+// address space of 1 GiB that the search to the limit would pass many times over.
+TEST(TilesCountModeTest, AFrontierSetFarPastTheLimitIsRefusedBeforeTheSearch) {
+#ifdef KELVORANT_SANITIZED
+    GTEST_SKIP() << "the sanitizers reserve more address space than any limit leaves";
+#endif
+    const std::string squaresAndBars = "##\n##\n\n###\n";
+    ProcessOptions limited;
+    limited.addressSpaceLimit = std::size_t{1} << 30;
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"--turn", "--count", "3", "--max-states", "100000000",
+                                   "tiles.txt", "17"},
+          std::vector<std::string>{"--turn", "--growth", "--max-states", "100000000",
+                                   "tiles.txt", "17"}}) {
+        const TilesRun run = runTiles(squaresAndBars, arguments, limited);
+        EXPECT_EQ(run.result.exitStatus, 1) << arguments[1];
+        EXPECT_EQ(run.result.errors.find("kelvorant-tiles: tiles.txt: width 17: about "), 0u)
+            << run.result.errors;
+        EXPECT_NE(run.result.errors.find("more than the limit of 100000000; --max-states sets "
+                                         "the limit"),
+                  std::string::npos)
+            << run.result.errors;
+        EXPECT_EQ(run.result.output, "");
+    }
 }
 
 }  // namespace

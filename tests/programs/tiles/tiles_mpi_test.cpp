@@ -10,11 +10,10 @@
 
 #include "support/mpi_launcher.h"
 #include "support/process.h"
+#include "support/tile_texts.h"
 
 namespace {
 
-const std::string monomerDimer = "#\n\n##\n";
-const std::string squares = "#\n\n##\n##\n";  // 1×1 and 2×2
 const std::string weighted = "weight -2\n#\n\nweight 3\n##\n\nweight 0\n###\n";
 
 std::filesystem::path tilesMpi() {
@@ -57,14 +56,14 @@ TEST_F(TilesMpi, EveryNumberOfRanksPrintsTheOneProcessLines) {
     };
     const Case cases[] = {
         // 20 primes: several batches, and several primes on every rank.
-        {monomerDimer, {"--turn", "--count", "200", "tiles.txt", "6"}},
-        {monomerDimer, {"--turn", "--squares", "10", "tiles.txt"}},
-        {squares, {"--squares", "14", "tiles.txt"}},
+        {monomerDimersByTurn, {"--turn", "--count", "200", "tiles.txt", "6"}},
+        {monomerDimersByTurn, {"--turn", "--squares", "10", "tiles.txt"}},
+        {smallSquares, {"--squares", "14", "tiles.txt"}},
         {weighted, {"--turn", "--mirror", "--count", "80", "tiles.txt", "3"}},
-        {monomerDimer, {"--turn", "--table", "6", "7", "tiles.txt"}},
-        {monomerDimer, {"--table", "4", "5", "tiles.txt"}},
+        {monomerDimersByTurn, {"--turn", "--table", "6", "7", "tiles.txt"}},
+        {monomerDimersByTurn, {"--table", "4", "5", "tiles.txt"}},
         {"##\n", {"--turn", "--cylinder", "--count", "40", "tiles.txt", "4"}},
-        {monomerDimer, {"--count", "0", "tiles.txt", "5"}},
+        {monomerDimersByTurn, {"--count", "0", "tiles.txt", "5"}},
     };
     for (const Case& c : cases) {
         writeFile(folder / "tiles.txt", c.tiles);
@@ -80,7 +79,7 @@ TEST_F(TilesMpi, EveryNumberOfRanksPrintsTheOneProcessLines) {
 }
 
 TEST_F(TilesMpi, TheBfileIsTheOneProcessFileAndTheSharesAreEven) {
-    writeFile(folder / "tiles.txt", monomerDimer);
+    writeFile(folder / "tiles.txt", monomerDimersByTurn);
     const std::vector<std::string> count = {"--turn", "--count", "200", "--bfile", "b.txt",
                                             "tiles.txt", "6"};
     ASSERT_EQ(run(tilesGenerator(), count).exitStatus, 0);
@@ -110,7 +109,7 @@ TEST_F(TilesMpi, TheBfileIsTheOneProcessFileAndTheSharesAreEven) {
 // is killed while its primes run (about 15 s of sweeps a rank on one thread, the kill
 // after 2 s). The existing b-file is kept and nothing else is left.
 TEST_F(TilesMpi, ARankThatFailsOrDiesEndsTheJobWithNoOutput) {
-    writeFile(folder / "tiles.txt", monomerDimer);
+    writeFile(folder / "tiles.txt", monomerDimersByTurn);
     writeFile(folder / "other.txt", "weight 2\n#\n\n##\n");
     writeFile(folder / "b.txt", "kept\n");
     const std::vector<std::string> options = {"--turn", "--threads", "1", "--bfile", "b.txt"};
@@ -153,7 +152,7 @@ TEST_F(TilesMpi, ARankThatFailsOrDiesEndsTheJobWithNoOutput) {
 // Rank 0's progress line (run alone, so that its standard error can be a terminal)
 // changes neither the lines nor, off a terminal, the standard error.
 TEST_F(TilesMpi, RankZerosProgressLineChangesNoOutput) {
-    writeFile(folder / "tiles.txt", monomerDimer);
+    writeFile(folder / "tiles.txt", monomerDimersByTurn);
     // Long enough for the line to be shown on most machines; nothing below relies on it.
     const std::vector<std::string> arguments = {"--turn", "--threads", "2", "--squares", "15",
                                                 "tiles.txt"};
@@ -203,7 +202,7 @@ TEST_F(TilesMpi, AnInterruptDuringRankZerosWriteLeavesNoTemporaryFile) {
 }
 
 TEST_F(TilesMpi, ModesThatDoNotRunOverMpiAndBadArgumentsAreUsageErrors) {
-    writeFile(folder / "tiles.txt", monomerDimer);
+    writeFile(folder / "tiles.txt", monomerDimersByTurn);
     struct Case {
         std::vector<std::string> arguments;
         std::string named;
@@ -240,7 +239,39 @@ TEST_F(TilesMpi, ModesThatDoNotRunOverMpiAndBadArgumentsAreUsageErrors) {
         EXPECT_NE(help.output.find(flag), std::string::npos) << flag;
     }
     EXPECT_EQ(help.output.find("  --growth"), std::string::npos) << help.output;
+    for (const char* absent : {"\n  --entropy", "\n  --svg", "kelvorant-tiles-mpi --entropy"}) {
+        EXPECT_EQ(help.output.find(absent), std::string::npos) << absent << "\n" << help.output;
+    }
     EXPECT_EQ(onRanks(1, {"--version"}).output.rfind("kelvorant-tiles-mpi ", 0), 0u);
+}
+
+// Rank 0 checks the b-file before any rank reads the tile file (here a faulty one, so
+// that a later check would report it instead), and every rank then stops.
+TEST_F(TilesMpi, TheBfileIsCheckedBeforeTheTileFileIsReadAndOptionsFollowTheTableSize) {
+    writeFile(folder / "tiles.txt", "##\n#x\n");
+    struct Case {
+        std::string path;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"missing/b.txt", "No such file or directory"},
+        {"tiles.txt", "it is one of the run's inputs"},
+    };
+    for (const Case& c : cases) {
+        const ProcessResult job = onRanks(2, {"--count", "3", "--bfile", c.path, "tiles.txt", "2"});
+        EXPECT_EQ(job.exitStatus, 1) << job.errors;
+        EXPECT_EQ(job.errors.rfind("kelvorant-tiles-mpi: rank 0: " + c.path +
+                                       ": cannot be written (" + c.reason + ")\n",
+                                   0),
+                  0u)
+            << job.errors;
+        EXPECT_EQ(job.errors.find("line 2"), std::string::npos) << job.errors;
+        EXPECT_EQ(folderContents(folder), std::set<std::string>{"tiles.txt"});
+    }
+    writeFile(folder / "tiles.txt", monomerDimersByTurn);
+    const ProcessResult job = onRanks(2, {"--table", "3", "3", "--turn", "tiles.txt"});
+    EXPECT_EQ(job.exitStatus, 0) << job.errors;
+    EXPECT_EQ(job.output, "1 1\n2 2\n3 2\n4 3\n5 7\n6 3\n7 22\n8 22\n9 131\n");
 }
 
 }  // namespace
