@@ -10,7 +10,6 @@
 #include <sstream>
 
 #include "entropy/entropy_table.h"
-#include "support/page_lines.h"
 #include "support/process.h"
 #include "support/tile_sets.h"
 #include "support/tile_texts.h"
@@ -359,8 +358,13 @@ TEST(EntropyTest, TheReadmeShowsWhatTheEntropyModePrints) {
     const std::string command = "kelvorant-tiles --entropy 12 monomer-dimers.txt | grep Entropy";
     const std::string readme =
         readFile(std::filesystem::path(KELVORANT_EXAMPLES_DIR).parent_path() / "README.md");
-    const std::string shown = linesShownAfter(readme, command);
-    ASSERT_FALSE(shown.empty());
+    const std::size_t at = readme.find("    $ " + command + "\n");
+    ASSERT_NE(at, std::string::npos);
+    std::istringstream rest(readme.substr(readme.find('\n', at) + 1));
+    std::string shown;
+    for (std::string line; std::getline(rest, line) && line.starts_with("    ");) {
+        shown += line.substr(4) + "\n";
+    }
     ProcessOptions options;
     options.workingDirectory = std::filesystem::path(KELVORANT_EXAMPLES_DIR) / "tiles";
     const ProcessResult run =
@@ -368,11 +372,8 @@ TEST(EntropyTest, TheReadmeShowsWhatTheEntropyModePrints) {
     ASSERT_EQ(run.exitStatus, 0) << run.errors;
     std::istringstream lines(run.output);
     std::string printed;
-    // The upper bound's lines and the interval's are shown, with these, on
-    // doc/entropy-bounds.md, whose test compares them all.
     for (std::string line; std::getline(lines, line);) {
-        if (line.find("Entropy") != std::string::npos &&
-            !line.starts_with("Entropy upper bound: ") && !line.starts_with("Entropy: [")) {
+        if (line.find("Entropy") != std::string::npos) {
             printed += line + "\n";
         }
     }

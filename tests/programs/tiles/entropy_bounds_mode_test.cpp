@@ -1,15 +1,13 @@
 // --entropy's bounds as a user sees them: the lines of both bounds or why there is
-// none, --entropy-cylinders, the estimate's check, the picture rendered by
-// rsvg-convert, and the entropy page's examples against what the program prints.
+// none, --entropy-cylinders, the estimate's check, and the picture rendered by
+// rsvg-convert.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <regex>
 #include <set>
-#include <sstream>
 
-#include "support/page_lines.h"
 #include "support/process.h"
 #include "support/tile_texts.h"
 #include "support/tiles_runs.h"
@@ -133,39 +131,6 @@ TEST(EntropyBoundsModeTest, ThePictureShowsBothBoundsTheirIntervalAndRendersWith
     };
     EXPECT_EQ(word(16), 880u) << "the picture's width";
     EXPECT_EQ(word(20), 820u) << "and height";
-}
-
-TEST(EntropyBoundsModeTest, TheEntropyPageShowsWhatTheProgramPrints) {
-    struct Example {
-        std::string command;
-        std::vector<std::string> arguments;
-        std::regex kept;  // the lines the command's grep keeps
-    };
-    const Example examples[] = {
-        {"kelvorant-tiles --entropy 12 monomer-dimers.txt | grep Entropy",
-         {"--entropy", "12", "monomer-dimers.txt"},
-         std::regex("Entropy")},
-        {"kelvorant-tiles --entropy 8 --entropy-cylinders 14 monomer-dimers.txt | grep -E "
-         "'^Growth rates|^Entropy:'",
-         {"--entropy", "8", "--entropy-cylinders", "14", "monomer-dimers.txt"},
-         std::regex("^Growth rates|^Entropy:")},
-    };
-    const std::string page = readFile(std::filesystem::path(KELVORANT_EXAMPLES_DIR).parent_path() /
-                                      "doc" / "entropy-bounds.md");
-    ProcessOptions options;
-    options.workingDirectory = std::filesystem::path(KELVORANT_EXAMPLES_DIR) / "tiles";
-    for (const Example& e : examples) {
-        const ProcessResult run = runExecutable(tilesGenerator(), "", options, e.arguments);
-        ASSERT_EQ(run.exitStatus, 0) << run.errors;
-        std::istringstream lines(run.output);
-        std::string printed;
-        for (std::string line; std::getline(lines, line);) {
-            if (std::regex_search(line, e.kept)) {
-                printed += line + "\n";
-            }
-        }
-        EXPECT_EQ(linesShownAfter(page, e.command), printed) << e.command;
-    }
 }
 
 }  // namespace
