@@ -113,24 +113,37 @@ bool planFrontiersOf(CellCountPlan& plan, const CellCountOptions& options,
 bool planCellCounts(const std::vector<Placement>& placements, int width, bool cylinder,
                     int length, const CellCountOptions& options, CellCountPlan* plan,
                     std::string* problem) {
-    *plan = CellCountPlan();
-    plan->length = length;
-    plan->memoryLimit = memoryLimit(options);
-    if (!makeCellStrip(placements, width, cylinder, &plan->strip, problem)) {
+    CellStrip strip;
+    if (!makeCellStrip(placements, width, cylinder, &strip, problem)) {
+        *plan = CellCountPlan();
         return false;
     }
-    if (!planFrontiersOf(*plan, options, problem)) {
+    if (!planStripCounts(std::move(strip), length, options, plan, problem)) {
         if (*problem != "stopped") {
             *problem = "width " + std::to_string(width) + ": " + *problem;
         }
         return false;
     }
-    plan->primeCount = primesNeeded(plan->strip, length);
-    if (!fitMemory(plan, std::max<std::size_t>(options.threads, 1), problem)) {
-        *problem = "width " + std::to_string(width) + ": " + *problem;
+    return true;
+}
+
+bool planStripCounts(CellStrip strip, int length, const CellCountOptions& options,
+                     CellCountPlan* plan, std::string* problem) {
+    *plan = CellCountPlan();
+    plan->length = length;
+    plan->memoryLimit = memoryLimit(options);
+    plan->strip = std::move(strip);
+    if (!planFrontiersOf(*plan, options, problem)) {
         return false;
     }
-    return true;
+    plan->primeCount = primesNeeded(plan->strip, length);
+    return fitMemory(plan, std::max<std::size_t>(options.threads, 1), problem);
+}
+
+bool refitCellPrimes(CellCountPlan* plan, std::size_t primeCount, std::size_t threads,
+                     std::string* problem) {
+    plan->primeCount = std::max<std::size_t>(primeCount, 1);
+    return fitMemory(plan, std::max<std::size_t>(threads, 1), problem);
 }
 
 namespace {
@@ -255,4 +268,15 @@ std::vector<mpz_class> combineCellResidues(const CellCountPlan& plan,
         }
     });
     return counts;
+}
+
+std::string cellPlanFigures(const CellCountPlan& plan) {
+    const std::uint64_t mebibytes = (plan.memoryBytes + (1 << 20) - 1) >> 20;
+    return std::to_string(plan.frontiers.total) + " frontiers (" +
+           (plan.frontiers.dense      ? "dense"
+            : plan.frontiers.streamed ? "streamed"
+                                      : "ranked") +
+           ", " + std::to_string(plan.frontiers.largestRow) + " slots), " +
+           std::to_string(plan.primeCount) + (plan.primeCount == 1 ? " prime" : " primes") +
+           ", about " + std::to_string(mebibytes) + " MiB";
 }

@@ -70,6 +70,18 @@ bool planCellCounts(const std::vector<Placement>& placements, int width, bool cy
                     int length, const CellCountOptions& options, CellCountPlan* plan,
                     std::string* problem);
 
+// As planCellCounts, for a strip whose moves are made elsewhere (a board's cells as
+// the rows of one column, say): the frontiers, the primes and the memory of
+// a(0) ... a(length). Its problems name no width.
+bool planStripCounts(CellStrip strip, int length, const CellCountOptions& options,
+                     CellCountPlan* plan, std::string* problem);
+
+// The plan with primeCount primes (at least one) in place of those its own bound asks,
+// for a caller that combines the residues by a bound of its own, and the memory fitted
+// again; false with the problem as planCellCounts gives it when the memory does not fit.
+bool refitCellPrimes(CellCountPlan* plan, std::size_t primeCount, std::size_t threads,
+                     std::string* problem);
+
 // a(0) ... a(length) of the plan, exact; empty when options.stop was set. Throws
 // std::bad_alloc only, when the memory the plan counted on cannot be had. The same as
 // combineCellResidues of runCellResidues over all the plan's primes.
@@ -90,3 +102,6 @@ bool runCellResidues(const CellCountPlan& plan, std::size_t first, std::size_t l
 std::vector<mpz_class> combineCellResidues(const CellCountPlan& plan,
                                            const std::vector<std::uint64_t>& residues,
                                            std::size_t threads);
+
+// What the plan found: "1234 frontiers (dense, 256 slots), 3 primes, about 2 MiB".
+std::string cellPlanFigures(const CellCountPlan& plan);

@@ -113,18 +113,15 @@ bool searchBackward(Search& search, const std::vector<FrontierSet>& forward) {
     return true;
 }
 
-bool bitmapsFit(const CellStrip& strip, const FrontierLimits& limits, std::string* problem) {
+// Whether the rows' bitmaps over every mask fit in the memory; where they do not,
+// the rows' sets are tables holding only the frontiers found (a board's many rows).
+bool bitmapsFit(const CellStrip& strip, const FrontierLimits& limits) {
     if (strip.stateBits > FrontierSet::largestBitmapBits) {
-        return true;
+        return false;
     }
     const std::uint64_t bytes =
         2 * static_cast<std::uint64_t>(strip.width) * (std::uint64_t{1} << strip.stateBits) / 8;
-    if (bytes > limits.memoryBytes) {
-        *problem = "the frontier search needs " + std::to_string(bytes >> 20) +
-                   " MiB, more than the memory this process may use";
-        return false;
-    }
-    return true;
+    return bytes <= limits.memoryBytes;
 }
 
 // Whether the frontiers of some row are a large share of the masks, so that a dense
@@ -163,7 +160,8 @@ Search searchFromEmpty(const CellStrip& strip, const FrontierLimits& limits,
     const auto rows = static_cast<std::size_t>(strip.width);
     Search search{strip,
                   limits,
-                  std::vector<FrontierSet>(rows, FrontierSet(strip.stateBits)),
+                  std::vector<FrontierSet>(
+                      rows, FrontierSet(bitmapsFit(strip, limits) ? strip.stateBits : 63)),
                   std::vector<std::vector<std::uint64_t>>(rows),
                   0,
                   problem};
@@ -176,9 +174,6 @@ Search searchFromEmpty(const CellStrip& strip, const FrontierLimits& limits,
 bool planFrontiers(const CellStrip& strip, const FrontierLimits& limits, FrontierPlan* plan,
                    std::string* problem) {
     *plan = FrontierPlan();
-    if (!bitmapsFit(strip, limits, problem)) {
-        return false;
-    }
     const auto rows = static_cast<std::size_t>(strip.width);
     Search forward = searchFromEmpty(strip, limits, problem);
     const auto dense = [&](const std::vector<FrontierSet>& sets) {

@@ -189,14 +189,5 @@ std::string rectangleLines(const RectangleRequest& request, const RectangleLayou
 }
 
 std::string planFigures(const CellCountPlan& plan) {
-    const std::uint64_t mebibytes = (plan.memoryBytes + (1 << 20) - 1) >> 20;
-    return "width " + std::to_string(plan.strip.width) + ": " +
-           std::to_string(plan.frontiers.total) + " frontiers (" +
-           (plan.frontiers.dense      ? "dense"
-            : plan.frontiers.streamed ? "streamed"
-                                      : "ranked") +
-           ", " +
-           std::to_string(plan.frontiers.largestRow) + " slots), " +
-           std::to_string(plan.primeCount) + (plan.primeCount == 1 ? " prime" : " primes") +
-           ", about " + std::to_string(mebibytes) + " MiB";
+    return "width " + std::to_string(plan.strip.width) + ": " + cellPlanFigures(plan);
 }
