@@ -11,6 +11,7 @@
 namespace {
 
 constexpr long largestThreads = 1024;
+constexpr long largestTileIndex = 1000000;
 
 CountFault usage(const std::string& problem) {
     return {usageErrorStatus, problem};
@@ -29,6 +30,11 @@ bool parseBounded(const char* text, long least, long most, const std::string& wh
 
 bool setMode(CountArguments& a, bool& modeGiven, CountMode mode, const char* flag,
              CountFault* fault) {
+    if (modeGiven && (mode == CountMode::region || a.mode == CountMode::region)) {
+        *fault = usage("--region goes with none of --count, --squares, --table, --growth, "
+                       "--entropy, and is given once");
+        return false;
+    }
     if (modeGiven) {
         *fault = usage(std::string(flag) +
                        " goes with none of --count, --squares, --table, --growth, --entropy");
@@ -79,6 +85,34 @@ bool takeLimitOption(int code, const char* text, CountArguments& a, CountFault* 
     return true;
 }
 
+// --region BOARD, --by-tile K or --method NAME; false with the usage fault.
+bool takeRegionOption(int code, const char* text, CountArguments& a, bool& modeGiven,
+                      CountFault* fault) {
+    if (code == regionOption) {
+        if (*text == '\0') {
+            *fault = usage("--region '': the file name is empty");
+            return false;
+        }
+        a.boardPath = text;
+        return setMode(a, modeGiven, CountMode::region, "--region", fault);
+    }
+    if (code == byTileOption) {
+        long value = 0;
+        if (!parseBounded(text, 1, largestTileIndex, "--by-tile", &value, fault)) {
+            return false;
+        }
+        a.byTile = static_cast<std::size_t>(value - 1);
+        return true;
+    }
+    const std::string name = text;
+    if (name != "sweep" && name != "determinant") {
+        *fault = usage("--method '" + name + "': the method is 'sweep' or 'determinant'");
+        return false;
+    }
+    a.method = name == "sweep" ? CountMethod::sweep : CountMethod::determinant;
+    return true;
+}
+
 // One option of the command line; false with the usage fault.
 bool takeOption(const ReadOption& read, CountArguments& a, bool& modeGiven, CountFault* fault) {
     const int code = read.code;
@@ -113,6 +147,10 @@ bool takeOption(const ReadOption& read, CountArguments& a, bool& modeGiven, Coun
         case svgOption:
             a.svgPath = text;
             return true;
+        case regionOption:
+        case byTileOption:
+        case methodOption:
+            return takeRegionOption(code, text, a, modeGiven, fault);
         case listOption:
         case sampleOption:
         case seedOption: {
@@ -140,6 +178,9 @@ CountFault unreadWord(const CountArguments& a, bool modeGiven, const char* word)
 
 // Why the positionals are wrong: a WIDTH where the mode takes none, or their number.
 std::string positionalsProblem(const CountArguments& a, int rest) {
+    if (a.mode == CountMode::region && rest == 2) {
+        return "--region takes no WIDTH: the board is the shape";
+    }
     if (a.mode == CountMode::squares && rest == 2) {
         return "--squares takes no WIDTH: the square's side is n";
     }
@@ -151,7 +192,8 @@ std::string positionalsProblem(const CountArguments& a, int rest) {
 
 // TILES, and WIDTH for --count, N for --table.
 bool takePositionals(int rest, char** at, CountArguments& a, CountFault* fault) {
-    const bool oneWanted = a.mode == CountMode::squares || a.mode == CountMode::entropy;
+    const bool oneWanted = a.mode == CountMode::squares || a.mode == CountMode::entropy ||
+                           a.mode == CountMode::region;
     const std::string misplaced = optionAfterArguments(rest, at);
     if (!misplaced.empty()) {
         *fault = usage(misplaced);
@@ -162,6 +204,7 @@ bool takePositionals(int rest, char** at, CountArguments& a, CountFault* fault) 
                                  : a.mode == CountMode::squares ? "--squares N TILES"
                                  : a.mode == CountMode::growth  ? "--growth TILES WIDTH"
                                  : a.mode == CountMode::entropy ? "--entropy MAXWIDTH TILES"
+                                 : a.mode == CountMode::region  ? "--region BOARD TILES"
                                                                 : "--table M N TILES";
         *fault = usage(positionalsProblem(a, rest) + " (" + form + ")");
         return false;
@@ -181,6 +224,25 @@ bool takePositionals(int rest, char** at, CountArguments& a, CountFault* fault) 
             return false;
         }
         a.width = static_cast<int>(value);
+    }
+    return true;
+}
+
+// The options that go with --region alone (--method), with --region, --count and
+// --squares (--by-tile), and those --region does not take (--cylinder).
+bool regionCombination(const CountArguments& a, CountFault* fault) {
+    const bool region = a.mode == CountMode::region;
+    if (a.method != CountMethod::automatic && !region) {
+        *fault = usage("--method chooses how --region counts, which is not given");
+        return false;
+    }
+    if (a.byTile && !region && a.mode != CountMode::strip && a.mode != CountMode::squares) {
+        *fault = usage("--by-tile splits the counts of --region, --count or --squares");
+        return false;
+    }
+    if (region && a.flags.cylinder) {
+        *fault = usage("--cylinder does not go with --region: the board is the shape");
+        return false;
     }
     return true;
 }
@@ -218,6 +280,9 @@ bool parseCountArguments(int argc, char** argv, CountArguments* a, CountFault* f
         *fault = usage(
             "--svg draws the figures of --entropy (or the tiling of --sample), and "
             "does not go with --count, --squares, --table or --growth");
+        return false;
+    }
+    if (!regionCombination(*a, fault)) {
         return false;
     }
     if (a->threads == 0) {

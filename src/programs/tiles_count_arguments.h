@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "programs/command_line.h"
@@ -12,7 +13,10 @@
 
 inline constexpr int countFaultStatus = 1;
 
-enum class CountMode { strip, squares, table, growth, entropy };
+enum class CountMode { strip, squares, table, growth, entropy, region };
+
+// --method of --region.
+enum class CountMethod { automatic, sweep, determinant };
 
 struct CountArguments {
     CountMode mode = CountMode::strip;
@@ -22,9 +26,12 @@ struct CountArguments {
     std::string tilePath;
     std::string bfilePath;  // empty: the standard output
     std::string svgPath;    // --entropy's picture; empty: none
+    std::string boardPath;  // --region's BOARD
+    std::optional<std::size_t> byTile;  // --by-tile K: the tile K - 1 of the file
+    CountMethod method = CountMethod::automatic;
     std::size_t threads = 0;
     std::uint64_t maxFrontiers = 0;
-    const std::atomic<bool>* stop = nullptr;  // --growth ends early once it is set
+    const std::atomic<bool>* stop = nullptr;  // --growth and --region end early once it is set
 };
 
 // A fault to report as "kelvorant-tiles: message", and the exit status it gives.

@@ -18,6 +18,8 @@
 #include "programs/tiles_entropy.h"
 #include "programs/tiles_growth.h"
 #include "programs/tiles_options.h"
+#include "programs/tiles_region.h"
+#include "programs/count_file.h"
 #include "runtime/progress.h"
 #include "runtime/stop_flag.h"
 #include "tile_counts/rectangle_counts.h"
@@ -26,24 +28,6 @@
 namespace {
 
 constexpr const char* program = "kelvorant-tiles";
-
-bool readTileFile(const std::string& path, std::string* text, CountFault* fault) {
-    struct stat info {};
-    if (stat(path.c_str(), &info) != 0 || S_ISDIR(info.st_mode)) {
-        *fault = {countFaultStatus, path + ": cannot be read (" +
-                                        (S_ISDIR(info.st_mode) ? std::string("it is a folder")
-                                                               : std::strerror(errno)) +
-                                        ")"};
-        return false;
-    }
-    std::ifstream in(path, std::ios::binary);
-    text->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (!in.good() && !in.eof()) {
-        *fault = {countFaultStatus, path + ": cannot be read"};
-        return false;
-    }
-    return true;
-}
 
 RectangleRequest requestOf(const CountArguments& a) {
     RectangleRequest request;
@@ -141,7 +125,7 @@ bool writeCounts(const CountArguments& a, const std::string& text, CountFault* f
 
 bool readSet(const CountArguments& a, TileSet* set, CountFault* fault) {
     std::string text;
-    if (!readTileFile(a.tilePath, &text, fault)) {
+    if (!readCountFile(a.tilePath, &text, fault)) {
         return false;
     }
     TileFault tileFault;
@@ -174,7 +158,8 @@ bool runEntropy(const CountArguments& a, const TileSet& set, CountFault* fault) 
 }
 
 bool runCounts(const CountArguments& a, CountFault* fault) {
-    if (a.mode != CountMode::growth && a.mode != CountMode::entropy) {
+    if (a.mode != CountMode::growth && a.mode != CountMode::entropy &&
+        a.mode != CountMode::region) {
         return runCountSteps(a, CountSteps(), fault);
     }
     TileSet set;
@@ -183,6 +168,10 @@ bool runCounts(const CountArguments& a, CountFault* fault) {
     }
     if (a.mode == CountMode::entropy) {
         return runEntropy(a, set, fault);
+    }
+    if (a.mode == CountMode::region) {
+        std::string lines;
+        return regionText(a, set, &lines, fault) && writeCounts(a, lines, fault);
     }
     std::string text;
     return growthText(a, set, &text, fault) && writeCounts(a, text, fault);
@@ -233,8 +222,9 @@ int runCountMode(int argc, char** argv, const std::atomic<bool>* stop, void (*wa
         if (!parseCountArguments(argc, argv, &arguments, &fault)) {
             return reportCountFault(fault);
         }
-        const bool stoppable =
-            arguments.mode == CountMode::growth || arguments.mode == CountMode::entropy;
+        const bool stoppable = arguments.mode == CountMode::growth ||
+                               arguments.mode == CountMode::entropy ||
+                               arguments.mode == CountMode::region;
         if (stoppable && stop != nullptr) {
             arguments.stop = stop;
             if (watchStop != nullptr) {

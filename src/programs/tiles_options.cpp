@@ -23,11 +23,14 @@ const option tilesOptions[] = {{"turn", no_argument, nullptr, turnOption},
                                {"entropy", required_argument, nullptr, entropyOption},
                                {"bfile", required_argument, nullptr, bfileOption},
                                {"threads", required_argument, nullptr, threadsOption},
+                               {"region", required_argument, nullptr, regionOption},
+                               {"by-tile", required_argument, nullptr, byTileOption},
+                               {"method", required_argument, nullptr, methodOption},
                                {nullptr, 0, nullptr, 0}};
 
 bool isCountModeOption(int code) {
     return code == countOption || code == squaresOption || code == tableOption ||
-           code == growthOption || code == entropyOption;
+           code == growthOption || code == entropyOption || code == regionOption;
 }
 
 }  // namespace

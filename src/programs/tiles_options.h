@@ -1,6 +1,6 @@
 // The options of kelvorant-tiles' command lines, in one table and read in one pass:
 // the system, --list and --sample modes take theirs from the words read here, and so
-// do the count modes (--count, --squares, --table, --growth, --entropy).
+// do the count modes (--count, --squares, --table, --growth, --entropy, --region).
 #pragma once
 
 #include <vector>
@@ -22,7 +22,10 @@ enum TilesOption : int {
     growthOption,
     entropyOption,
     bfileOption,
-    threadsOption
+    threadsOption,
+    regionOption,
+    byTileOption,
+    methodOption
 };
 
 struct ReadOption {
