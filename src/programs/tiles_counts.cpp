@@ -19,6 +19,7 @@
 #include "programs/tiles_growth.h"
 #include "programs/tiles_options.h"
 #include "programs/tiles_region.h"
+#include "programs/tiles_split_counts.h"
 #include "programs/count_file.h"
 #include "runtime/progress.h"
 #include "runtime/stop_flag.h"
@@ -159,7 +160,7 @@ bool runEntropy(const CountArguments& a, const TileSet& set, CountFault* fault) 
 
 bool runCounts(const CountArguments& a, CountFault* fault) {
     if (a.mode != CountMode::growth && a.mode != CountMode::entropy &&
-        a.mode != CountMode::region) {
+        a.mode != CountMode::region && !a.byTile) {
         return runCountSteps(a, CountSteps(), fault);
     }
     TileSet set;
@@ -169,9 +170,11 @@ bool runCounts(const CountArguments& a, CountFault* fault) {
     if (a.mode == CountMode::entropy) {
         return runEntropy(a, set, fault);
     }
-    if (a.mode == CountMode::region) {
+    if (a.mode == CountMode::region || a.byTile) {
         std::string lines;
-        return regionText(a, set, &lines, fault) && writeCounts(a, lines, fault);
+        return (a.mode == CountMode::region ? regionText(a, set, &lines, fault)
+                                            : splitCountText(a, set, &lines, fault)) &&
+               writeCounts(a, lines, fault);
     }
     std::string text;
     return growthText(a, set, &text, fault) && writeCounts(a, text, fault);

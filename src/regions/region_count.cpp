@@ -131,10 +131,7 @@ bool planRegionCount(const Board& board, const std::vector<Placement>& placement
                      RegionPlan* plan, RegionFault* fault) {
     *plan = RegionPlan();
     if (request.byTile && *request.byTile >= request.tileCount) {
-        return regionFault(fault, true,
-                           "--by-tile " + std::to_string(*request.byTile + 1) +
-                               ": the tile file has " + std::to_string(request.tileCount) +
-                               (request.tileCount == 1 ? " tile" : " tiles"));
+        return regionFault(fault, true, splitTileProblem(*request.byTile, request.tileCount));
     }
     plan->cells = board.cells.size();
     plan->byTile = request.byTile;
@@ -223,26 +220,6 @@ bool determinantPoints(const RegionPlan& plan, const CellCountOptions& options,
     return std::find(stopped.begin(), stopped.end(), 1) == stopped.end();
 }
 
-// The coefficients from the values at the points: residues[k · primes + i].
-std::vector<std::uint64_t> coefficientResidues(const RegionPlan& plan,
-                                               const std::vector<std::uint64_t>& primes,
-                                               const std::vector<std::uint64_t>& values) {
-    const std::size_t points = plan.points.size();
-    std::vector<std::uint64_t> residues(points * primes.size());
-    for (std::size_t i = 0; i < primes.size(); ++i) {
-        std::vector<std::uint64_t> atPoints;
-        for (std::size_t j = 0; j < points; ++j) {
-            atPoints.push_back(values[j * primes.size() + i]);
-        }
-        const std::vector<std::uint64_t> coefficients =
-            interpolateModulo(plan.points, atPoints, primes[i]);
-        for (std::size_t k = 0; k < points; ++k) {
-            residues[k * primes.size() + i] = coefficients[k];
-        }
-    }
-    return residues;
-}
-
 }  // namespace
 
 std::vector<mpz_class> runRegionCount(RegionPlan& plan, const CellCountOptions& options) {
@@ -252,8 +229,8 @@ std::vector<mpz_class> runRegionCount(RegionPlan& plan, const CellCountOptions& 
         return {};
     }
     const std::vector<std::uint64_t> primes = largestPrimesBelow62Bits(plan.primeCount);
-    std::vector<mpz_class> counts =
-        combineSplit(primes, plan.byTile ? coefficientResidues(plan, primes, values) : values);
+    std::vector<mpz_class> counts = plan.byTile ? splitFromValues(plan.points, primes, values)
+                                                : combineSplit(primes, values);
     if (plan.determinant) {
         // det K is the count times one sign, the same for every weight.
         for (mpz_class& count : counts) {

@@ -23,6 +23,14 @@ struct ModularPolynomial {
 
 }  // namespace
 
+std::string splitTileProblem(std::size_t tile, std::size_t tiles) {
+    if (tile < tiles) {
+        return "";
+    }
+    return "--by-tile " + std::to_string(tile + 1) + ": the tile file has " +
+           std::to_string(tiles) + (tiles == 1 ? " tile" : " tiles");
+}
+
 bool placementWeightAt(const Placement& placement, std::size_t tile, std::int64_t x,
                        std::int64_t* weight, std::string* problem) {
     SignedWide sum = 0;
@@ -116,6 +124,24 @@ std::vector<mpz_class> combineSplit(const std::vector<std::uint64_t>& primes,
             coefficients[k]);
     }
     return coefficients;
+}
+
+std::vector<mpz_class> splitFromValues(const std::vector<std::int64_t>& points,
+                                       const std::vector<std::uint64_t>& primes,
+                                       const std::vector<std::uint64_t>& values) {
+    std::vector<std::uint64_t> residues(points.size() * primes.size());
+    for (std::size_t i = 0; i < primes.size(); ++i) {
+        std::vector<std::uint64_t> atPoints;
+        for (std::size_t j = 0; j < points.size(); ++j) {
+            atPoints.push_back(values[j * primes.size() + i]);
+        }
+        const std::vector<std::uint64_t> coefficients =
+            interpolateModulo(points, atPoints, primes[i]);
+        for (std::size_t k = 0; k < points.size(); ++k) {
+            residues[k * primes.size() + i] = coefficients[k];
+        }
+    }
+    return combineSplit(primes, residues);
 }
 
 std::string splitLines(const std::vector<mpz_class>& coefficients, const std::string& prefix) {

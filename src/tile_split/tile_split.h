@@ -15,6 +15,10 @@
 
 #include "tiles/placements.h"
 
+// The usage problem of a split by the tile (from 0) of a file of `tiles` tiles:
+// "--by-tile 3: the tile file has 2 tiles"; empty when the file has it.
+std::string splitTileProblem(std::size_t tile, std::size_t tiles);
+
 // The weight of a placement when the tile's own weight w is carried as w·x: the sum
 // over its sources of w·x for those of the tile, w for the others. False with the
 // problem when it leaves -2^53..2^53 (so that sums of placements stay in a word).
@@ -48,6 +52,12 @@ std::vector<std::uint64_t> interpolateModulo(const std::vector<std::int64_t>& po
 // the signed CRT (the primes' product must pass twice the largest |a_k|).
 std::vector<mpz_class> combineSplit(const std::vector<std::uint64_t>& primes,
                                     const std::vector<std::uint64_t>& residues);
+
+// The a_k from the values at the points modulo the primes, values[j · primes.size() + i]
+// at points[j] modulo primes[i]: interpolated modulo each prime, then combined.
+std::vector<mpz_class> splitFromValues(const std::vector<std::int64_t>& points,
+                                       const std::vector<std::uint64_t>& primes,
+                                       const std::vector<std::uint64_t>& values);
 
 // The split's lines "k a_k", k from 0 to the last nonzero a_k (k = 0 alone when all
 // are 0), each with a prefix (for the rectangles, "n ").
