@@ -113,15 +113,34 @@ bool searchBackward(Search& search, const std::vector<FrontierSet>& forward) {
     return true;
 }
 
-// Whether the rows' bitmaps over every mask fit in the memory; where they do not,
-// the rows' sets are tables holding only the frontiers found (a board's many rows).
+// A strip's rows have bitmaps over every mask when the frontiers are few bits, and
+// refuse a search whose bitmaps pass the memory; a board swept as one column has as
+// many rows as cells, and its rows past the memory's bitmaps are tables instead,
+// holding only the frontiers found.
+constexpr int rowsOfAStrip = 64;
+
 bool bitmapsFit(const CellStrip& strip, const FrontierLimits& limits) {
-    if (strip.stateBits > FrontierSet::largestBitmapBits) {
+    const std::uint64_t bytes =
+        2 * static_cast<std::uint64_t>(strip.width) * (std::uint64_t{1} << strip.stateBits) / 8;
+    return bytes <= limits.memoryBytes;
+}
+
+bool bitmapsRefused(const CellStrip& strip, const FrontierLimits& limits, std::string* problem) {
+    if (strip.stateBits > FrontierSet::largestBitmapBits || strip.width > rowsOfAStrip ||
+        bitmapsFit(strip, limits)) {
         return false;
     }
     const std::uint64_t bytes =
         2 * static_cast<std::uint64_t>(strip.width) * (std::uint64_t{1} << strip.stateBits) / 8;
-    return bytes <= limits.memoryBytes;
+    *problem = "the frontier search needs " + std::to_string(bytes >> 20) +
+               " MiB, more than the memory this process may use";
+    return true;
+}
+
+int setBits(const CellStrip& strip, const FrontierLimits& limits) {
+    return strip.stateBits <= FrontierSet::largestBitmapBits && bitmapsFit(strip, limits)
+               ? strip.stateBits
+               : 63;
 }
 
 // Whether the frontiers of some row are a large share of the masks, so that a dense
@@ -161,7 +180,7 @@ Search searchFromEmpty(const CellStrip& strip, const FrontierLimits& limits,
     Search search{strip,
                   limits,
                   std::vector<FrontierSet>(
-                      rows, FrontierSet(bitmapsFit(strip, limits) ? strip.stateBits : 63)),
+                      rows, FrontierSet(setBits(strip, limits))),
                   std::vector<std::vector<std::uint64_t>>(rows),
                   0,
                   problem};
@@ -174,6 +193,9 @@ Search searchFromEmpty(const CellStrip& strip, const FrontierLimits& limits,
 bool planFrontiers(const CellStrip& strip, const FrontierLimits& limits, FrontierPlan* plan,
                    std::string* problem) {
     *plan = FrontierPlan();
+    if (bitmapsRefused(strip, limits, problem)) {
+        return false;
+    }
     const auto rows = static_cast<std::size_t>(strip.width);
     Search forward = searchFromEmpty(strip, limits, problem);
     const auto dense = [&](const std::vector<FrontierSet>& sets) {

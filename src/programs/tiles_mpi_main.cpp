@@ -59,7 +59,8 @@ std::string countLines() {
     bool inGrowth = false;
     for (std::string line; std::getline(lines, line);) {
         if (line.starts_with("  --")) {
-            inGrowth = line.starts_with("  --growth");
+            inGrowth = line.starts_with("  --growth") || line.starts_with("  --region") ||
+                       line.starts_with("  --method") || line.starts_with("  --by-tile");
         }
         constexpr std::string_view oneProcess = "kelvorant-tiles --";
         if (const std::size_t at = line.find(oneProcess); at != std::string::npos) {
@@ -97,7 +98,8 @@ std::string notOnRanks(const std::string& mode) {
 std::string modeNotOnRanks(int argc, char** argv) {
     for (int i = 1; i < argc && std::string_view(argv[i]) != "--"; ++i) {
         const std::string_view word = argv[i];
-        for (const char* flag : {"--growth", "--entropy", "--list", "--sample", "--seed", "--svg"}) {
+        for (const char* flag : {"--growth", "--entropy", "--list", "--sample", "--seed", "--svg",
+                                 "--region", "--by-tile", "--method"}) {
             if (word == flag || word.starts_with(std::string(flag) + "=")) {
                 return flag;
             }
