@@ -33,8 +33,9 @@ each on its own system with its own results, the same as separate processes.
 import os
 from typing import List, NamedTuple, Optional, Sequence, Tuple, Union
 
-from . import _core
+from . import _core, _regions
 from ._errors import (
+    BoardError,
     GrowthError,
     KelvorantError,
     KelvorantWarning,
@@ -57,12 +58,14 @@ __all__ = [
     "System",
     "Tiling",
     "count",
+    "count_region",
     "growth_bounds",
     "placements",
     "sample",
     "squares",
     "table",
     "tiles",
+    "BoardError",
     "GrowthError",
     "KelvorantError",
     "KelvorantWarning",
@@ -546,13 +549,59 @@ def _counts(
     cylinder: bool,
     weights: Optional[Sequence[int]],
     max_states: Optional[int],
+    by_tile: Optional[int] = None,
 ) -> object:
     text, source, picture_lines = _tile_source(tiles, weights)
+    if by_tile is not None:
+        return _regions.split_counts(
+            text, shape, width, length, turn, mirror, cylinder, by_tile, _threads(threads),
+            _max_states(max_states),
+            lambda problem, line: _tile_set_error(problem, line, source, picture_lines),
+        )
     result = _core.counts(
         text, shape, width, length, bool(turn), bool(mirror), bool(cylinder), _threads(threads),
         _max_states(max_states),
     )
     return _tile_call_result(result, source, picture_lines)
+
+
+def count_region(
+    tiles: Pictures,
+    board: "_regions.Board",
+    turn: bool = False,
+    mirror: bool = False,
+    by_tile: Optional[int] = None,
+    threads: Optional[int] = None,
+    method: Optional[str] = None,
+    weights: Optional[Sequence[int]] = None,
+) -> Union[int, List[int]]:
+    """The exact weighted number of tilings of the board, a Python int: what
+    ``kelvorant-tiles --region BOARD TILES`` prints. ``board`` is a picture (a
+    string of lines, '#' a cell to cover, '.' or a blank none: any shape, holes,
+    several pieces) or a set of (row, column) cells.
+
+    With ``by_tile`` (a tile's index from 0, in the order of the pictures or of
+    the file), the count split by the number k of that tile's copies (its turns
+    and mirrors included): a list of ints indexed by k, up to the last nonzero,
+    which sums to the plain count. ``method`` is None (the Kasteleyn determinant
+    for dominoes alone of weights never negative, else the sweep cell by cell),
+    ``"sweep"`` or ``"determinant"``. ``tiles``, ``turn``, ``mirror``,
+    ``weights`` and ``threads`` are as in :func:`count`.
+
+        >>> kelvorant.count_region(["##"], "####\\n####\\n####\\n", turn=True)
+        11
+        >>> kelvorant.count_region(["#", "##"], {(0, 0), (0, 1), (1, 0), (1, 1)}, turn=True, by_tile=0)
+        [2, 0, 4, 0, 1]
+
+    Raises BoardError for a fault of the board's picture; TileSetError for one of
+    the tile set; ValueError for a ``by_tile`` the set has not, or ``method``
+    ``"determinant"`` with other tiles than dominoes; RunRefusedError past the
+    memory; Ctrl-C raises KeyboardInterrupt."""
+    text, source, picture_lines = _tile_source(tiles, weights)
+    return _regions.region_counts(
+        text, board, turn, mirror, by_tile, _threads(threads), method,
+        lambda problem, line: _tile_set_error(problem, line, source, picture_lines),
+    )
 
 
 def count(
@@ -565,6 +614,7 @@ def count(
     cylinder: bool = False,
     weights: Optional[Sequence[int]] = None,
     max_states: Optional[int] = None,
+    by_tile: Optional[int] = None,
 ) -> List[int]:
     """The exact weighted counts a(0), ..., a(length) of the tilings of the width ×
     n rectangles (``cylinder``: cylinders of circumference ``width``), a list of
@@ -584,11 +634,16 @@ def count(
     frontiers and the memory, for a count that would not fit in the memory this
     process may use (refused before anything is computed); TypeError and
     ValueError for arguments of the wrong type or range; Ctrl-C raises
-    KeyboardInterrupt."""
+    KeyboardInterrupt.
+
+    With ``by_tile`` (a tile's index from 0), each a(n) split by the number k of
+    that tile's copies: a list per n of a(n, 0), a(n, 1), ... up to the last
+    nonzero, what ``--by-tile`` prints as ``n k a(n,k)``."""
     width = _whole_number(width, "width")
     length = _whole_number(length, "length")
     return _counts(
-        tiles, "strip", width, length, threads, turn, mirror, cylinder, weights, max_states
+        tiles, "strip", width, length, threads, turn, mirror, cylinder, weights, max_states,
+        by_tile,
     )
 
 
@@ -601,16 +656,19 @@ def squares(
     cylinder: bool = False,
     weights: Optional[Sequence[int]] = None,
     max_states: Optional[int] = None,
+    by_tile: Optional[int] = None,
 ) -> List[int]:
     """The exact weighted counts a(0), ..., a(n) of the tilings of the k × k
     squares for k = 0..n (n from 0 to 64), a list of n + 1 Python ints: what
     ``kelvorant-tiles --squares N TILES`` prints. Arguments, errors and threads
-    are as in :func:`count`.
+    are as in :func:`count`, ``by_tile`` too.
 
         >>> kelvorant.squares(["#", "##"], 5, turn=True)
         [1, 1, 7, 131, 10012, 2810694]"""
     n = _whole_number(n, "n")
-    return _counts(tiles, "squares", 0, n, threads, turn, mirror, cylinder, weights, max_states)
+    return _counts(
+        tiles, "squares", 0, n, threads, turn, mirror, cylinder, weights, max_states, by_tile
+    )
 
 
 def table(

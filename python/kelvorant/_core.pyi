@@ -78,6 +78,35 @@ def counts(
     ("tiles", problem, line) for a fault of the tile set, ("refused", problem, 0) past
     max_states frontiers (0: what the memory holds) or the memory."""
 
+def region_counts(
+    tile_text: str,
+    board_text: str,
+    turn: bool,
+    mirror: bool,
+    by_tile: Optional[int] = None,
+    threads: Optional[int] = None,
+    method: str = "",
+) -> Tuple[str, Union[List[int], str], int]:
+    """The count kelvorant-tiles --region prints ([count]), or its split by the tile
+    by_tile ([a_0, a_1, ...]): ("counts", values, 0), or ("tiles", problem, line),
+    ("board", problem, line), ("usage", problem, 0), ("refused", problem, 0)."""
+
+def split_counts(
+    tile_text: str,
+    shape: str,
+    width: int,
+    length: int,
+    turn: bool,
+    mirror: bool,
+    cylinder: bool,
+    by_tile: int,
+    threads: Optional[int] = None,
+    max_states: int = 0,
+) -> Tuple[str, Union[List[List[int]], str], int]:
+    """The counts of --count (shape "strip") or --squares ("squares") split by the
+    tile by_tile, a list of a(n, 0..) per n: ("counts", values, 0), or ("tiles",
+    "usage" or "refused", problem, line)."""
+
 def growth_bounds(
     tile_text: str,
     width: int,
