@@ -8,6 +8,14 @@
 
 #include "tiles/tiles.h"
 
+// The flags of --turn (when asked) and of --cylinder (when asked).
+inline TileFlags turned(bool turn = true, bool cylinder = false) {
+    TileFlags flags;
+    flags.turn = turn;
+    flags.cylinder = cylinder;
+    return flags;
+}
+
 inline TileSet tileSetOf(const std::string& text, const TileFlags& flags = {}) {
     TileSet set;
     TileFault fault;

@@ -1,0 +1,46 @@
+// The command line of kelvorant-tiles' count modes (--count, --squares, --table), of
+// --growth and of --entropy.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "runtime/exit_status.h"
+#include "tiles/tiles.h"
+
+inline constexpr int countFaultStatus = 1;
+
+enum class CountMode { strip, squares, table, growth, entropy, region };
+
+// --method of --region.
+enum class CountMethod { automatic, sweep, determinant };
+
+struct CountArguments {
+    CountMode mode = CountMode::strip;
+    TileFlags flags;
+    int length = 0;  // --count N, --squares N, the N of --table M N
+    int width = 0;   // WIDTH of --count and --growth, the M of --table, MAXWIDTH of --entropy
+    std::string tilePath;
+    std::string bfilePath;  // empty: the standard output
+    std::string svgPath;    // --entropy's picture; empty: none
+    std::string boardPath;  // --region's BOARD
+    std::optional<std::size_t> byTile;  // --by-tile K: the tile K - 1 of the file
+    CountMethod method = CountMethod::automatic;
+    std::size_t threads = 0;
+    std::uint64_t maxFrontiers = 0;
+    const std::atomic<bool>* stop = nullptr;  // --growth and --region end early once it is set
+};
+
+// A fault to report as "kelvorant-tiles: message", and the exit status it gives.
+struct CountFault {
+    int status = countFaultStatus;
+    std::string message;
+};
+
+// The arguments of a count mode's command line (the threads defaulting to every
+// processor the process may use); false with a usage fault (status 64) naming the
+// flag or the argument.
+bool parseCountArguments(int argc, char** argv, CountArguments* arguments, CountFault* fault);

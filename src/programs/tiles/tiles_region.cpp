@@ -1,0 +1,88 @@
+#include "programs/tiles/tiles_region.h"
+
+#include <unistd.h>
+
+#include <iostream>
+
+#include "runtime/exit_status.h"
+#include "programs/tiles/count_file.h"
+#include "regions/region_count.h"
+#include "runtime/progress.h"
+#include "runtime/stop_flag.h"
+#include "tile_split/tile_split.h"
+
+namespace {
+
+bool readBoardFile(const std::string& path, Board* board, CountFault* fault) {
+    std::string text;
+    if (!readCountFile(path, &text, fault)) {
+        return false;
+    }
+    if (text.empty()) {
+        *fault = {countFaultStatus, path + ": the board file is empty"};
+        return false;
+    }
+    TileFault boardFault;
+    if (!readBoard(text, board, &boardFault)) {
+        *fault = {countFaultStatus,
+                  path + (boardFault.line > 0 ? ": line " + std::to_string(boardFault.line) : "") +
+                      ": " + boardFault.problem};
+        return false;
+    }
+    return true;
+}
+
+RegionRequest requestOf(const CountArguments& a, const TileSet& set) {
+    RegionRequest request;
+    request.method = a.method == CountMethod::sweep         ? RegionMethod::sweep
+                     : a.method == CountMethod::determinant ? RegionMethod::determinant
+                                                            : RegionMethod::automatic;
+    request.byTile = a.byTile;
+    request.tileCount = set.tiles.size();
+    return request;
+}
+
+CellCountOptions optionsOf(const CountArguments& a) {
+    CellCountOptions options;
+    options.threads = a.threads;
+    options.maxFrontiers = a.maxFrontiers;
+    options.stop = a.stop;
+    return options;
+}
+
+}  // namespace
+
+bool regionText(const CountArguments& a, const TileSet& set, std::string* text,
+                CountFault* fault) {
+    Board board;
+    if (!readBoardFile(a.boardPath, &board, fault)) {
+        return false;
+    }
+    CellCountOptions options = optionsOf(a);
+    RegionPlan plan;
+    RegionFault planFault;
+    if (!planRegionCount(board, set.placements, requestOf(a, set), options, &plan, &planFault)) {
+        *fault = {planFault.usage ? usageErrorStatus : countFaultStatus,
+                  planFault.usage ? planFault.problem : a.boardPath + ": " + planFault.problem};
+        return false;
+    }
+    std::cerr << "kelvorant-tiles: " << a.tilePath << ", " << a.boardPath << ": "
+              << regionPlanFigures(plan) << "\n";
+    ProgressLine line = startProgress(STDERR_FILENO);
+    options.progress = [&](const CellProgress& p) {
+        const std::string label = plan.determinant
+                                      ? std::string("determinant, primes done")
+                                      : "primes " + std::to_string(p.primesDone) + " of " +
+                                            std::to_string(p.primes) + " done, cell";
+        updateProgress(line, static_cast<std::int32_t>(p.cell),
+                       static_cast<std::int32_t>(p.cells), ProgressClock::now(), label);
+    };
+    const std::vector<mpz_class> counts = runRegionCount(plan, options);
+    clearProgress(line);
+    if (counts.empty()) {
+        *fault = {countFaultStatus, "stopped"};
+        return false;
+    }
+    *text = plan.byTile ? splitLines(counts, "") : counts.front().get_str() + "\n";
+    return true;
+}
