@@ -10,37 +10,7 @@
 #include <stdlib.h>
 #include <string.h>
 
-typedef unsigned __int128 wide;
-
-static uint64_t power_mod(uint64_t b, uint64_t e, uint64_t m) {
-    uint64_t r = 1;
-    for (; e; e >>= 1, b = (uint64_t)((wide)b * b % m))
-        if (e & 1) r = (uint64_t)((wide)r * b % m);
-    return r;
-}
-
-static int is_prime(uint64_t n) {
-    static const uint64_t bases[] = {2, 3, 5, 7, 11, 13, 17, 19, 23, 29, 31, 37};
-    uint64_t d = n - 1;
-    int s = 0;
-    while (!(d & 1)) { d >>= 1; ++s; }
-    for (int i = 0; i < 12; ++i) {
-        uint64_t x = power_mod(bases[i] % n, d, n);
-        if (x == 0 || x == 1 || x == n - 1) continue;
-        int composite = 1;
-        for (int j = 1; j < s && composite; ++j) {
-            x = (uint64_t)((wide)x * x % n);
-            if (x == n - 1) composite = 0;
-        }
-        if (composite) return 0;
-    }
-    return 1;
-}
-
-static inline uint64_t add_mod(uint64_t a, uint64_t b, uint64_t p) {
-    uint64_t s = a + b;
-    return s >= p ? s - p : s;
-}
+#include "peer_primes.h"
 
 enum { most = 64 };
 static char cell[most][most + 2];

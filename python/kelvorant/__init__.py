@@ -553,15 +553,15 @@ def _counts(
 ) -> object:
     text, source, picture_lines = _tile_source(tiles, weights)
     if by_tile is not None:
-        return _regions.split_counts(
-            text, shape, width, length, turn, mirror, cylinder, by_tile, _threads(threads),
-            _max_states(max_states),
-            lambda problem, line: _tile_set_error(problem, line, source, picture_lines),
-        )
+        by_tile = _whole_number(by_tile, "by_tile")
     result = _core.counts(
         text, shape, width, length, bool(turn), bool(mirror), bool(cylinder), _threads(threads),
-        _max_states(max_states),
+        _max_states(max_states), by_tile,
     )
+    if by_tile is not None:
+        return _regions.split_result(
+            result, lambda problem, line: _tile_set_error(problem, line, source, picture_lines)
+        )
     return _tile_call_result(result, source, picture_lines)
 
 

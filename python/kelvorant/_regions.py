@@ -84,23 +84,6 @@ def region_counts(
     return _trimmed(counts) if by_tile is not None else counts[0]
 
 
-def split_counts(
-    text: str,
-    shape: str,
-    width: int,
-    length: int,
-    turn: bool,
-    mirror: bool,
-    cylinder: bool,
-    by_tile: int,
-    threads: Optional[int],
-    max_states: int,
-    tile_error,
-) -> List[List[int]]:
-    if isinstance(by_tile, bool) or not isinstance(by_tile, int):
-        raise TypeError(f"by_tile must be an int, not {type(by_tile).__name__}")
-    result = _core.split_counts(
-        text, shape, width, length, bool(turn), bool(mirror), bool(cylinder), by_tile, threads,
-        max_states,
-    )
+def split_result(result: Tuple[str, object, int], tile_error) -> List[List[int]]:
+    """The values of a split count of the core, each n's without its zeros at the end."""
     return [_trimmed(split) for split in _region_result(*result, tile_error)]

@@ -440,16 +440,42 @@ RectangleRequest countRequest(const std::string& shape, std::int64_t width, std:
 struct CountCall {
     TileFault tileFault;
     bool tilesRead = false;
+    std::string usage;  // a split by a tile the set has not
     std::string problem;
     bool counted = false;
     RectangleLayout layout;
     WidthCounts counts;
+    WidthSplits split;  // split by a tile: a(n, 0..) for each n
 };
+
+// The counts of the call, split by the tile when one is given.
+void countCall(CountCall& call, const TileSet& set, const RectangleRequest& request,
+               std::optional<std::size_t> byTile, const RectangleCountOptions& options) {
+    call.layout = rectangleLayout(request, set.placements);
+    if (!byTile) {
+        call.counted = countRectangles(set.placements, request, call.layout, options,
+                                       &call.counts, &call.problem);
+        return;
+    }
+    call.usage = splitTileProblem(*byTile, set.tiles.size());
+    call.counted = call.usage.empty() &&
+                   splitRectangles(set.placements, *byTile, set.tiles[*byTile].cells.size(),
+                                   request, call.layout, options, &call.split, &call.problem);
+}
 
 // The counts of the request as Python ints: a(0..N) of the strip or the squares, or
 // the table's rows T[m][0..N] for m = 0..M (the row and the column 0 are the empty
 // rectangles, 1).
 py::list countValues(const RectangleRequest& request, const CountCall& call) {
+    if (!call.split.empty()) {
+        py::list values;
+        for (const RectangleEntry& e : call.layout.entries) {
+            values.append(e.width == 0 ? pythonList({1})
+                                       : pythonList(call.split[static_cast<std::size_t>(e.width)]
+                                                              [static_cast<std::size_t>(e.length)]));
+        }
+        return values;
+    }
     if (request.shape != RectangleShape::table) {
         py::list values;
         for (const RectangleEntry& entry : call.layout.entries) {
@@ -477,8 +503,14 @@ py::list countValues(const RectangleRequest& request, const CountCall& call) {
 // what kelvorant-tiles --count, --squares and --table print.
 py::tuple tileCounts(const std::string& tileText, const std::string& shape, std::int64_t width,
                      std::int64_t length, bool turn, bool mirror, bool cylinder,
-                     std::optional<std::int64_t> threads, std::uint64_t maxStates) {
+                     std::optional<std::int64_t> threads, std::uint64_t maxStates,
+                     std::optional<std::int64_t> byTile) {
     const RectangleRequest request = countRequest(shape, width, length, cylinder);
+    if (byTile && (*byTile < 0 || request.shape == RectangleShape::table)) {
+        throw py::value_error("by_tile must be a tile's index from 0, and the shape not a table");
+    }
+    const std::optional<std::size_t> tile =
+        byTile ? std::optional<std::size_t>(static_cast<std::size_t>(*byTile)) : std::nullopt;
     const std::int32_t threadCountOfCall = threadsOf(threads);
     auto call = std::make_shared<CountCall>();
     runInterruptibly([=](const std::atomic<bool>* stop) {
@@ -488,16 +520,17 @@ py::tuple tileCounts(const std::string& tileText, const std::string& shape, std:
         if (!call->tilesRead) {
             return;
         }
-        call->layout = rectangleLayout(request, set.placements);
         RectangleCountOptions options;
         options.cells.threads = static_cast<std::size_t>(threadCountOfCall);
         options.cells.maxFrontiers = maxStates;
         options.cells.stop = stop;
-        call->counted = countRectangles(set.placements, request, call->layout, options,
-                                        &call->counts, &call->problem);
+        countCall(*call, set, request, tile, options);
     });
     if (!call->tilesRead) {
         return py::make_tuple("tiles", call->tileFault.problem, call->tileFault.line);
+    }
+    if (!call->usage.empty()) {
+        return py::make_tuple("usage", call->usage, 0);
     }
     if (!call->counted) {
         return py::make_tuple("refused", call->problem, 0);
@@ -573,65 +606,6 @@ py::tuple regionCounts(const std::string& tileText, const std::string& boardText
         return py::make_tuple(call->fault.usage ? "usage" : "refused", call->fault.problem, 0);
     }
     return py::make_tuple("counts", pythonList(call->counts), 0);
-}
-
-// What a split count call's worker leaves, shared with it.
-struct SplitCall {
-    TileFault tileFault;
-    bool tilesRead = false;
-    std::string usage;
-    std::string problem;
-    bool counted = false;
-    RectangleLayout layout;
-    WidthSplits split;
-};
-
-// ("counts", [a(n, 0..) for each n], 0) as kelvorant-tiles --count or --squares with
-// --by-tile prints them, or ("tiles" / "usage" / "refused", problem, line).
-py::tuple splitCounts(const std::string& tileText, const std::string& shape, std::int64_t width,
-                      std::int64_t length, bool turn, bool mirror, bool cylinder,
-                      std::int64_t byTile, std::optional<std::int64_t> threads,
-                      std::uint64_t maxStates) {
-    const RectangleRequest request = countRequest(shape, width, length, cylinder);
-    if (byTile < 0 || request.shape == RectangleShape::table) {
-        throw py::value_error("by_tile must be a tile's index from 0 (and the shape not a table)");
-    }
-    const std::int32_t threadCountOfCall = threadsOf(threads);
-    auto call = std::make_shared<SplitCall>();
-    runInterruptibly([=](const std::atomic<bool>* stop) {
-        TileSet set;
-        call->tilesRead =
-            readTileSet(tileText, tileFlags(turn, mirror, cylinder, stop), set, &call->tileFault);
-        const auto tile = static_cast<std::size_t>(byTile);
-        call->usage = call->tilesRead ? splitTileProblem(tile, set.tiles.size()) : "";
-        if (!call->tilesRead || !call->usage.empty()) {
-            return;
-        }
-        call->layout = rectangleLayout(request, set.placements);
-        RectangleCountOptions options;
-        options.cells.threads = static_cast<std::size_t>(threadCountOfCall);
-        options.cells.maxFrontiers = maxStates;
-        options.cells.stop = stop;
-        call->counted = splitRectangles(set.placements, tile, set.tiles[tile].cells.size(),
-                                        request, call->layout, options, &call->split,
-                                        &call->problem);
-    });
-    if (!call->tilesRead) {
-        return py::make_tuple("tiles", call->tileFault.problem, call->tileFault.line);
-    }
-    if (!call->usage.empty()) {
-        return py::make_tuple("usage", call->usage, 0);
-    }
-    if (!call->counted) {
-        return py::make_tuple("refused", call->problem, 0);
-    }
-    py::list values;
-    for (const RectangleEntry& e : call->layout.entries) {
-        values.append(e.width == 0 ? pythonList({1})
-                                   : pythonList(call->split[static_cast<std::size_t>(e.width)]
-                                                           [static_cast<std::size_t>(e.length)]));
-    }
-    return py::make_tuple("counts", values, 0);
 }
 
 // What a growth call's worker leaves, shared with it.
@@ -844,19 +818,15 @@ PYBIND11_MODULE(_core, module) {
     module.def("counts", &tileCounts, py::arg("tile_text"), py::arg("shape"), py::arg("width"),
                py::arg("length"), py::arg("turn"), py::arg("mirror"), py::arg("cylinder"),
                py::arg("threads") = py::none(), py::arg("max_states") = 0,
-               "The counts kelvorant-tiles --count, --squares or --table prints: (\"counts\", "
-               "values, 0), or (\"tiles\" or \"refused\", problem, line).");
+               py::arg("by_tile") = py::none(),
+               "The counts kelvorant-tiles --count, --squares or --table prints (split by the "
+               "tile by_tile, a list per n): (\"counts\", values, 0), or (\"tiles\", \"usage\" "
+               "or \"refused\", problem, line).");
     module.def("region_counts", &regionCounts, py::arg("tile_text"), py::arg("board_text"),
                py::arg("turn"), py::arg("mirror"), py::arg("by_tile") = py::none(),
                py::arg("threads") = py::none(), py::arg("method") = "",
                "The count kelvorant-tiles --region prints, or its split by a tile: (\"counts\", "
                "values, 0), or (\"tiles\", \"board\", \"usage\" or \"refused\", problem, line).");
-    module.def("split_counts", &splitCounts, py::arg("tile_text"), py::arg("shape"),
-               py::arg("width"), py::arg("length"), py::arg("turn"), py::arg("mirror"),
-               py::arg("cylinder"), py::arg("by_tile"), py::arg("threads") = py::none(),
-               py::arg("max_states") = 0,
-               "The counts of --count or --squares split by a tile, a list per n: (\"counts\", "
-               "values, 0), or (\"tiles\", \"usage\" or \"refused\", problem, line).");
     module.def("growth_bounds", &tileGrowthBounds, py::arg("tile_text"), py::arg("width"),
                py::arg("turn"), py::arg("mirror"), py::arg("cylinder"),
                py::arg("threads") = py::none(), py::arg("max_states") = 0,
