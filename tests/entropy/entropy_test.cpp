@@ -296,7 +296,7 @@ TEST(EntropyTest, EntropyUsageErrorsNameTheFlag) {
         {{"--entropy", "65", "tiles.txt"}, "--entropy '65'"},
         {{"--entropy", "4", "--bfile", "b.txt", "tiles.txt"}, "--bfile does not go with --entropy"},
         {{"--entropy", "4", "--cylinder", "tiles.txt"}, "--cylinder does not go with --entropy"},
-        {{"--entropy", "4", "--growth", "tiles.txt"}, "--growth goes with none of"},
+        {{"--entropy", "4", "--growth", "tiles.txt"}, "--growth does not go with --entropy"},
         {{"--count", "3", "--svg", "x.svg", "tiles.txt", "2"},
          "--svg draws the figures of --entropy"},
         {{"--entropy", "4", "--sample", "3", "tiles.txt"}, "--sample does not go with"},

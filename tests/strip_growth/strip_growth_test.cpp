@@ -312,7 +312,7 @@ TEST(StripGrowthTest, TheGrowthModeAsAUserRunsIt) {
     const Usage usages[] = {
         {{"--growth", "tiles.txt"}, "--growth TILES WIDTH"},
         {{"--growth", "--bfile", "b.txt", "tiles.txt", "2"}, "--bfile"},
-        {{"--growth", "--count", "3", "tiles.txt", "2"}, "--count goes with none of"},
+        {{"--growth", "--count", "3", "tiles.txt", "2"}, "--count does not go with --growth"},
         {{"--growth", "tiles.txt", "0"}, "the width '0'"},
     };
     for (const Usage& u : usages) {

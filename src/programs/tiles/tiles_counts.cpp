@@ -1,24 +1,15 @@
 #include "programs/tiles/tiles_counts.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <fstream>
 #include <iostream>
-#include <iterator>
 #include <optional>
 #include <vector>
 
 #include "output/output_file.h"
-#include "programs/tiles/count_file.h"
-#include "programs/tiles/tiles_count_arguments.h"
 #include "programs/tiles/tiles_entropy.h"
+#include "programs/tiles/tiles_files.h"
 #include "programs/tiles/tiles_growth.h"
-#include "programs/tiles/tiles_options.h"
 #include "programs/tiles/tiles_region.h"
 #include "programs/tiles/tiles_split_counts.h"
 #include "runtime/progress.h"
@@ -30,10 +21,10 @@ namespace {
 
 constexpr const char* program = "kelvorant-tiles";
 
-RectangleRequest requestOf(const CountArguments& a) {
+RectangleRequest requestOf(const TilesArguments& a) {
     RectangleRequest request;
-    request.shape = a.mode == CountMode::squares ? RectangleShape::squares
-                    : a.mode == CountMode::table ? RectangleShape::table
+    request.shape = a.mode == TilesMode::squares ? RectangleShape::squares
+                    : a.mode == TilesMode::table ? RectangleShape::table
                                                  : RectangleShape::strip;
     request.width = a.width;
     request.length = a.length;
@@ -44,12 +35,12 @@ RectangleRequest requestOf(const CountArguments& a) {
 // The counts of the layout by the steps: where this process writes, the figures of
 // the widest sweep on the standard error before anything is computed and a progress
 // line on a terminal while it runs (through the primes this process sweeps).
-bool countLayout(const CountArguments& a, const CountSteps& steps, const TileSet& set,
+bool countLayout(const TilesArguments& a, const CountSteps& steps, const TileSet& set,
                  const RectangleRequest& request, const RectangleLayout& layout,
-                 WidthCounts* counts, CountFault* fault) {
+                 WidthCounts* counts, TilesFault* fault) {
     RectangleCountOptions options;
     options.cells.threads = a.threads;
-    options.cells.maxFrontiers = a.maxFrontiers;
+    options.cells.maxFrontiers = a.maxStates;
     ProgressLine line;
     if (steps.writes) {
         options.planned = [&](const CellCountPlan& widest) {
@@ -69,10 +60,10 @@ bool countLayout(const CountArguments& a, const CountSteps& steps, const TileSet
         };
     }
     // A step's own fault is kept as it is; the library's problems name the tile file.
-    std::optional<CountFault> stepFault;
+    std::optional<TilesFault> stepFault;
     if (steps.agree) {
         options.agree = [&](bool planned, const std::string& problem) {
-            CountFault mine{countFaultStatus, planned ? "" : a.tilePath + ": " + problem};
+            TilesFault mine{tilesFaultStatus, planned ? "" : a.tilePath + ": " + problem};
             if (steps.agree(planned, &mine)) {
                 return true;
             }
@@ -84,7 +75,7 @@ bool countLayout(const CountArguments& a, const CountSteps& steps, const TileSet
         options.sweep = [&](const CellCountPlan& plan, const CellCountOptions& cells,
                             std::vector<mpz_class>* swept, std::string*) {
             clearProgress(line);  // for what the step writes on the standard error
-            CountFault mine;
+            TilesFault mine;
             if (steps.count(plan, cells, swept, &mine)) {
                 return true;
             }
@@ -97,7 +88,7 @@ bool countLayout(const CountArguments& a, const CountSteps& steps, const TileSet
                                          &problem);
     clearProgress(line);
     if (!counted) {
-        *fault = stepFault ? *stepFault : CountFault{countFaultStatus, a.tilePath + ": " + problem};
+        *fault = stepFault ? *stepFault : TilesFault{tilesFaultStatus, a.tilePath + ": " + problem};
     }
     return counted;
 }
@@ -105,74 +96,55 @@ bool countLayout(const CountArguments& a, const CountSteps& steps, const TileSet
 // The text into the b-file (through the output writer: a temporary file and a rename,
 // nothing left behind on a fault, the tile file refused as the output), or onto the
 // standard output; stop: see OutputFile.
-bool writeCounts(const CountArguments& a, const std::string& text, CountFault* fault,
+bool writeCounts(const TilesArguments& a, const std::string& text, TilesFault* fault,
                  const std::atomic<bool>* stop = nullptr) {
     std::string problem;
     if (!a.bfilePath.empty()) {
-        if (!writeWholeOutput(a.bfilePath, text, {a.tilePath}, stop, &problem)) {
-            *fault = {countFaultStatus, a.bfilePath + ": cannot be written (" + problem + ")"};
-            return false;
-        }
-        return true;
+        return writeWholeOutput(a.bfilePath, text, inputsOf(a), stop, &problem) ||
+               outputFault(a.bfilePath, problem, fault);
     }
     OutputFile out;
     openStandardOutput(out, stop);
     if (!writeOutput(out, text, &problem) || !commitOutput(out, &problem)) {
-        *fault = {countFaultStatus, "standard output: cannot be written (" + problem + ")"};
+        *fault = {tilesFaultStatus, "standard output: cannot be written (" + problem + ")"};
         return false;
     }
     return true;
 }
 
-bool readSet(const CountArguments& a, TileSet* set, CountFault* fault) {
-    std::string text;
-    if (!readCountFile(a.tilePath, &text, fault)) {
-        return false;
-    }
-    TileFault tileFault;
-    if (!readTileSet(text, a.flags, *set, &tileFault)) {
-        *fault = {countFaultStatus,
-                  a.tilePath + (tileFault.line > 0 ? ": line " + std::to_string(tileFault.line) : "") +
-                      ": " + tileFault.problem};
-        return false;
-    }
-    return true;
-}
-
-// --entropy: the picture, when asked for, is refused before the computation if it
-// could not be written, and written through the output writer before the lines.
-bool runEntropy(const CountArguments& a, const TileSet& set, CountFault* fault) {
+// --entropy: the picture, when asked for, is written through the output writer before
+// the lines.
+bool runEntropy(const TilesArguments& a, const TileSet& set, TilesFault* fault) {
     std::string problem;
-    if (!a.svgPath.empty() && !canWriteOutput(a.svgPath, {a.tilePath}, &problem)) {
-        *fault = {countFaultStatus, a.svgPath + ": cannot be written (" + problem + ")"};
-        return false;
-    }
     std::string text, svg;
     if (!entropyText(a, set, &text, &svg, fault)) {
         return false;
     }
     if (!a.svgPath.empty() && !writeWholeOutput(a.svgPath, svg, {a.tilePath}, nullptr, &problem)) {
-        *fault = {countFaultStatus, a.svgPath + ": cannot be written (" + problem + ")"};
-        return false;
+        return outputFault(a.svgPath, problem, fault);
     }
     return writeCounts(a, text, fault);
 }
 
-bool runCounts(const CountArguments& a, CountFault* fault) {
-    if (a.mode != CountMode::growth && a.mode != CountMode::entropy &&
-        a.mode != CountMode::region && !a.byTile) {
+// The outputs are checked before the tile file is read.
+bool runCounts(const TilesArguments& a, TilesFault* fault) {
+    if (!outputsWritable(a, fault)) {
+        return false;
+    }
+    if (a.mode != TilesMode::growth && a.mode != TilesMode::entropy &&
+        a.mode != TilesMode::region && !a.byTile) {
         return runCountSteps(a, CountSteps(), fault);
     }
     TileSet set;
-    if (!readSet(a, &set, fault)) {
+    if (!readTileFileSet(a, &set, fault)) {
         return false;
     }
-    if (a.mode == CountMode::entropy) {
+    if (a.mode == TilesMode::entropy) {
         return runEntropy(a, set, fault);
     }
-    if (a.mode == CountMode::region || a.byTile) {
+    if (a.mode == TilesMode::region || a.byTile) {
         std::string lines;
-        return (a.mode == CountMode::region ? regionText(a, set, &lines, fault)
+        return (a.mode == TilesMode::region ? regionText(a, set, &lines, fault)
                                             : splitCountText(a, set, &lines, fault)) &&
                writeCounts(a, lines, fault);
     }
@@ -180,9 +152,9 @@ bool runCounts(const CountArguments& a, CountFault* fault) {
     return growthText(a, set, &text, fault) && writeCounts(a, text, fault);
 }
 
-// Writes the fault's message (and the pointer to --help after a usage error) to the
-// standard error; its status.
-int reportCountFault(const CountFault& fault) {
+// Writes the fault's message to the standard error (after a usage error that only the
+// tile set shows, such as a --by-tile past its tiles, the pointer to --help); its status.
+int reportTilesFault(const TilesFault& fault) {
     std::cerr << program << ": " << fault.message << "\n";
     if (fault.status == usageErrorStatus) {
         std::cerr << "Try '" << program << " --help'.\n";
@@ -192,9 +164,9 @@ int reportCountFault(const CountFault& fault) {
 
 }  // namespace
 
-bool runCountSteps(const CountArguments& a, const CountSteps& steps, CountFault* fault) {
+bool runCountSteps(const TilesArguments& a, const CountSteps& steps, TilesFault* fault) {
     TileSet set;
-    const bool read = readSet(a, &set, fault);
+    const bool read = readTileFileSet(a, &set, fault);
     if (!(steps.agree ? steps.agree(read, fault) : read)) {
         return false;
     }
@@ -214,20 +186,14 @@ bool runCountSteps(const CountArguments& a, const CountSteps& steps, CountFault*
     return writeCounts(a, text, fault, steps.writeStop);
 }
 
-bool isCountMode(int argc, char** argv) {
-    return readOptionWords(argc, argv).countMode;
-}
-
-int runCountMode(int argc, char** argv, const std::atomic<bool>* stop, void (*watchStop)()) {
-    CountArguments arguments;
-    CountFault fault;
+int runCountMode(const TilesArguments& parsed, const std::atomic<bool>* stop,
+                 void (*watchStop)()) {
+    TilesArguments arguments = parsed;
+    TilesFault fault;
     try {
-        if (!parseCountArguments(argc, argv, &arguments, &fault)) {
-            return reportCountFault(fault);
-        }
-        const bool stoppable = arguments.mode == CountMode::growth ||
-                               arguments.mode == CountMode::entropy ||
-                               arguments.mode == CountMode::region;
+        const bool stoppable = arguments.mode == TilesMode::growth ||
+                               arguments.mode == TilesMode::entropy ||
+                               arguments.mode == TilesMode::region;
         if (stoppable && stop != nullptr) {
             arguments.stop = stop;
             if (watchStop != nullptr) {
@@ -238,49 +204,10 @@ int runCountMode(int argc, char** argv, const std::atomic<bool>* stop, void (*wa
             return 0;
         }
     } catch (const std::bad_alloc&) {
-        fault = {countFaultStatus, "out of memory"};
+        fault = {tilesFaultStatus, "out of memory"};
     }
     if (stopAsked(arguments.stop)) {
-        return countFaultStatus;
+        return tilesFaultStatus;
     }
-    return reportCountFault(fault);
-}
-
-std::string countModeHelp() {
-    return "\n"
-           "Counts, cell by cell, with no system (one line 'n a(n)' each, the b-file form):\n"
-           "  --count N         a(n) of the WIDTH x n rectangle for n = 0..N (N to 1000000):\n"
-           "                    kelvorant-tiles --count N [OPTIONS] TILES WIDTH\n"
-           "  --squares N       a(n) of the n x n square for n = 0..N (N to 64):\n"
-           "                    kelvorant-tiles --squares N [OPTIONS] TILES\n"
-           "  --table M N       T(m, n) of the m x n rectangle, 1 <= m <= M (M to 64),\n"
-           "                    1 <= n <= N, by antidiagonals (m + n ascending, then m):\n"
-           "                    kelvorant-tiles --table M N [OPTIONS] TILES\n"
-           "  --growth          the growth rate L (a(n) ~ C L^n) of the WIDTH x n rectangles\n"
-           "                    as a proven interval 'Growth rate: LOW .. HIGH' (positive\n"
-           "                    weights only), and 'Period: s' when only the lengths that s\n"
-           "                    divides are tiled (L is then the growth along them):\n"
-           "                    kelvorant-tiles --growth [OPTIONS] TILES WIDTH\n"
-           "  --entropy MAXWIDTH  the entropy per cell h = lim log(L_W)/W: the proven growth\n"
-           "                    rates of the strips and cylinders of widths 1 to MAXWIDTH\n"
-           "                    (1 to 64), the proven 'Entropy lower bound: X' (h >= X) and\n"
-           "                    'Entropy estimate: X +- E' (extrapolated, not a bound):\n"
-           "                    kelvorant-tiles --entropy MAXWIDTH [--svg FILE] [OPTIONS] TILES\n"
-           "  --svg FILE        with --entropy: draw the figures against 1/W into FILE\n"
-           "  --region BOARD    the weighted number of tilings of the board in the file\n"
-           "                    BOARD, a picture of '#' (a cell to cover) and '.' or a\n"
-           "                    blank (none): any shape, holes, several pieces:\n"
-           "                    kelvorant-tiles --region BOARD [OPTIONS] TILES\n"
-           "  --method M        with --region: count by 'sweep' (cell by cell, any tiles)\n"
-           "                    or 'determinant' (Kasteleyn's, dominoes alone); default:\n"
-           "                    the determinant where it holds\n"
-           "  --by-tile K       with --region, --count or --squares: split each count by\n"
-           "                    the number k of tiles of the K-th tile of TILES, lines\n"
-           "                    'k a_k' (--region) or 'n k a(n,k)'\n"
-           "  --bfile FILE      write the lines to FILE (through a temporary file and a\n"
-           "                    rename) instead of the standard output\n"
-           "  --threads N       compute on N threads, 1 to 1024 (default: every processor\n"
-           "                    this process may use); the counts never depend on it\n"
-           "  --max-states N    with a count: stop past N frontiers (default: what fits)\n"
-           "A count mode's usage error exits with status 64.\n";
+    return reportTilesFault(fault);
 }

@@ -10,23 +10,17 @@
 #include <vector>
 
 #include "cell_transfer/cell_counts.h"
-#include "programs/tiles/tiles_count_arguments.h"
+#include "programs/tiles/tiles_arguments.h"
 
-// Whether the command line asks for a count mode (--count, --squares, --table, --growth
-// or --entropy).
-bool isCountMode(int argc, char** argv);
-
-// Runs the count mode of the command line and returns the exit status: 0 done, 1 a
-// fault of the tile file, the memory or an output file, 64 a usage error. Messages go
-// to the standard error, the counts to the standard output or the --bfile file. The
-// modes that look at a stop flag (--growth, --entropy) call watchStop, when given, once their
-// command line is read, and end early once *stop is set: then with status 1 and no
-// message, for the caller to end the program by its signal.
-int runCountMode(int argc, char** argv, const std::atomic<bool>* stop = nullptr,
+// Runs the count mode of the arguments (--count, --squares, --table, --growth or
+// --entropy) and returns the exit status: 0 done, 1 a fault of the tile file, the
+// memory or an output file. Messages go to the standard error, the counts to the
+// standard output or the --bfile file. The modes that look at a stop flag (--growth,
+// --entropy) call watchStop, when given, before they start, and end early once *stop
+// is set: then with status 1 and no message, for the caller to end the program by its
+// signal.
+int runCountMode(const TilesArguments& arguments, const std::atomic<bool>* stop = nullptr,
                  void (*watchStop)() = nullptr);
-
-// The lines of --help that describe the count modes.
-std::string countModeHelp();
 
 // The steps of a count run that a run over several processes takes its own way; the
 // defaults are the one process's.
@@ -39,11 +33,11 @@ struct CountSteps {
     // Called once the set is read and once each width is planned, `succeeded` telling
     // whether this process got there: whether every process did. False ends the run
     // with *fault (an empty message: the failure has been reported). Null: `succeeded`.
-    std::function<bool(bool succeeded, CountFault* fault)> agree;
+    std::function<bool(bool succeeded, TilesFault* fault)> agree;
     // a(0) ... a(length) of a planned width (where `writes`); false with *fault. Null:
     // runCellCounts.
     std::function<bool(const CellCountPlan& plan, const CellCountOptions& options,
-                       std::vector<mpz_class>* counts, CountFault* fault)>
+                       std::vector<mpz_class>* counts, TilesFault* fault)>
         count;
     // Called once the lines are ready, just before this process writes them (where
     // `writes`). Null: nothing.
@@ -54,5 +48,6 @@ struct CountSteps {
 };
 
 // Reads the set and writes the counts of a --count, --squares or --table command line
-// by the steps; false with *fault.
-bool runCountSteps(const CountArguments& arguments, const CountSteps& steps, CountFault* fault);
+// by the steps; false with *fault. The caller has checked the outputs
+// (outputsWritable) where this process writes them.
+bool runCountSteps(const TilesArguments& arguments, const CountSteps& steps, TilesFault* fault);

@@ -71,7 +71,7 @@ std::string tableLine(const EntropyTable& t, std::size_t i) {
     return line + "\n";
 }
 
-std::string tableText(const CountArguments& a, const EntropyTable& t) {
+std::string tableText(const TilesArguments& a, const EntropyTable& t) {
     std::string text = "Growth rates of " + a.tilePath + ": strips of width 1 to " +
                        std::to_string(a.width) + ", cylinders of circumference " +
                        std::to_string(t.cylinderFrom) + " up\n";
@@ -153,10 +153,10 @@ std::string estimateLines(const EntropyTable& t) {
            "Growth per cell estimate: " + plusMinus(perCell, perCell * e.error) + "\n";
 }
 
-EntropyOptions optionsOf(const CountArguments& a, ProgressLine* line) {
+EntropyOptions optionsOf(const TilesArguments& a, ProgressLine* line) {
     EntropyOptions options;
     options.threads = a.threads;
-    options.maxFrontiers = a.maxFrontiers;
+    options.maxFrontiers = a.maxStates;
     options.stop = a.stop;
     options.progress = [line](int width, bool cylinder, int done, int total) {
         const std::string label = std::string(cylinder ? "cylinder " : "strip ") +
@@ -168,8 +168,8 @@ EntropyOptions optionsOf(const CountArguments& a, ProgressLine* line) {
 
 }  // namespace
 
-bool entropyText(const CountArguments& a, const TileSet& set, std::string* text, std::string* svg,
-                 CountFault* fault) {
+bool entropyText(const TilesArguments& a, const TileSet& set, std::string* text, std::string* svg,
+                 TilesFault* fault) {
     ProgressLine line = startProgress(STDERR_FILENO);
     EntropyTable table;
     EntropyFault problem;
@@ -177,7 +177,7 @@ bool entropyText(const CountArguments& a, const TileSet& set, std::string* text,
         computeEntropyTable(set.placements, a.width, optionsOf(a, &line), &table, &problem);
     clearProgress(line);
     if (!computed) {
-        *fault = {countFaultStatus, a.tilePath + ": " + problem.problem};
+        *fault = {tilesFaultStatus, a.tilePath + ": " + problem.problem};
         return false;
     }
     *text = tableText(a, table) + growthLines(table) + boundLines(table) + estimateLines(table);

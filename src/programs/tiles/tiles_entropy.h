@@ -5,11 +5,11 @@
 
 #include <string>
 
-#include "programs/tiles/tiles_count_arguments.h"
+#include "programs/tiles/tiles_arguments.h"
 #include "tiles/tiles.h"
 
 // The lines of --entropy for the set (the table, then the lines scripts read) into
 // *text and, when the arguments name an --svg file, the picture's text into *svg.
 // False with the fault (status 1).
-bool entropyText(const CountArguments& arguments, const TileSet& set, std::string* text,
-                 std::string* svg, CountFault* fault);
+bool entropyText(const TilesArguments& arguments, const TileSet& set, std::string* text,
+                 std::string* svg, TilesFault* fault);

@@ -19,11 +19,11 @@ std::string progressLabel(double low, double high) {
 
 }  // namespace
 
-bool growthText(const CountArguments& a, const TileSet& set, std::string* text,
-                CountFault* fault) {
+bool growthText(const TilesArguments& a, const TileSet& set, std::string* text,
+                TilesFault* fault) {
     StripGrowthOptions options;
     options.threads = a.threads;
-    options.maxFrontiers = a.maxFrontiers;
+    options.maxFrontiers = a.maxStates;
     options.stop = a.stop;
     ProgressLine line = startProgress(STDERR_FILENO);
     options.progress = [&](int iteration, double low, double high) {
@@ -38,7 +38,7 @@ bool growthText(const CountArguments& a, const TileSet& set, std::string* text,
         growthBounds(set.placements, a.width, a.flags.cylinder, options, &bounds, &problem);
     clearProgress(line);
     if (!done) {
-        *fault = {countFaultStatus, a.tilePath + ": " + problem};
+        *fault = {tilesFaultStatus, a.tilePath + ": " + problem};
         return false;
     }
     *text = growthLines(bounds);

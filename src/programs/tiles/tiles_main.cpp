@@ -1,22 +1,17 @@
 // kelvorant-tiles: writes the ".gf" system of the tilings of a strip by a set of tiles
 // (see src/tiles/tiles.h), lists the placements, or draws one tiling at random.
-#include <signal.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
-#include <fstream>
-#include <iterator>
 #include <new>
 #include <string>
 
 #include "output/output_file.h"
-#include "programs/tiles/tiles_command_line.h"
 #include "programs/tiles/tiles_counts.h"
-#include "runtime/exit_status.h"
+#include "programs/tiles/tiles_files.h"
+#include "programs/tiles/tiles_help.h"
+#include "programs/tiles/tiles_parser.h"
 #include "runtime/progress.h"
 #include "runtime/stop_signal.h"
 #include "tiles/tiles.h"
@@ -24,76 +19,36 @@
 namespace {
 
 constexpr const char* program = "kelvorant-tiles";
-constexpr int faultStatus = 1;
 
 // Set by SIGINT and SIGTERM: the build and the writing stop, the temporary file goes,
 // and the signal then ends the program as it would have.
 std::atomic<bool>& interruptRequested = stopSignalRequest();
 
-// A fault to report as "kelvorant-tiles: WHERE: problem".
-struct RunFault {
-    std::string where;
-    std::string problem;
-};
-
-bool runFault(RunFault* fault, std::string where, std::string problem) {
-    fault->where = std::move(where);
-    fault->problem = std::move(problem);
-    return false;
-}
-
-bool tileFileFault(RunFault* fault, const std::string& tilePath, const TileFault& tileFault) {
-    return runFault(fault,
-                    tilePath + (tileFault.line > 0 ? ": line " + std::to_string(tileFault.line)
-                                                   : std::string()),
-                    tileFault.problem);
-}
-
-bool cannotBeWritten(RunFault* fault, const std::string& path, const std::string& reason) {
-    return runFault(fault, path, "cannot be written (" + reason + ")");
-}
-
-bool readTileText(const std::string& path, std::string& text, RunFault* fault) {
-    struct stat info {};
-    if (stat(path.c_str(), &info) != 0) {
-        return runFault(fault, path, std::string("cannot be read (") + std::strerror(errno) + ")");
-    }
-    if (S_ISDIR(info.st_mode)) {
-        return runFault(fault, path, "cannot be read (it is a folder)");
-    }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        return runFault(fault, path, std::string("cannot be read (") + std::strerror(errno) + ")");
-    }
-    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad() || runFault(fault, path, "cannot be read");
-}
-
-bool writeStandardOutput(std::string_view text, RunFault* fault) {
+bool writeStandardOutput(std::string_view text, TilesFault* fault) {
     OutputFile out;
     openStandardOutput(out, &interruptRequested);
     std::string reason;
     return (writeOutput(out, text, &reason) && commitOutput(out, &reason)) ||
-           cannotBeWritten(fault, out.path, reason);
+           outputFault(out.path, reason, fault);
 }
 
 // The system's text to the path, or to the standard output when the path is empty.
-bool writeSystemText(const TilesCommandLine& line, const TransferSystem& system, RunFault* fault) {
+bool writeSystemText(const TilesArguments& a, const TransferSystem& system, TilesFault* fault) {
     OutputFile out;
     std::string reason;
-    if (line.outputPath.empty()) {
+    if (a.outputPath.empty()) {
         openStandardOutput(out, &interruptRequested);
-    } else if (!openOutput(out, line.outputPath, {line.tilePath}, &interruptRequested, &reason)) {
-        return cannotBeWritten(fault, line.outputPath, reason);
+    } else if (!openOutput(out, a.outputPath, {a.tilePath}, &interruptRequested, &reason)) {
+        return outputFault(a.outputPath, reason, fault);
     }
     const auto sink = [&](std::string_view piece) { return writeOutput(out, piece, &reason); };
     TileFault tileFault;
     if (!writeGf(system, sink, &tileFault)) {
         abandonOutput(out);
-        return tileFault.problem.empty() ? cannotBeWritten(fault, out.path, reason)
-                                         : tileFileFault(fault, line.tilePath, tileFault);
+        return tileFault.problem.empty() ? outputFault(out.path, reason, fault)
+                                         : tileFileFault(a.tilePath, tileFault, fault);
     }
-    return commitOutput(out, &reason) || cannotBeWritten(fault, out.path, reason);
+    return commitOutput(out, &reason) || outputFault(out.path, reason, fault);
 }
 
 std::string lumpingNote(const TileStrip& strip) {
@@ -110,10 +65,10 @@ std::string lumpingNote(const TileStrip& strip) {
 }
 
 // The line on the standard error once the work is done.
-void reportSize(const TilesCommandLine& line, const TransferSystem& system) {
+void reportSize(const TilesArguments& a, const TransferSystem& system) {
     const std::size_t records = system.recordCount() + (system.rowStart[1] == 0 ? 1 : 0);
     std::fprintf(stderr, "%s: %s, width %d: %zu unknowns, %zu records%s\n", program,
-                 line.tilePath.c_str(), line.width, system.unknownCount(), records,
+                 a.tilePath.c_str(), a.width, system.unknownCount(), records,
                  lumpingNote(system.strip).c_str());
 }
 
@@ -127,125 +82,113 @@ std::int32_t progressCount(std::size_t count) {
     return static_cast<std::int32_t>(std::min<std::size_t>(count, INT32_MAX));
 }
 
-bool buildSystem(const TilesCommandLine& line, const TileSet& set, TransferSystem& system,
-                 RunFault* fault) {
+bool buildSystem(const TilesArguments& a, const TileSet& set, TransferSystem& system,
+                 TilesFault* fault) {
     ProgressLine progress = tilesProgress();
     const std::string label = std::string(program) + ": states";
-    TileFlags flags = line.flags;
+    TileFlags flags = a.flags;
+    flags.limits.maxStates = a.maxStates;
     flags.limits.stop = &interruptRequested;
     flags.limits.progress = [&progress, &label](std::size_t done, std::size_t found) {
         updateProgress(progress, progressCount(done), progressCount(found), ProgressClock::now(),
                        label);
     };
     TileFault tileFault;
-    const bool built = tileSystem(set, line.width, flags, system, &tileFault);
+    const bool built = tileSystem(set, a.width, flags, system, &tileFault);
     clearProgress(progress);
-    return built || tileFileFault(fault, line.tilePath, tileFault);
+    return built || tileFileFault(a.tilePath, tileFault, fault);
 }
 
-bool samplingWeights(const TilesCommandLine& line, const TileSet& set, RunFault* fault) {
+bool samplingWeights(const TilesArguments& a, const TileSet& set, TilesFault* fault) {
     TileFault tileFault;
-    return samplingWeightsPositive(set, &tileFault) ||
-           tileFileFault(fault, line.tilePath, tileFault);
+    return samplingWeightsPositive(set, &tileFault) || tileFileFault(a.tilePath, tileFault, fault);
 }
 
-bool sample(const TilesCommandLine& line, const TileSet& set, const TransferSystem& system,
-            RunFault* fault) {
+bool sample(const TilesArguments& a, const TileSet& set, const TransferSystem& system,
+            TilesFault* fault) {
     TileFault tileFault;
     Tiling tiling;
-    if (!sampleTiling(set, system, *line.sampleLength, line.seed, &interruptRequested, tiling,
-                      &tileFault)) {
-        return runFault(fault, line.tilePath, tileFault.problem);
+    if (!sampleTiling(set, system, a.length, a.seed, &interruptRequested, tiling, &tileFault)) {
+        return tileFileFault(a.tilePath, TileFault{0, tileFault.problem}, fault);
     }
     std::string reason;
-    if (!line.svgPath.empty() && !writeWholeOutput(line.svgPath, svgPicture(tiling),
-                                                   {line.tilePath}, &interruptRequested, &reason)) {
-        return cannotBeWritten(fault, line.svgPath, reason);
+    if (!a.svgPath.empty() && !writeWholeOutput(a.svgPath, svgPicture(tiling), {a.tilePath},
+                                                &interruptRequested, &reason)) {
+        return outputFault(a.svgPath, reason, fault);
     }
     return writeStandardOutput(textPicture(tiling), fault);
 }
 
-// Refuses, before the build, an output that could not be written.
-bool outputsWritable(const TilesCommandLine& line, RunFault* fault) {
-    std::string reason;
-    for (const std::string* path : {&line.outputPath, &line.svgPath}) {
-        if (!path->empty() && !canWriteOutput(*path, {line.tilePath}, &reason)) {
-            return cannotBeWritten(fault, *path, reason);
-        }
-    }
-    return true;
-}
-
 // --list: the placements of the plane, or with --cylinder and a WIDTH those of that
 // cylinder.
-bool listPlacements(const TilesCommandLine& line, const TileSet& set, RunFault* fault) {
+bool listPlacements(const TilesArguments& a, const TileSet& set, TilesFault* fault) {
     TileSet shown = set;
     TileFault tileFault;
-    if (line.flags.cylinder && line.width > 0 &&
-        !tileSetOnCylinder(set, line.width, shown, &tileFault)) {
-        return tileFileFault(fault, line.tilePath, tileFault);
+    if (a.flags.cylinder && a.width > 0 && !tileSetOnCylinder(set, a.width, shown, &tileFault)) {
+        return tileFileFault(a.tilePath, tileFault, fault);
     }
     return writeStandardOutput(placementList(shown), fault);
 }
 
-bool run(const TilesCommandLine& line, RunFault* fault) {
-    std::string text;
+// The system, --list or --sample: the outputs are checked before the tile file is read.
+bool run(const TilesArguments& a, TilesFault* fault) {
     TileSet set;
-    TileFault tileFault;
-    if (!readTileText(line.tilePath, text, fault)) {
+    if (!outputsWritable(a, fault) || !readTileFileSet(a, &set, fault)) {
         return false;
     }
-    if (!readTileSet(text, line.flags, set, &tileFault)) {
-        return tileFileFault(fault, line.tilePath, tileFault);
-    }
-    if (line.action == TilesAction::listPlacements) {
-        return listPlacements(line, set, fault);
+    if (a.mode == TilesMode::list) {
+        return listPlacements(a, set, fault);
     }
     TransferSystem system;
-    if ((line.action == TilesAction::sample && !samplingWeights(line, set, fault)) ||
-        !outputsWritable(line, fault) || !buildSystem(line, set, system, fault)) {
+    if ((a.mode == TilesMode::sample && !samplingWeights(a, set, fault)) ||
+        !buildSystem(a, set, system, fault)) {
         return false;
     }
-    if (!(line.action == TilesAction::sample ? sample(line, set, system, fault)
-                                             : writeSystemText(line, system, fault))) {
+    if (!(a.mode == TilesMode::sample ? sample(a, set, system, fault)
+                                      : writeSystemText(a, system, fault))) {
         return false;
     }
-    reportSize(line, system);
+    reportSize(a, system);
     return true;
 }
 
-// What the command line asks for; false with *fault.
-bool act(const TilesCommandLine& line, RunFault* fault) {
-    if (line.action == TilesAction::showHelp) {
-        return writeStandardOutput(tilesUsageText() + countModeHelp(), fault);
-    }
-    if (line.action == TilesAction::showVersion) {
-        return writeStandardOutput(tilesVersionText(), fault);
-    }
-    return run(line, fault);
-}
-
-int runCommandLine(const TilesCommandLine& line) {
-    if (line.action == TilesAction::usageError) {
-        std::fprintf(stderr, "%s: %s\nTry '%s --help'.\n", program, line.problem.c_str(), program);
-        return usageErrorStatus;
-    }
-    RunFault fault;
-    if (act(line, &fault)) {
-        return 0;
+// What the command line asks for; its exit status.
+int act(const ParsedTiles& parsed) {
+    TilesFault fault;
+    switch (parsed.action) {
+        case TilesAction::usageError:
+            std::fprintf(stderr, "%s: %s\nTry '%s --help'.\n", program,
+                         parsed.fault.message.c_str(), program);
+            return usageErrorStatus;
+        case TilesAction::showHelp:
+        case TilesAction::showVersion: {
+            const TilesProgram& self = tilesProgram();
+            const bool help = parsed.action == TilesAction::showHelp;
+            if (writeStandardOutput(help ? tilesHelpText(self) : tilesVersionText(self), &fault)) {
+                return 0;
+            }
+            break;
+        }
+        case TilesAction::run:
+            if (run(parsed.arguments, &fault)) {
+                return 0;
+            }
+            break;
     }
     if (interruptRequested.load()) {
         endByStopSignal();
     }
-    std::fprintf(stderr, "%s: %s: %s\n", program, fault.where.c_str(), fault.problem.c_str());
-    return faultStatus;
+    std::fprintf(stderr, "%s: %s\n", program, fault.message.c_str());
+    return fault.status;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (isCountMode(argc, argv)) {
-        const int status = runCountMode(argc, argv, &interruptRequested, installStopSignals);
+    const ParsedTiles parsed = parseTilesArguments(tilesProgram(), argc, argv);
+    const TilesArguments& arguments = parsed.arguments;
+    if (parsed.action == TilesAction::run && (modeBit(arguments.mode) & countModes) != 0) {
+        const int status = runCountMode(arguments, &interruptRequested, installStopSignals);
         if (interruptRequested.load()) {
             endByStopSignal();
         }
@@ -253,9 +196,9 @@ int main(int argc, char** argv) {
     }
     installStopSignals();
     try {
-        return runCommandLine(parseTilesCommandLine(argc, argv));
+        return act(parsed);
     } catch (const std::bad_alloc&) {
         std::fprintf(stderr, "%s: out of memory\n", program);
-        return faultStatus;
+        return tilesFaultStatus;
     }
 }

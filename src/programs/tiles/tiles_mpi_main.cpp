@@ -18,13 +18,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <new>
-#include <sstream>
 #include <string>
 
 #include "mpi_runner/cell_count_shares.h"
 #include "mpi_runner/job_checks.h"
-#include "programs/tiles/tiles_count_arguments.h"
 #include "programs/tiles/tiles_counts.h"
+#include "programs/tiles/tiles_files.h"
+#include "programs/tiles/tiles_help.h"
+#include "programs/tiles/tiles_parser.h"
 #include "runtime/console.h"
 #include "runtime/stop_signal.h"
 
@@ -46,107 +47,13 @@ void rankZeroMessage(const std::string& text) {
     }
 }
 
-int usageError(const std::string& problem) {
-    rankZeroMessage(problem + "\nTry '" + program + " --help'.");
-    return usageErrorStatus;
-}
-
-// The count modes' lines of kelvorant-tiles' --help but --growth's, in this
-// program's name.
-std::string countLines() {
-    std::istringstream lines(countModeHelp());
-    std::string text;
-    bool inGrowth = false;
-    for (std::string line; std::getline(lines, line);) {
-        if (line.starts_with("  --")) {
-            inGrowth = line.starts_with("  --growth") || line.starts_with("  --region") ||
-                       line.starts_with("  --method") || line.starts_with("  --by-tile");
-        }
-        constexpr std::string_view oneProcess = "kelvorant-tiles --";
-        if (const std::size_t at = line.find(oneProcess); at != std::string::npos) {
-            line.replace(at, oneProcess.size() - 3, program);
-        }
-        if (!inGrowth) {
-            text += line + "\n";
-        }
-    }
-    return text;
-}
-
-std::string helpText() {
-    return std::string("Usage: mpirun -np R ") + program +
-           " --count N [OPTIONS] TILES WIDTH\n"
-           "       mpirun -np R " + program + " --squares N [OPTIONS] TILES\n"
-           "       mpirun -np R " + program + " --table M N [OPTIONS] TILES\n"
-           "\n"
-           "The count modes of kelvorant-tiles with the primes of every width shared out\n"
-           "over the R ranks of an MPI job, each rank sweeping its own on --threads\n"
-           "threads. Rank 0 prints the lines, the same as kelvorant-tiles' for the same\n"
-           "arguments. TILES, --turn, --mirror and --cylinder are kelvorant-tiles' (see\n"
-           "kelvorant-tiles --help); writing a system, --list, --sample and --growth are\n"
-           "kelvorant-tiles' alone.\n" +
-           countLines();
-}
-
-// The usage problem of a mode that does not run over MPI.
-std::string notOnRanks(const std::string& mode) {
-    return mode + " does not run over MPI (it is kelvorant-tiles'): " + program +
-           " takes --count, --squares or --table";
-}
-
-// The first flag of a mode that does not run over MPI, or empty.
-std::string modeNotOnRanks(int argc, char** argv) {
-    for (int i = 1; i < argc && std::string_view(argv[i]) != "--"; ++i) {
-        const std::string_view word = argv[i];
-        for (const char* flag : {"--growth", "--entropy", "--list", "--sample", "--seed", "--svg",
-                                 "--region", "--by-tile", "--method"}) {
-            if (word == flag || word.starts_with(std::string(flag) + "=")) {
-                return flag;
-            }
-        }
-    }
-    return {};
-}
-
-bool hasWord(int argc, char** argv, std::string_view wanted) {
-    for (int i = 1; i < argc && std::string_view(argv[i]) != "--"; ++i) {
-        if (argv[i] == wanted) {
-            return true;
-        }
-    }
-    return false;
-}
-
-// A command line with no count mode: --help, --version, or what kelvorant-tiles alone does.
-int noCountMode(int argc, char** argv) {
-    if (hasWord(argc, argv, "--help")) {
-        if (rankNumber == 0) {
-            writeToDescriptor(STDOUT_FILENO, helpText());
-        }
-        return 0;
-    }
-    if (hasWord(argc, argv, "--version")) {
-        if (rankNumber == 0) {
-            writeToDescriptor(STDOUT_FILENO,
-                              std::string(program) + " " + KELVORANT_VERSION + "\n");
-        }
-        return 0;
-    }
-    if (argc < 2) {
-        return usageError(std::string("no count mode given: ") + program +
-                          " takes --count, --squares or --table");
-    }
-    const std::string flag = modeNotOnRanks(argc, argv);
-    return usageError(notOnRanks(flag.empty() ? std::string("writing a system") : flag));
-}
-
 // Whether every rank succeeded; on rank 0 the messages of the ranks that failed.
-bool agreeOnRanks(bool succeeded, CountFault* fault) {
+bool agreeOnRanks(bool succeeded, TilesFault* fault) {
     if (allRanksSucceeded(succeeded, succeeded ? std::string() : fault->message + "\n",
                           MPI_COMM_WORLD, program)) {
         return true;
     }
-    *fault = {countFaultStatus, ""};
+    *fault = {tilesFaultStatus, ""};
     return false;
 }
 
@@ -165,10 +72,10 @@ std::string sharesText(std::size_t primeCount) {
 }
 
 bool countOnRanks(const CellCountPlan& plan, const CellCountOptions& options,
-                  std::vector<mpz_class>* counts, CountFault* fault) {
+                  std::vector<mpz_class>* counts, TilesFault* fault) {
     const std::string width = "width " + std::to_string(plan.strip.width);
     if (!ranksAgreeOnPlan(cellPlanDigest(plan), MPI_COMM_WORLD)) {
-        *fault = {countFaultStatus, width +
+        *fault = {tilesFaultStatus, width +
                                         ": the ranks planned different counts (is the tile "
                                         "file the same on every machine?)"};
         return false;
@@ -181,34 +88,49 @@ bool countOnRanks(const CellCountPlan& plan, const CellCountOptions& options,
     return true;
 }
 
-// The arguments of a count mode on every rank; false (on every rank, rank 0 having
-// written the usage error) when a rank's are not those of a count mode over MPI.
-bool parseOnRanks(int argc, char** argv, CountArguments* arguments) {
-    CountFault fault;
-    bool parsed = parseCountArguments(argc, argv, arguments, &fault);
-    const bool growth = parsed && arguments->mode == CountMode::growth;
-    if (growth || (parsed && arguments->mode == CountMode::entropy)) {
-        parsed = false;
-        fault.message = notOnRanks(growth ? "--growth" : "--entropy");
+// The command line on every rank; a usage error (on every rank, rank 0 having
+// written it) when a rank's is not that of a count this program runs.
+ParsedTiles parseOnRanks(int argc, char** argv) {
+    ParsedTiles parsed = parseTilesArguments(tilesMpiProgram(), argc, argv);
+    if (parsed.action == TilesAction::run && parsed.arguments.byTile) {
+        parsed.action = TilesAction::usageError;
+        parsed.fault = {usageErrorStatus, "--by-tile does not run over MPI (it is kelvorant-tiles')"};
     }
-    int mine = parsed ? 1 : 0;
+    int mine = parsed.action == TilesAction::usageError ? 0 : 1;
     int all = 0;
     MPI_Allreduce(&mine, &all, 1, MPI_INT, MPI_MIN, MPI_COMM_WORLD);
     if (all == 0) {
-        usageError(parsed ? "another rank's command line is not this one's" : fault.message);
+        const std::string problem =
+            mine == 1 ? "another rank's command line is not this one's" : parsed.fault.message;
+        rankZeroMessage(problem + "\nTry '" + program + " --help'.");
+        parsed.action = TilesAction::usageError;
     }
-    return all == 1;
+    return parsed;
+}
+
+// --help and --version on rank 0.
+int showInformation(TilesAction action) {
+    if (rankNumber == 0) {
+        const TilesProgram& self = tilesMpiProgram();
+        writeToDescriptor(STDOUT_FILENO, action == TilesAction::showHelp ? tilesHelpText(self)
+                                                                         : tilesVersionText(self));
+    }
+    return 0;
 }
 
 int runJob(int argc, char** argv) {
-    if (!isCountMode(argc, argv)) {
-        return noCountMode(argc, argv);
-    }
-    CountArguments arguments;
-    if (!parseOnRanks(argc, argv, &arguments)) {
+    const ParsedTiles parsed = parseOnRanks(argc, argv);
+    if (parsed.action == TilesAction::usageError) {
         return usageErrorStatus;
     }
-    CountFault fault;
+    if (parsed.action != TilesAction::run) {
+        return showInformation(parsed.action);
+    }
+    // Rank 0 writes: its outputs are checked before any rank reads the tile file.
+    TilesFault fault;
+    if (!agreeOnRanks(rankNumber != 0 || outputsWritable(parsed.arguments, &fault), &fault)) {
+        return fault.status;
+    }
     CountSteps steps;
     steps.program = program;
     steps.writes = rankNumber == 0;
@@ -217,7 +139,7 @@ int runJob(int argc, char** argv) {
     steps.count = countOnRanks;
     steps.writing = installStopSignals;
     steps.writeStop = &writeStopRequested;
-    const bool counted = runCountSteps(arguments, steps, &fault);
+    const bool counted = runCountSteps(parsed.arguments, steps, &fault);
     if (writeStopRequested.load()) {
         endByStopSignal();
     }

@@ -5,7 +5,7 @@
 #include <iostream>
 
 #include "runtime/exit_status.h"
-#include "programs/tiles/count_file.h"
+#include "programs/tiles/tiles_files.h"
 #include "regions/region_count.h"
 #include "runtime/progress.h"
 #include "runtime/stop_flag.h"
@@ -13,26 +13,20 @@
 
 namespace {
 
-bool readBoardFile(const std::string& path, Board* board, CountFault* fault) {
+bool readBoardFile(const std::string& path, Board* board, TilesFault* fault) {
     std::string text;
-    if (!readCountFile(path, &text, fault)) {
+    if (!readWholeFile(path, &text, fault)) {
         return false;
     }
     if (text.empty()) {
-        *fault = {countFaultStatus, path + ": the board file is empty"};
+        *fault = {tilesFaultStatus, path + ": the board file is empty"};
         return false;
     }
     TileFault boardFault;
-    if (!readBoard(text, board, &boardFault)) {
-        *fault = {countFaultStatus,
-                  path + (boardFault.line > 0 ? ": line " + std::to_string(boardFault.line) : "") +
-                      ": " + boardFault.problem};
-        return false;
-    }
-    return true;
+    return readBoard(text, board, &boardFault) || tileFileFault(path, boardFault, fault);
 }
 
-RegionRequest requestOf(const CountArguments& a, const TileSet& set) {
+RegionRequest requestOf(const TilesArguments& a, const TileSet& set) {
     RegionRequest request;
     request.method = a.method == CountMethod::sweep         ? RegionMethod::sweep
                      : a.method == CountMethod::determinant ? RegionMethod::determinant
@@ -42,18 +36,18 @@ RegionRequest requestOf(const CountArguments& a, const TileSet& set) {
     return request;
 }
 
-CellCountOptions optionsOf(const CountArguments& a) {
+CellCountOptions optionsOf(const TilesArguments& a) {
     CellCountOptions options;
     options.threads = a.threads;
-    options.maxFrontiers = a.maxFrontiers;
+    options.maxFrontiers = a.maxStates;
     options.stop = a.stop;
     return options;
 }
 
 }  // namespace
 
-bool regionText(const CountArguments& a, const TileSet& set, std::string* text,
-                CountFault* fault) {
+bool regionText(const TilesArguments& a, const TileSet& set, std::string* text,
+                TilesFault* fault) {
     Board board;
     if (!readBoardFile(a.boardPath, &board, fault)) {
         return false;
@@ -62,7 +56,7 @@ bool regionText(const CountArguments& a, const TileSet& set, std::string* text,
     RegionPlan plan;
     RegionFault planFault;
     if (!planRegionCount(board, set.placements, requestOf(a, set), options, &plan, &planFault)) {
-        *fault = {planFault.usage ? usageErrorStatus : countFaultStatus,
+        *fault = {planFault.usage ? usageErrorStatus : tilesFaultStatus,
                   planFault.usage ? planFault.problem : a.boardPath + ": " + planFault.problem};
         return false;
     }
@@ -80,7 +74,7 @@ bool regionText(const CountArguments& a, const TileSet& set, std::string* text,
     const std::vector<mpz_class> counts = runRegionCount(plan, options);
     clearProgress(line);
     if (counts.empty()) {
-        *fault = {countFaultStatus, "stopped"};
+        *fault = {tilesFaultStatus, "stopped"};
         return false;
     }
     *text = plan.byTile ? splitLines(counts, "") : counts.front().get_str() + "\n";

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "programs/tiles/tiles_count_arguments.h"
+#include "programs/tiles/tiles_arguments.h"
 #include "tiles/tiles.h"
 
 // The lines of --region for the set read from a.tilePath: the board read from
@@ -13,5 +13,5 @@
 // terminal. False with *fault: status 1 for a fault of the board file or of the run
 // (the memory refused with the figures), 64 for a request this set cannot meet;
 // stopped (a.stop set): status 1 and no message.
-bool regionText(const CountArguments& a, const TileSet& set, std::string* text,
-                CountFault* fault);
+bool regionText(const TilesArguments& a, const TileSet& set, std::string* text,
+                TilesFault* fault);

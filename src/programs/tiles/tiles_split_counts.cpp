@@ -6,22 +6,22 @@
 #include "tile_counts/rectangle_split.h"
 #include "tile_split/tile_split.h"
 
-bool splitCountText(const CountArguments& a, const TileSet& set, std::string* text,
-                    CountFault* fault) {
+bool splitCountText(const TilesArguments& a, const TileSet& set, std::string* text,
+                    TilesFault* fault) {
     const std::size_t tile = *a.byTile;
     if (const std::string problem = splitTileProblem(tile, set.tiles.size()); !problem.empty()) {
         *fault = {usageErrorStatus, problem};
         return false;
     }
     RectangleRequest request;
-    request.shape = a.mode == CountMode::squares ? RectangleShape::squares : RectangleShape::strip;
+    request.shape = a.mode == TilesMode::squares ? RectangleShape::squares : RectangleShape::strip;
     request.width = a.width;
     request.length = a.length;
     request.cylinder = a.flags.cylinder;
     const RectangleLayout layout = rectangleLayout(request, set.placements);
     RectangleCountOptions options;
     options.cells.threads = a.threads;
-    options.cells.maxFrontiers = a.maxFrontiers;
+    options.cells.maxFrontiers = a.maxStates;
     options.planned = [&](const CellCountPlan& widest) {
         std::cerr << "kelvorant-tiles: " << a.tilePath << ", " << planFigures(widest)
                   << ", split by tile " << tile + 1 << "\n";
@@ -30,7 +30,7 @@ bool splitCountText(const CountArguments& a, const TileSet& set, std::string* te
     std::string problem;
     if (!splitRectangles(set.placements, tile, set.tiles[tile].cells.size(), request, layout,
                          options, &split, &problem)) {
-        *fault = {countFaultStatus, a.tilePath + ": " + problem};
+        *fault = {tilesFaultStatus, a.tilePath + ": " + problem};
         return false;
     }
     *text = splitRectangleLines(layout, split);

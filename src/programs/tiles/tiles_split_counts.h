@@ -4,10 +4,10 @@
 
 #include <string>
 
-#include "programs/tiles/tiles_count_arguments.h"
+#include "programs/tiles/tiles_arguments.h"
 #include "tiles/tiles.h"
 
 // The lines of the split for the set, the widest plan's figures on the standard error
 // before the counts; false with *fault (64 when the file has no K-th tile).
-bool splitCountText(const CountArguments& a, const TileSet& set, std::string* text,
-                    CountFault* fault);
+bool splitCountText(const TilesArguments& a, const TileSet& set, std::string* text,
+                    TilesFault* fault);

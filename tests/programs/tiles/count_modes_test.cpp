@@ -138,7 +138,7 @@ TEST(TilesCountModeTest, FlagsThatMakeNoSenseAreUsageErrorsNamingTheFlag) {
         {{"--squares", "65", "tiles.txt"}, "--squares '65'"},
         {{"--table", "65", "3", "tiles.txt"}, "--table '65'"},
         {{"--table", "3", "x", "tiles.txt"}, "--table's N 'x'"},
-        {{"--count", "3", "--squares", "3", "tiles.txt"}, "--squares goes with none of"},
+        {{"--count", "3", "--squares", "3", "tiles.txt"}, "--squares does not go with --count"},
         {{"--count", "3", "--threads", "0", "tiles.txt", "2"}, "--threads '0'"},
         {{"--count", "3", "tiles.txt", "0"}, "the width '0'"},
         {{"--count", "3", "tiles.txt", "2", "out.gf"}, "wrong number of arguments"},
@@ -152,7 +152,7 @@ TEST(TilesCountModeTest, FlagsThatMakeNoSenseAreUsageErrorsNamingTheFlag) {
         {{"--squares", "3", "tiles.txt", "--cylinder"}, "the option '--cylinder' comes after"},
         {{"--count"}, "missing value '--count'"},
         {{"--bogus", "--count", "3", "tiles.txt", "2"}, "'--bogus'"},
-        {{"--threads", "4", "tiles.txt", "2"}, "unknown option '--threads'"},
+        {{"--threads", "4", "tiles.txt", "2"}, "--threads does not go with writing a system"},
     };
     for (const Case& c : cases) {
         const TilesRun run = runTiles(monomerDimersByTurn, c.arguments);

@@ -119,13 +119,13 @@ TEST(TilesRegionMode, refusesWhatTheTileSetCannotMeetWithStatus64) {
         {{"--method", "guess", "--region", "board.txt", "tiles.txt"},
          "--method 'guess': the method is 'sweep' or 'determinant'"},
         {{"--method", "sweep", "--count", "4", "tiles.txt", "2"},
-         "--method chooses how --region counts, which is not given"},
+         "--method does not go with --count; it goes with --region"},
         {{"--region", "board.txt", "tiles.txt", "3"},
          "--region takes no WIDTH: the board is the shape (--region BOARD TILES)"},
         {{"--cylinder", "--region", "board.txt", "tiles.txt"},
          "--cylinder does not go with --region: the board is the shape"},
         {{"--by-tile", "1", "--table", "3", "3", "tiles.txt"},
-         "--by-tile splits the counts of --region, --count or --squares"},
+         "--by-tile does not go with --table; it goes with --count, --squares, --region"},
     };
     for (const Case& c : cases) {
         const TilesRun run = runRegion(trominoes, chessboard, c.arguments);

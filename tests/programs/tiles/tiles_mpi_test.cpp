@@ -239,7 +239,39 @@ TEST_F(TilesMpi, ModesThatDoNotRunOverMpiAndBadArgumentsAreUsageErrors) {
         EXPECT_NE(help.output.find(flag), std::string::npos) << flag;
     }
     EXPECT_EQ(help.output.find("  --growth"), std::string::npos) << help.output;
+    for (const char* absent : {"\n  --entropy", "\n  --svg", "kelvorant-tiles-mpi --entropy"}) {
+        EXPECT_EQ(help.output.find(absent), std::string::npos) << absent << "\n" << help.output;
+    }
     EXPECT_EQ(onRanks(1, {"--version"}).output.rfind("kelvorant-tiles-mpi ", 0), 0u);
+}
+
+// Rank 0 checks the b-file before any rank reads the tile file (here a faulty one, so
+// that a later check would report it instead), and every rank then stops.
+TEST_F(TilesMpi, TheBfileIsCheckedBeforeTheTileFileIsReadAndOptionsFollowTheTableSize) {
+    writeFile(folder / "tiles.txt", "##\n#x\n");
+    struct Case {
+        std::string path;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"missing/b.txt", "No such file or directory"},
+        {"tiles.txt", "it is one of the run's inputs"},
+    };
+    for (const Case& c : cases) {
+        const ProcessResult job = onRanks(2, {"--count", "3", "--bfile", c.path, "tiles.txt", "2"});
+        EXPECT_EQ(job.exitStatus, 1) << job.errors;
+        EXPECT_EQ(job.errors.rfind("kelvorant-tiles-mpi: rank 0: " + c.path +
+                                       ": cannot be written (" + c.reason + ")\n",
+                                   0),
+                  0u)
+            << job.errors;
+        EXPECT_EQ(job.errors.find("line 2"), std::string::npos) << job.errors;
+        EXPECT_EQ(folderContents(folder), std::set<std::string>{"tiles.txt"});
+    }
+    writeFile(folder / "tiles.txt", monomerDimersByTurn);
+    const ProcessResult job = onRanks(2, {"--table", "3", "3", "--turn", "tiles.txt"});
+    EXPECT_EQ(job.exitStatus, 0) << job.errors;
+    EXPECT_EQ(job.output, "1 1\n2 2\n3 2\n4 3\n5 7\n6 3\n7 22\n8 22\n9 131\n");
 }
 
 }  // namespace
