@@ -43,12 +43,11 @@ int main(int argc, char** argv) {
     }
     const int primes = atoi(argv[2]);
     const size_t masks = (size_t)1 << width;
-    uint64_t* cur = malloc(masks * sizeof *cur);
-    uint64_t* nxt = malloc(masks * sizeof *nxt);
-    if (!cur || !nxt) { fprintf(stderr, "out of memory\n"); return 1; }
+    uint64_t *cur = NULL, *nxt = NULL;
+    if (!two_rows(masks, &cur, &nxt)) return 1;
     uint64_t p = ((uint64_t)1 << 62) - 1;
     for (int k = 0; k < primes; ++k, --p) {
-        while (!is_prime(p)) --p;
+        p = prime_at_most(p);
         for (size_t m = 0; m < masks; ++m) cur[m] = 0;
         cur[0] = 1;
         /* bit c of a profile: the cell of column c in the next row is covered (c before

@@ -14,12 +14,11 @@ int main(int argc, char** argv) {
     if (argc != 4) { fprintf(stderr, "usage: cells_peer W N PRIMES\n"); return 2; }
     const int w = atoi(argv[1]), n = atoi(argv[2]), primes = atoi(argv[3]);
     const size_t masks = (size_t)1 << w;
-    uint64_t* cur = malloc(masks * sizeof *cur);
-    uint64_t* nxt = malloc(masks * sizeof *nxt);
-    if (!cur || !nxt) { fprintf(stderr, "out of memory\n"); return 1; }
+    uint64_t *cur = NULL, *nxt = NULL;
+    if (!two_rows(masks, &cur, &nxt)) return 1;
     uint64_t p = ((uint64_t)1 << 62) - 1;
     for (int k = 0; k < primes; ++k, --p) {
-        while (!is_prime(p)) --p;
+        p = prime_at_most(p);
         for (size_t m = 0; m < masks; ++m) cur[m] = 0;
         cur[0] = 1;
         printf("%llu 0 1\n", (unsigned long long)p);

@@ -4,6 +4,8 @@
 #define KELVORANT_BENCH_PEER_PRIMES_H
 
 #include <stdint.h>
+#include <stdio.h>
+#include <stdlib.h>
 
 typedef unsigned __int128 wide;
 
@@ -35,6 +37,23 @@ static int is_prime(uint64_t n) {
 static inline uint64_t add_mod(uint64_t a, uint64_t b, uint64_t p) {
     uint64_t s = a + b;
     return s >= p ? s - p : s;
+}
+
+/* The next prime at or below p (the first of a run: 2^62 - 1). */
+static uint64_t prime_at_most(uint64_t p) {
+    while (!is_prime(p)) --p;
+    return p;
+}
+
+/* Two arrays of `count` residues, or a message and 0. */
+static int two_rows(size_t count, uint64_t** first, uint64_t** second) {
+    *first = malloc(count * sizeof **first);
+    *second = malloc(count * sizeof **second);
+    if (!*first || !*second) {
+        fprintf(stderr, "out of memory\n");
+        return 0;
+    }
+    return 1;
 }
 
 #endif

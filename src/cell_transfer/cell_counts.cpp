@@ -209,19 +209,12 @@ bool sweepBatches(Batches& batches) {
         return true;
     }
     const std::size_t parts = std::min(threads, count);
-    std::vector<char> done(parts, 1), outOfMemory(parts, 0);
-    runParts(parts, [&](std::size_t part) {
-        try {
-            for (std::size_t batch = part; batch < count && done[part] != 0; batch += parts) {
-                done[part] = sweepBatch(batches, batch, 1, part == 0) ? 1 : 0;
-            }
-        } catch (const std::bad_alloc&) {
-            outOfMemory[part] = 1;
+    std::vector<char> done(parts, 1);
+    runPartsRethrowingBadAlloc(parts, [&](std::size_t part) {
+        for (std::size_t batch = part; batch < count && done[part] != 0; batch += parts) {
+            done[part] = sweepBatch(batches, batch, 1, part == 0) ? 1 : 0;
         }
     });
-    if (std::find(outOfMemory.begin(), outOfMemory.end(), 1) != outOfMemory.end()) {
-        throw std::bad_alloc();
-    }
     return std::find(done.begin(), done.end(), 0) == done.end();
 }
 

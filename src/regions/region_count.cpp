@@ -193,30 +193,23 @@ bool determinantPoints(const RegionPlan& plan, const CellCountOptions& options,
     const std::size_t points = plan.points.size();
     values->assign(points * primes.size(), 0);
     const std::size_t parts = std::clamp<std::size_t>(options.threads, 1, primes.size());
-    std::vector<char> stopped(parts, 0), outOfMemory(parts, 0);
-    runParts(parts, [&](std::size_t part) {
-        try {
-            for (std::size_t i = part; i < primes.size(); i += parts) {
-                if (options.stop != nullptr && options.stop->load()) {
-                    stopped[part] = 1;
-                    return;
-                }
-                for (std::size_t j = 0; j < points; ++j) {
-                    const auto [h, v] = plan.dominoWeights[j];
-                    (*values)[j * primes.size() + i] =
-                        kasteleynDeterminant(plan.matrix, h, v, primes[i]);
-                }
-                if (part == 0 && options.progress) {
-                    options.progress({i + 1, primes.size(), i + 1, primes.size()});
-                }
+    std::vector<char> stopped(parts, 0);
+    runPartsRethrowingBadAlloc(parts, [&](std::size_t part) {
+        for (std::size_t i = part; i < primes.size(); i += parts) {
+            if (options.stop != nullptr && options.stop->load()) {
+                stopped[part] = 1;
+                return;
             }
-        } catch (const std::bad_alloc&) {
-            outOfMemory[part] = 1;
+            for (std::size_t j = 0; j < points; ++j) {
+                const auto [h, v] = plan.dominoWeights[j];
+                (*values)[j * primes.size() + i] =
+                    kasteleynDeterminant(plan.matrix, h, v, primes[i]);
+            }
+            if (part == 0 && options.progress) {
+                options.progress({i + 1, primes.size(), i + 1, primes.size()});
+            }
         }
     });
-    if (std::find(outOfMemory.begin(), outOfMemory.end(), 1) != outOfMemory.end()) {
-        throw std::bad_alloc();
-    }
     return std::find(stopped.begin(), stopped.end(), 1) == stopped.end();
 }
 
