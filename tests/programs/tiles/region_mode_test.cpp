@@ -4,6 +4,7 @@
 // sweep.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 
@@ -149,6 +150,35 @@ TEST(TilesRegionMode, refusesABoardPastTheMemoryBeforeTheSweep) {
         << run.result.errors;
     EXPECT_NE(run.result.errors.find("MiB"), std::string::npos) << run.result.errors;
     EXPECT_EQ(run.result.output, "");
+}
+
+TEST(TilesRegionMode, endsByItsSignalOnCtrlCWithNoLineAndNoBfile) {
+    // The 16 x 16 board with a 4 x 4 hole split by its monomers: 241 sweeps of 240
+    // cells, seconds of work on one thread.
+    std::string board;
+    for (int row = 0; row < 16; ++row) {
+        for (int column = 0; column < 16; ++column) {
+            board += row >= 4 && row < 8 && column >= 4 && column < 8 ? '.' : '#';
+        }
+        board += '\n';
+    }
+    const std::filesystem::path folder = makeScratchFolder();
+    writeFile(folder / "board.txt", board);
+    ProcessControls controls;
+    controls.interruptAfterMilliseconds = 300;
+    const TilesRun run = runTilesIn(folder, "#\n\n##\n",
+                                    {"--turn", "--threads", "1", "--by-tile", "1", "--bfile",
+                                     "split.txt", "--region", "board.txt", "tiles.txt"},
+                                    {}, controls);
+    if (run.result.signal == 0) {  // it was done before the signal came
+        EXPECT_EQ(run.result.exitStatus, 0) << run.result.errors;
+    } else {
+        EXPECT_EQ(run.result.signal, SIGINT);
+        EXPECT_EQ(run.result.output, "");
+        EXPECT_FALSE(std::filesystem::exists(folder / "split.txt"));
+        EXPECT_EQ(run.result.errors.find("stopped"), std::string::npos) << run.result.errors;
+    }
+    std::filesystem::remove_all(folder);
 }
 
 }  // namespace
