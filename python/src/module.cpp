@@ -404,6 +404,13 @@ py::tuple placementsOfText(const std::string& tileText, bool turn, bool mirror, 
     return py::make_tuple(true, placements, placementList(set));
 }
 
+// A refusal at the frontier limit with the argument that sets it, as the command line
+// names its option: "PROBLEM; max_states sets the limit (by default what the memory
+// holds)".
+std::string withStatesArgument(const std::string& problem) {
+    return problem + "; max_states sets the limit (by default what the memory holds)";
+}
+
 // A count call's request from the package's arguments: the shape "strip" (width ×
 // 0..length), "squares" (n × n for n = 0..length) or "table" (m × n for m <= width,
 // n <= length); raises ValueError for a shape or a size out of range.
@@ -440,27 +447,29 @@ RectangleRequest countRequest(const std::string& shape, std::int64_t width, std:
 struct CountCall {
     TileFault tileFault;
     bool tilesRead = false;
-    std::string usage;  // a split by a tile the set has not
-    std::string problem;
-    bool counted = false;
-    RectangleLayout layout;
-    WidthCounts counts;
-    WidthSplits split;  // split by a tile: a(n, 0..) for each n
+    RectangleCounts made;  // the layout, and how the run ended, split or not
+    std::string usage;     // a split by a tile the set has not
+    WidthSplits split;     // split by a tile: a(n, 0..) for each n
 };
 
 // The counts of the call, split by the tile when one is given.
-void countCall(CountCall& call, const TileSet& set, const RectangleRequest& request,
-               std::optional<std::size_t> byTile, const RectangleCountOptions& options) {
-    call.layout = rectangleLayout(request, set.placements);
+void countCall(CountCall& call, const TileSet& set, const CountRequest& count,
+               std::optional<std::size_t> byTile) {
     if (!byTile) {
-        call.counted = countRectangles(set.placements, request, call.layout, options,
-                                       &call.counts, &call.problem);
+        call.made = countRectangles(count);
         return;
     }
     call.usage = splitTileProblem(*byTile, set.tiles.size());
-    call.counted = call.usage.empty() &&
-                   splitRectangles(set.placements, *byTile, set.tiles[*byTile].cells.size(),
-                                   request, call.layout, options, &call.split, &call.problem);
+    if (!call.usage.empty()) {
+        return;
+    }
+    call.made.layout = rectangleLayout(count.rectangles, set.placements);
+    std::string problem;
+    if (!splitRectangles(count, *byTile, set.tiles[*byTile].cells.size(), call.made.layout,
+                         nullptr, &call.split, &problem)) {
+        call.made.outcome = {problem == "stopped" ? RunEnd::stopped : RunEnd::failed, problem, "",
+                             0};
+    }
 }
 
 // The counts of the request as Python ints: a(0..N) of the strip or the squares, or
@@ -469,7 +478,7 @@ void countCall(CountCall& call, const TileSet& set, const RectangleRequest& requ
 py::list countValues(const RectangleRequest& request, const CountCall& call) {
     if (!call.split.empty()) {
         py::list values;
-        for (const RectangleEntry& e : call.layout.entries) {
+        for (const RectangleEntry& e : call.made.layout.entries) {
             values.append(e.width == 0 ? pythonList({1})
                                        : pythonList(call.split[static_cast<std::size_t>(e.width)]
                                                               [static_cast<std::size_t>(e.length)]));
@@ -478,17 +487,17 @@ py::list countValues(const RectangleRequest& request, const CountCall& call) {
     }
     if (request.shape != RectangleShape::table) {
         py::list values;
-        for (const RectangleEntry& entry : call.layout.entries) {
-            values.append(pythonInteger(rectangleCount(entry, call.counts)));
+        for (const RectangleEntry& entry : call.made.layout.entries) {
+            values.append(pythonInteger(rectangleCount(entry, call.made.counts)));
         }
         return values;
     }
     std::vector<std::vector<py::object>> rows(
         static_cast<std::size_t>(request.width) + 1,
         std::vector<py::object>(static_cast<std::size_t>(request.length) + 1, py::int_(1)));
-    for (const RectangleEntry& entry : call.layout.entries) {
+    for (const RectangleEntry& entry : call.made.layout.entries) {
         rows[static_cast<std::size_t>(entry.m)][static_cast<std::size_t>(entry.n)] =
-            pythonInteger(rectangleCount(entry, call.counts));
+            pythonInteger(rectangleCount(entry, call.made.counts));
     }
     py::list table;
     for (const std::vector<py::object>& row : rows) {
@@ -520,11 +529,11 @@ py::tuple tileCounts(const std::string& tileText, const std::string& shape, std:
         if (!call->tilesRead) {
             return;
         }
-        RectangleCountOptions options;
-        options.cells.threads = static_cast<std::size_t>(threadCountOfCall);
-        options.cells.maxFrontiers = maxStates;
-        options.cells.stop = stop;
-        countCall(*call, set, request, tile, options);
+        CountRequest count{&set.placements, request, {}};
+        count.cells.threads = static_cast<std::size_t>(threadCountOfCall);
+        count.cells.maxFrontiers = maxStates;
+        count.cells.stop = stop;
+        countCall(*call, set, count, tile);
     });
     if (!call->tilesRead) {
         return py::make_tuple("tiles", call->tileFault.problem, call->tileFault.line);
@@ -532,8 +541,15 @@ py::tuple tileCounts(const std::string& tileText, const std::string& shape, std:
     if (!call->usage.empty()) {
         return py::make_tuple("usage", call->usage, 0);
     }
-    if (!call->counted) {
-        return py::make_tuple("refused", call->problem, 0);
+    if (call->made.outcome.end == RunEnd::stopped) {
+        return py::make_tuple("refused", std::string("stopped"), 0);
+    }
+    const RunOutcome& outcome = call->made.outcome;
+    if (!outcome.done()) {
+        const bool frontiers = outcome.end == RunEnd::limit && outcome.limit == frontierLimit;
+        return py::make_tuple("refused", frontiers ? withStatesArgument(outcome.problem)
+                                                   : outcome.problem,
+                              0);
     }
     return py::make_tuple("counts", countValues(request, *call), 0);
 }
@@ -656,8 +672,11 @@ py::tuple tileGrowthBounds(const std::string& tileText, std::int64_t width, bool
     if (fault == StripGrowthFault::weights || fault == StripGrowthFault::noTiling) {
         return py::make_tuple("tiles", call->problem, 0);  // the command line names no line
     }
-    if (fault != StripGrowthFault::none) {
-        return py::make_tuple("refused", call->problem, 0);
+    if (!call->bounds.outcome.done()) {
+        return py::make_tuple("refused", call->bounds.outcome.limit == frontierLimit
+                                             ? withStatesArgument(call->problem)
+                                             : call->problem,
+                              0);
     }
     return py::make_tuple("bounds", py::make_tuple(call->bounds.low, call->bounds.high), 0);
 }
@@ -764,8 +783,9 @@ py::tuple entropyOfTiles(const std::string& tileText, std::int64_t maxWidth, boo
         if (fault->kind == EntropyFaultKind::stopped) {
             throw std::runtime_error(fault->problem);  // a stop asked by someone else
         }
-        return py::make_tuple(false, fault->problem, 0,
-                              fault->kind == EntropyFaultKind::limits ? "refused" : "tiles");
+        return py::make_tuple(
+            false, fault->frontierLimit ? withStatesArgument(fault->problem) : fault->problem, 0,
+            fault->kind == EntropyFaultKind::limits ? "refused" : "tiles");
     }
     return pythonEntropy(*table, title);
 }

@@ -7,10 +7,14 @@
 
 #include "cell_transfer/cell_sweep.h"
 #include "cell_transfer/dense_sweep.h"
+#include "cell_transfer/frontier_estimate.h"
 #include "cell_transfer/frontier_stream.h"
+#include "cell_transfer/sweep_request.h"
 #include "modular/residues.h"
 #include "modular/signed_crt.h"
 #include "modular/word_primes.h"
+#include "runtime/figure_text.h"
+#include "runtime/stop_flag.h"
 #include "runtime/team_threads.h"
 #include "tiles/transfer_system.h"
 
@@ -27,13 +31,8 @@ mpz_class signedCount(const CrtBasis& basis, const std::uint64_t* residues) {
     return value;
 }
 
-// The frontier search holds about this much per frontier found (a table at most half
-// full, the lists of frontiers to visit, the sorted lists; twice that with the
-// backward search's table), which bounds the default count.
-constexpr std::uint64_t bytesPerFrontier = 32;
-
 std::uint64_t memoryLimit(const CellCountOptions& options) {
-    return options.memoryBytes != 0 ? options.memoryBytes : tileBuildMemory() / 4 * 3;
+    return memoryBudget(options.memoryBytes);
 }
 
 std::size_t primesNeeded(const CellStrip& strip, int length) {
@@ -57,10 +56,6 @@ std::uint64_t memoryWith(const CellCountPlan& plan, std::size_t primesPerSweep,
     return vectors + results + plan.frontiers.indexBytes;
 }
 
-std::string mebibytes(std::uint64_t bytes) {
-    return std::to_string((bytes + (1 << 20) - 1) >> 20) + " MiB";
-}
-
 bool fitMemory(CellCountPlan* plan, std::size_t threads, std::string* problem) {
     plan->primesPerSweep =
         std::min(plan->primeCount, plan->frontiers.streamed ? largestStreamedPrimesPerSweep
@@ -72,10 +67,10 @@ bool fitMemory(CellCountPlan* plan, std::size_t threads, std::string* problem) {
     plan->memoryBytes = std::max<std::uint64_t>(memoryWith(*plan, plan->primesPerSweep, threads),
                                                 plan->frontiers.searchBytes);
     if (plan->memoryBytes > plan->memoryLimit) {
-        *problem = std::to_string(plan->frontiers.total) + " frontiers (" +
+        *problem = std::to_string(plan->frontiers.reached) + " frontiers (" +
                    std::to_string(plan->frontiers.largestRow) +
-                   " slots in the longest vector) need about " + mebibytes(plan->memoryBytes) +
-                   " with one prime at a time, more than the " + mebibytes(plan->memoryLimit) +
+                   " slots in the longest vector) need about " + mebibytesText(plan->memoryBytes) +
+                   " with one prime at a time, more than the " + mebibytesText(plan->memoryLimit) +
                    " this process may use";
         return false;
     }
@@ -90,22 +85,97 @@ bool streams(const CellStrip& strip, const CellCountOptions& options) {
            (monomerOnEveryRow(strip) && strip.stateBits > FrontierSet::largestBitmapBits);
 }
 
-bool planFrontiersOf(CellCountPlan& plan, const CellCountOptions& options,
-                     std::string* problem) {
-    if (streams(plan.strip, options)) {
-        const FrontierLimits limits{
-            options.maxFrontiers != 0 ? options.maxFrontiers : ~std::uint64_t{0},
-            plan.memoryLimit, options.rankedOnly, options.stop};
-        return planStreamedFrontiers(plan.strip, plan.length, limits,
-                                     std::max<std::size_t>(options.threads, 1), &plan.frontiers,
-                                     problem);
+// A board swept as one column has a row per cell, past any strip's width: where the
+// rows' bitmaps over every mask would pass the memory, its rows are tables holding only
+// the frontiers found (a strip's search is refused there instead).
+bool boardBitmapsPastMemory(const CellCountPlan& plan) {
+    const CellStrip& strip = plan.strip;
+    if (strip.width <= largestCountWidth || strip.stateBits > FrontierSet::largestBitmapBits) {
+        return false;
     }
-    const std::uint64_t searchBytes =
-        monomerOnEveryRow(plan.strip) ? bytesPerFrontier : 2 * bytesPerFrontier;
-    const FrontierLimits limits{
-        options.maxFrontiers != 0 ? options.maxFrontiers : plan.memoryLimit / searchBytes,
-        plan.memoryLimit, options.rankedOnly, options.stop};
-    return planFrontiers(plan.strip, limits, &plan.frontiers, problem);
+    const std::uint64_t bytes =
+        2 * static_cast<std::uint64_t>(strip.width) * (std::uint64_t{1} << strip.stateBits) / 8;
+    return bytes > plan.memoryLimit;
+}
+
+// The limits of the plan's frontiers: the frontiers asked for, or those that the
+// memory holds (none for a streamed plan, whose rows the memory bounds).
+FrontierLimits frontierLimitsOf(const CellCountPlan& plan, const CellCountOptions& options,
+                                bool streamed) {
+    const std::uint64_t byMemory =
+        streamed ? ~std::uint64_t{0} : frontiersInMemory(plan.strip, plan.memoryLimit);
+    FrontierLimits limits{options.maxFrontiers != 0 ? options.maxFrontiers : byMemory,
+                          plan.memoryLimit, options.rankedOnly, options.stop};
+    limits.tablesOnly = boardBitmapsPastMemory(plan);
+    return limits;
+}
+
+// Which limit a search refused at: the frontiers when it reached more than their
+// limit (or its estimate did), the memory otherwise.
+void limitReached(const CellCountPlan& plan, const FrontierLimits& limits, bool estimated,
+                  RunOutcome* outcome) {
+    const bool frontiers = estimated || plan.frontiers.reached > limits.maxFrontiers;
+    outcome->end = RunEnd::limit;
+    outcome->limit = frontiers ? frontierLimit : memoryLimitName;
+    outcome->figure = frontiers ? limits.maxFrontiers : limits.memoryBytes;
+}
+
+// The frontiers of the plan's strip, a stored search refused from the narrower widths'
+// estimate when that is far past the limit; false with the outcome's limit (problem
+// left to the caller).
+bool planFrontiersOf(const std::vector<Placement>* placements, CellCountPlan& plan,
+                     const CellCountOptions& options, std::string* problem) {
+    const bool streamed = streams(plan.strip, options);
+    const FrontierLimits limits = frontierLimitsOf(plan, options, streamed);
+    if (streamed) {
+        if (planStreamedFrontiers(plan.strip, plan.length, limits,
+                                  std::max<std::size_t>(options.threads, 1), &plan.frontiers,
+                                  problem)) {
+            return true;
+        }
+        limitReached(plan, limits, false, &plan.outcome);
+        return false;
+    }
+    // The narrower widths' estimate is a strip's; a board's cells have none.
+    const bool estimated =
+        placements != nullptr &&
+        estimatePastLimit(estimateFrontiers(*placements, plan.strip.width, plan.strip.cylinder,
+                                            plan.length, limits),
+                          limits.maxFrontiers, problem);
+    if (!estimated && !stopAsked(options.stop) &&
+        planFrontiers(plan.strip, limits, &plan.frontiers, problem)) {
+        return true;
+    }
+    limitReached(plan, limits, estimated, &plan.outcome);
+    return false;
+}
+
+}  // namespace
+
+namespace {
+
+// The plan of the strip made into plan->strip: its frontiers (estimated first from the
+// placements when given), primes and memory, each problem prefixed by `where`.
+bool planMadeStrip(const std::vector<Placement>* placements, int length,
+                   const CellCountOptions& options, const std::string& where,
+                   CellCountPlan* plan, std::string* problem) {
+    if (!planFrontiersOf(placements, *plan, options, problem)) {
+        if (stopAsked(options.stop)) {
+            plan->outcome = stoppedOutcome();
+            *problem = "stopped";
+            return false;
+        }
+        *problem = where + *problem;
+        plan->outcome.problem = *problem;
+        return false;
+    }
+    plan->primeCount = primesNeeded(plan->strip, length);
+    if (!fitMemory(plan, std::max<std::size_t>(options.threads, 1), problem)) {
+        *problem = where + *problem;
+        plan->outcome = {RunEnd::limit, *problem, memoryLimitName, plan->memoryLimit};
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -113,18 +183,15 @@ bool planFrontiersOf(CellCountPlan& plan, const CellCountOptions& options,
 bool planCellCounts(const std::vector<Placement>& placements, int width, bool cylinder,
                     int length, const CellCountOptions& options, CellCountPlan* plan,
                     std::string* problem) {
-    CellStrip strip;
-    if (!makeCellStrip(placements, width, cylinder, &strip, problem)) {
-        *plan = CellCountPlan();
+    *plan = CellCountPlan();
+    plan->length = length;
+    plan->memoryLimit = memoryLimit(options);
+    if (!makeCellStrip(placements, width, cylinder, length, &plan->strip, problem)) {
+        plan->outcome = {RunEnd::failed, *problem, "", 0};
         return false;
     }
-    if (!planStripCounts(std::move(strip), length, options, plan, problem)) {
-        if (*problem != "stopped") {
-            *problem = "width " + std::to_string(width) + ": " + *problem;
-        }
-        return false;
-    }
-    return true;
+    return planMadeStrip(&placements, length, options, "width " + std::to_string(width) + ": ",
+                         plan, problem);
 }
 
 bool planStripCounts(CellStrip strip, int length, const CellCountOptions& options,
@@ -133,24 +200,10 @@ bool planStripCounts(CellStrip strip, int length, const CellCountOptions& option
     plan->length = length;
     plan->memoryLimit = memoryLimit(options);
     plan->strip = std::move(strip);
-    if (!planFrontiersOf(*plan, options, problem)) {
-        return false;
-    }
-    plan->primeCount = primesNeeded(plan->strip, length);
-    return fitMemory(plan, std::max<std::size_t>(options.threads, 1), problem);
-}
-
-bool refitCellPrimes(CellCountPlan* plan, std::size_t primeCount, std::size_t threads,
-                     std::string* problem) {
-    plan->primeCount = std::max<std::size_t>(primeCount, 1);
-    return fitMemory(plan, std::max<std::size_t>(threads, 1), problem);
+    return planMadeStrip(nullptr, length, options, "", plan, problem);
 }
 
 namespace {
-
-// Plans with fewer slots than this sweep their batches of primes side by side, one
-// thread each, rather than share each cell between the threads.
-constexpr std::size_t narrowSlots = std::size_t{1} << 14;
 
 // The primes to sweep, in batches of at most primesPerSweep, as even as that allows.
 struct Batches {
@@ -200,7 +253,9 @@ bool sweepBatch(Batches& batches, std::size_t batch, std::size_t threads, bool r
 bool sweepBatches(Batches& batches) {
     const std::size_t threads = std::max<std::size_t>(batches.options.threads, 1);
     const std::size_t count = batches.count();
-    if (batches.plan.frontiers.largestRow >= narrowSlots || count == 1 || threads == 1) {
+    // A plan narrower than one thread's share sweeps its batches side by side, one
+    // thread each, rather than share each cell between the threads.
+    if (batches.plan.frontiers.largestRow >= slotsPerThread || count == 1 || threads == 1) {
         for (std::size_t batch = 0; batch < count; ++batch) {
             if (!sweepBatch(batches, batch, threads, true)) {
                 return false;
@@ -264,12 +319,10 @@ std::vector<mpz_class> combineCellResidues(const CellCountPlan& plan,
 }
 
 std::string cellPlanFigures(const CellCountPlan& plan) {
-    const std::uint64_t mebibytes = (plan.memoryBytes + (1 << 20) - 1) >> 20;
-    return std::to_string(plan.frontiers.total) + " frontiers (" +
+    return countOf(plan.frontiers.reached, "frontier") + " (" +
            (plan.frontiers.dense      ? "dense"
             : plan.frontiers.streamed ? "streamed"
                                       : "ranked") +
-           ", " + std::to_string(plan.frontiers.largestRow) + " slots), " +
-           std::to_string(plan.primeCount) + (plan.primeCount == 1 ? " prime" : " primes") +
-           ", about " + std::to_string(mebibytes) + " MiB";
+           ", " + countOf(plan.frontiers.largestRow, "slot") + "), " +
+           countOf(plan.primeCount, "prime") + ", about " + mebibytesText(plan.memoryBytes);
 }

@@ -20,6 +20,7 @@
 
 #include "cell_transfer/cell_moves.h"
 #include "cell_transfer/frontier_sets.h"
+#include "runtime/run_outcome.h"
 #include "tiles/placements.h"
 
 // Where a run is, for a progress line.
@@ -33,7 +34,7 @@ struct CellProgress {
 struct CellCountOptions {
     std::size_t threads = 1;         // never changes a result
     std::uint64_t maxFrontiers = 0;  // 0: what the memory holds
-    std::uint64_t memoryBytes = 0;   // what the run may use; 0: 3/4 of what the process may
+    std::uint64_t memoryBytes = 0;   // what the run may use; 0: memoryBudget(0)
     bool rankedOnly = false;         // rank the frontiers even where a dense array would do
     // Called now and then on the calling thread.
     std::function<void(const CellProgress&)> progress;
@@ -53,6 +54,10 @@ struct CellCountPlan {
     std::size_t primesPerSweep = 0;  // what fits in the memory at once
     std::uint64_t memoryBytes = 0;   // the estimate of the run's peak memory (search or sweep)
     std::uint64_t memoryLimit = 0;   // what the run may use
+    // Done, or why planCellCounts refused: the limit (frontiers or memory) and its
+    // figure, the stop, or a failure of the strip (a placement that reaches too far);
+    // the problem is the one planCellCounts gives.
+    RunOutcome outcome;
 };
 
 // The largest length and width a plan takes.
@@ -76,12 +81,6 @@ bool planCellCounts(const std::vector<Placement>& placements, int width, bool cy
 bool planStripCounts(CellStrip strip, int length, const CellCountOptions& options,
                      CellCountPlan* plan, std::string* problem);
 
-// The plan with primeCount primes (at least one) in place of those its own bound asks,
-// for a caller that combines the residues by a bound of its own, and the memory fitted
-// again; false with the problem as planCellCounts gives it when the memory does not fit.
-bool refitCellPrimes(CellCountPlan* plan, std::size_t primeCount, std::size_t threads,
-                     std::string* problem);
-
 // a(0) ... a(length) of the plan, exact; empty when options.stop was set. Throws
 // std::bad_alloc only, when the memory the plan counted on cannot be had. The same as
 // combineCellResidues of runCellResidues over all the plan's primes.
@@ -103,5 +102,5 @@ std::vector<mpz_class> combineCellResidues(const CellCountPlan& plan,
                                            const std::vector<std::uint64_t>& residues,
                                            std::size_t threads);
 
-// What the plan found: "1234 frontiers (dense, 256 slots), 3 primes, about 2 MiB".
+// What the plan found: "1,234 frontiers (dense, 256 slots), 3 primes, about 2 MiB".
 std::string cellPlanFigures(const CellCountPlan& plan);

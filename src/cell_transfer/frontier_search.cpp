@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "cell_transfer/frontier_sets.h"
+#include "runtime/figure_text.h"
 
 namespace {
 
@@ -113,34 +114,18 @@ bool searchBackward(Search& search, const std::vector<FrontierSet>& forward) {
     return true;
 }
 
-// A strip's rows have bitmaps over every mask when the frontiers are few bits, and
-// refuse a search whose bitmaps pass the memory; a board swept as one column has as
-// many rows as cells, and its rows past the memory's bitmaps are tables instead,
-// holding only the frontiers found.
-constexpr int rowsOfAStrip = 64;
-
-bool bitmapsFit(const CellStrip& strip, const FrontierLimits& limits) {
-    const std::uint64_t bytes =
-        2 * static_cast<std::uint64_t>(strip.width) * (std::uint64_t{1} << strip.stateBits) / 8;
-    return bytes <= limits.memoryBytes;
-}
-
-bool bitmapsRefused(const CellStrip& strip, const FrontierLimits& limits, std::string* problem) {
-    if (strip.stateBits > FrontierSet::largestBitmapBits || strip.width > rowsOfAStrip ||
-        bitmapsFit(strip, limits)) {
-        return false;
+bool bitmapsFit(const CellStrip& strip, const FrontierLimits& limits, std::string* problem) {
+    if (strip.stateBits > FrontierSet::largestBitmapBits || limits.tablesOnly) {
+        return true;
     }
     const std::uint64_t bytes =
         2 * static_cast<std::uint64_t>(strip.width) * (std::uint64_t{1} << strip.stateBits) / 8;
-    *problem = "the frontier search needs " + std::to_string(bytes >> 20) +
-               " MiB, more than the memory this process may use";
+    if (bytes > limits.memoryBytes) {
+        *problem = "the frontier search needs " + mebibytesText(bytes) +
+                   ", more than the memory this process may use";
+        return false;
+    }
     return true;
-}
-
-int setBits(const CellStrip& strip, const FrontierLimits& limits) {
-    return strip.stateBits <= FrontierSet::largestBitmapBits && bitmapsFit(strip, limits)
-               ? strip.stateBits
-               : 63;
 }
 
 // Whether the frontiers of some row are a large share of the masks, so that a dense
@@ -177,10 +162,10 @@ void rankPlan(std::vector<FrontierSet>& kept, FrontierPlan* plan) {
 Search searchFromEmpty(const CellStrip& strip, const FrontierLimits& limits,
                        std::string* problem) {
     const auto rows = static_cast<std::size_t>(strip.width);
+    const int setBits = limits.tablesOnly ? FrontierSet::largestBitmapBits + 1 : strip.stateBits;
     Search search{strip,
                   limits,
-                  std::vector<FrontierSet>(
-                      rows, FrontierSet(setBits(strip, limits))),
+                  std::vector<FrontierSet>(rows, FrontierSet(setBits)),
                   std::vector<std::vector<std::uint64_t>>(rows),
                   0,
                   problem};
@@ -190,10 +175,16 @@ Search searchFromEmpty(const CellStrip& strip, const FrontierLimits& limits,
 
 }  // namespace
 
+std::uint64_t frontiersInMemory(const CellStrip& strip, std::uint64_t memoryBytes) {
+    const std::uint64_t perFrontier =
+        monomerOnEveryRow(strip) ? searchBytesPerFrontier : 2 * searchBytesPerFrontier;
+    return memoryBytes / perFrontier;
+}
+
 bool planFrontiers(const CellStrip& strip, const FrontierLimits& limits, FrontierPlan* plan,
                    std::string* problem) {
     *plan = FrontierPlan();
-    if (bitmapsRefused(strip, limits, problem)) {
+    if (!bitmapsFit(strip, limits, problem)) {
         return false;
     }
     const auto rows = static_cast<std::size_t>(strip.width);
@@ -201,7 +192,9 @@ bool planFrontiers(const CellStrip& strip, const FrontierLimits& limits, Frontie
     const auto dense = [&](const std::vector<FrontierSet>& sets) {
         return denseShare(strip, limits.rankedOnly, sets);
     };
-    if (!searchForward(forward, dense)) {
+    const bool searched = searchForward(forward, dense);
+    plan->reached = forward.found;
+    if (!searched) {
         return false;
     }
     for (const FrontierSet& set : forward.sets) {

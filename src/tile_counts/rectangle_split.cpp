@@ -48,7 +48,8 @@ bool splitWidth(const std::vector<Placement>& placements, std::size_t tile, std:
         std::vector<std::int64_t> weights;
         CellStrip strip;
         if (!placementWeightsAt(placements, tile, points[j], &weights, problem) ||
-            !makeCellStrip(reweighted(placements, weights), width, cylinder, &strip, problem)) {
+            !makeCellStrip(reweighted(placements, weights), width, cylinder, plan.length, &strip,
+                           problem)) {
             return false;
         }
         if (!sameMoves(strip, bound)) {
@@ -79,27 +80,28 @@ bool splitWidth(const std::vector<Placement>& placements, std::size_t tile, std:
 
 }  // namespace
 
-bool splitRectangles(const std::vector<Placement>& placements, std::size_t tile,
-                     std::size_t tileCells, const RectangleRequest& request,
-                     const RectangleLayout& layout, const RectangleCountOptions& options,
-                     WidthSplits* split, std::string* problem) {
+bool splitRectangles(const CountRequest& request, std::size_t tile, std::size_t tileCells,
+                     const RectangleLayout& layout, CountObserver* observer, WidthSplits* split,
+                     std::string* problem) {
+    const std::vector<Placement>& placements = *request.placements;
     const std::vector<Placement> bounded = reweighted(placements, placementMagnitudes(placements));
+    const bool cylinder = request.rectangles.cylinder;
     std::vector<CellCountPlan> plans;
     for (const WidthSweep& sweep : layout.sweeps) {
         CellCountPlan plan;
-        if (!planCellCounts(bounded, sweep.width, request.cylinder, sweep.length, options.cells,
-                            &plan, problem)) {
+        if (!planCellCounts(bounded, sweep.width, cylinder, sweep.length, request.cells, &plan,
+                            problem)) {
             return false;
         }
         plans.push_back(std::move(plan));
     }
-    if (options.planned && !plans.empty()) {
-        options.planned(plans.back());
+    if (observer != nullptr && !plans.empty()) {
+        observer->planned(plans.back());
     }
     split->assign(layout.sweeps.empty() ? 1 : static_cast<std::size_t>(layout.sweeps.back().width) + 1,
                   {});
     for (CellCountPlan& plan : plans) {
-        if (!splitWidth(placements, tile, tileCells, request.cylinder, plan, options.cells,
+        if (!splitWidth(placements, tile, tileCells, cylinder, plan, request.cells,
                         &(*split)[static_cast<std::size_t>(plan.strip.width)], problem)) {
             return false;
         }

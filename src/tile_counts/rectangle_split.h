@@ -17,13 +17,12 @@ using WidthSplits = std::vector<std::vector<std::vector<mpz_class>>>;
 
 // The split of the layout by the tile (its index in file order, which the caller has
 // checked): each width planned on the placements' weights' magnitudes (which bound the
-// split's sum, and so the primes), then swept at each point. options.planned is told
-// the widest plan before anything is computed. False with the problem of
-// planCellCounts, or "stopped".
-bool splitRectangles(const std::vector<Placement>& placements, std::size_t tile,
-                     std::size_t tileCells, const RectangleRequest& request,
-                     const RectangleLayout& layout, const RectangleCountOptions& options,
-                     WidthSplits* split, std::string* problem);
+// split's sum, and so the primes), then swept at each point, on request.cells' threads
+// and limits. The observer, when given, is told the widest plan before anything is
+// computed. False with the problem of planCellCounts, or "stopped".
+bool splitRectangles(const CountRequest& request, std::size_t tile, std::size_t tileCells,
+                     const RectangleLayout& layout, CountObserver* observer, WidthSplits* split,
+                     std::string* problem);
 
 // One line "n k a(n, k)" per entry and k (from 0 to the last nonzero a(n, k)).
 std::string splitRectangleLines(const RectangleLayout& layout, const WidthSplits& split);

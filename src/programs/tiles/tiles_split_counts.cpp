@@ -6,6 +6,24 @@
 #include "tile_counts/rectangle_split.h"
 #include "tile_split/tile_split.h"
 
+namespace {
+
+// The widest plan's figures on the standard error before the split is computed.
+class SplitFigures : public CountObserver {
+  public:
+    SplitFigures(const std::string& tilePath, std::size_t tile) : tilePath_(tilePath), tile_(tile) {}
+    void planned(const CellCountPlan& widest) override {
+        std::cerr << "kelvorant-tiles: " << tilePath_ << ", " << planFigures(widest)
+                  << ", split by tile " << tile_ + 1 << "\n";
+    }
+
+  private:
+    const std::string& tilePath_;
+    std::size_t tile_;
+};
+
+}  // namespace
+
 bool splitCountText(const TilesArguments& a, const TileSet& set, std::string* text,
                     TilesFault* fault) {
     const std::size_t tile = *a.byTile;
@@ -19,17 +37,14 @@ bool splitCountText(const TilesArguments& a, const TileSet& set, std::string* te
     request.length = a.length;
     request.cylinder = a.flags.cylinder;
     const RectangleLayout layout = rectangleLayout(request, set.placements);
-    RectangleCountOptions options;
-    options.cells.threads = a.threads;
-    options.cells.maxFrontiers = a.maxStates;
-    options.planned = [&](const CellCountPlan& widest) {
-        std::cerr << "kelvorant-tiles: " << a.tilePath << ", " << planFigures(widest)
-                  << ", split by tile " << tile + 1 << "\n";
-    };
+    CountRequest count{&set.placements, request, {}};
+    count.cells.threads = a.threads;
+    count.cells.maxFrontiers = a.maxStates;
+    SplitFigures figures(a.tilePath, tile);
     WidthSplits split;
     std::string problem;
-    if (!splitRectangles(set.placements, tile, set.tiles[tile].cells.size(), request, layout,
-                         options, &split, &problem)) {
+    if (!splitRectangles(count, tile, set.tiles[tile].cells.size(), layout, &figures, &split,
+                         &problem)) {
         *fault = {tilesFaultStatus, a.tilePath + ": " + problem};
         return false;
     }
