@@ -682,7 +682,8 @@ py::tuple tileGrowthBounds(const std::string& tileText, std::int64_t width, bool
 }
 
 // Writes the bytes to the path as the programs write their files (see
-// output/output_file.h); raises OSError naming the path.
+// output/output_file.h); raises OSError naming the path. Ctrl-C while it writes
+// removes the temporary file, keeps the old file and raises KeyboardInterrupt.
 void writeFileOfBytes(const std::string& path, const py::bytes& data) {
     const std::string text = data;
     std::string problem;
@@ -690,6 +691,9 @@ void writeFileOfBytes(const std::string& path, const py::bytes& data) {
     {
         py::gil_scoped_release released;
         written = writeWholeOutput(path, text, {}, nullptr, &problem);
+    }
+    if (!written && PyErr_CheckSignals() != 0) {
+        throw py::error_already_set();
     }
     if (!written) {
         const std::string message = path + ": cannot be written (" + problem + ")";

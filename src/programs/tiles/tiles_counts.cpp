@@ -127,28 +127,28 @@ bool writeCounts(const TilesArguments& a, const std::string& text, TilesFault* f
     return true;
 }
 
-// --entropy: the picture, when asked for, is written through the output writer before
-// the lines.
+// --entropy: the picture, when asked for, is written through the output writer after
+// the lines, so that a stop once it is renamed ends nothing half done.
 bool runEntropy(const TilesArguments& a, const TileSet& set, TilesFault* fault) {
     std::string problem;
     std::string text, svg;
-    if (!entropyText(a, set, &text, &svg, fault)) {
+    if (!entropyText(a, set, &text, &svg, fault) || !writeCounts(a, text, fault, a.stop)) {
         return false;
     }
-    if (!a.svgPath.empty() && !writeWholeOutput(a.svgPath, svg, {a.tilePath}, nullptr, &problem)) {
-        return outputFault(a.svgPath, problem, fault);
-    }
-    return writeCounts(a, text, fault);
+    return a.svgPath.empty() || writeWholeOutput(a.svgPath, svg, {a.tilePath}, a.stop, &problem) ||
+           outputFault(a.svgPath, problem, fault);
 }
 
-// The outputs are checked before the tile file is read.
-bool runCounts(const TilesArguments& a, TilesFault* fault) {
+// The outputs are checked before the tile file is read. The rectangle modes watch for a
+// stop only while they write (run.writing installs the handler, run.writeStop is its
+// flag); until then a signal ends them at once.
+bool runCounts(const TilesArguments& a, const CountRun& run, TilesFault* fault) {
     if (!outputsWritable(a, fault)) {
         return false;
     }
     if (a.mode != TilesMode::growth && a.mode != TilesMode::entropy &&
         a.mode != TilesMode::region && !a.byTile) {
-        return runCountRun(a, CountRun(), nullptr, fault);
+        return runCountRun(a, run, nullptr, fault);
     }
     TileSet set;
     if (!readTileFileSet(a, &set, fault)) {
@@ -161,10 +161,10 @@ bool runCounts(const TilesArguments& a, TilesFault* fault) {
         std::string lines;
         return (a.mode == TilesMode::region ? regionText(a, set, &lines, fault)
                                             : splitCountText(a, set, &lines, fault)) &&
-               writeCounts(a, lines, fault);
+               writeCounts(a, lines, fault, a.stop);
     }
     std::string text;
-    return growthText(a, set, &text, fault) && writeCounts(a, text, fault);
+    return growthText(a, set, &text, fault) && writeCounts(a, text, fault, a.stop);
 }
 
 // Writes the fault's message to the standard error (after a usage error that only the
@@ -225,13 +225,16 @@ int runCountMode(const TilesArguments& parsed, const std::atomic<bool>* stop,
                 watchStop();
             }
         }
-        if (runCounts(arguments, &fault)) {
+        CountRun run;
+        run.writing = watchStop;
+        run.writeStop = stop;
+        if (runCounts(arguments, run, &fault)) {
             return 0;
         }
     } catch (const std::bad_alloc&) {
         fault = {tilesFaultStatus, "out of memory"};
     }
-    if (stopAsked(arguments.stop)) {
+    if (stopAsked(stop)) {
         return tilesFaultStatus;
     }
     return reportTilesFault(fault);

@@ -15,10 +15,12 @@
 // Runs the count mode of the arguments (--count, --squares, --table, --growth or
 // --entropy) and returns the exit status: 0 done, 1 a fault of the tile file, the
 // memory or an output file. Messages go to the standard error, the counts to the
-// standard output or the --bfile file. The modes that look at a stop flag (--growth,
-// --entropy) call watchStop, when given, before they start, and end early once *stop
-// is set: then with status 1 and no message, for the caller to end the program by its
-// signal.
+// standard output or the --bfile file. The modes that look at a stop flag while they
+// compute (--growth, --entropy) call watchStop, when given, before they start, the
+// others once their lines are ready, just before they write; all end early once *stop
+// is set, the writing too (no temporary file left, an existing file kept): then with
+// status 1 and no message, for the caller to end the program by its signal. Status 0
+// means every output is whole, even when *stop was set after the last one.
 int runCountMode(const TilesArguments& arguments, const std::atomic<bool>* stop = nullptr,
                  void (*watchStop)() = nullptr);
 

@@ -140,7 +140,7 @@ int runJob(int argc, char** argv) {
     run.writing = installStopSignals;
     run.writeStop = &writeStopRequested;
     const bool counted = runCountRun(parsed.arguments, run, &ranks, &fault);
-    if (writeStopRequested.load()) {
+    if (!counted && writeStopRequested.load()) {
         endByStopSignal();
     }
     if (counted) {
