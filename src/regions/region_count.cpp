@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "modular/word_primes.h"
+#include "runtime/run_outcome.h"
 #include "runtime/team_threads.h"
 #include "tile_split/tile_split.h"
 
@@ -94,7 +95,10 @@ bool planSweep(const Board& board, const CellCountOptions& options, RegionPlan* 
     }
     if (!shortestBoardOrder(board, bounded, &plan->order, &strip, &problem) ||
         !planStripCounts(std::move(strip), 1, options, &plan->sweep, &problem)) {
-        return regionFault(fault, false, problem);
+        regionFault(fault, false, problem);
+        fault->frontierLimit = plan->sweep.outcome.end == RunEnd::limit &&
+                               plan->sweep.outcome.limit == std::string(frontierLimit);
+        return false;
     }
     plan->primeCount = plan->sweep.primeCount;
     return true;

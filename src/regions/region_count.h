@@ -36,6 +36,7 @@ struct RegionRequest {
 struct RegionFault {
     bool usage = false;
     std::string problem;
+    bool frontierLimit = false;  // the sweep's frontiers passed their limit
 };
 
 struct RegionPlan {

@@ -6,6 +6,7 @@
 
 #include "runtime/exit_status.h"
 #include "programs/tiles/tiles_files.h"
+#include "programs/tiles/tiles_limits.h"
 #include "regions/region_count.h"
 #include "runtime/progress.h"
 #include "runtime/stop_flag.h"
@@ -56,8 +57,10 @@ bool regionText(const TilesArguments& a, const TileSet& set, std::string* text,
     RegionPlan plan;
     RegionFault planFault;
     if (!planRegionCount(board, set.placements, requestOf(a, set), options, &plan, &planFault)) {
+        const std::string problem =
+            planFault.frontierLimit ? withFrontierOption(planFault.problem) : planFault.problem;
         *fault = {planFault.usage ? usageErrorStatus : tilesFaultStatus,
-                  planFault.usage ? planFault.problem : a.boardPath + ": " + planFault.problem};
+                  planFault.usage ? problem : a.boardPath + ": " + problem};
         return false;
     }
     std::cerr << "kelvorant-tiles: " << a.tilePath << ", " << a.boardPath << ": "
