@@ -152,6 +152,17 @@ TEST(TilesRegionMode, refusesABoardPastTheMemoryBeforeTheSweep) {
     EXPECT_EQ(run.result.output, "");
 }
 
+TEST(TilesRegionMode, refusesASweepPastTheFrontierLimitNamingTheOption) {
+    const TilesRun run = runRegion(dominoes, chessboard,
+                                   {"--turn", "--max-states", "10", "--method", "sweep",
+                                    "--region", "board.txt", "tiles.txt"});
+    EXPECT_EQ(run.result.exitStatus, 1);
+    EXPECT_EQ(run.result.errors,
+              "kelvorant-tiles: board.txt: more than 10 frontiers; --max-states sets the limit "
+              "(by default what the memory holds)\n");
+    EXPECT_EQ(run.result.output, "");
+}
+
 TEST(TilesRegionMode, endsByItsSignalOnCtrlCWithNoLineAndNoBfile) {
     // The 16 x 16 board with a 4 x 4 hole split by its monomers: 241 sweeps of 240
     // cells, seconds of work on one thread.
