@@ -91,10 +91,6 @@ class RankSweeper : public WidthSweeper {
 // written it) when a rank's is not that of a count this program runs.
 ParsedTiles parseOnRanks(int argc, char** argv) {
     ParsedTiles parsed = parseTilesArguments(tilesMpiProgram(), argc, argv);
-    if (parsed.action == TilesAction::run && parsed.arguments.byTile) {
-        parsed.action = TilesAction::usageError;
-        parsed.fault = {usageErrorStatus, "--by-tile does not run over MPI (it is kelvorant-tiles')"};
-    }
     int mine = parsed.action == TilesAction::usageError ? 0 : 1;
     int all = 0;
     MPI_Allreduce(&mine, &all, 1, MPI_INT, MPI_MIN, MPI_COMM_WORLD);

@@ -185,7 +185,7 @@ const OptionRow optionRows[] = {
      "with --region, --count or --squares: split each count by\n"
      "the number k of tiles of the K-th tile of TILES, lines\n"
      "'k a_k' (--region) or 'n k a(n,k)'",
-     takeByTile},
+     takeByTile, TilesMode::system, true},
     {"--bfile", "FILE", rectangleModes | regionMode, counts,
      "write the lines to FILE (through a temporary file and a\n"
      "rename) instead of the standard output",
@@ -330,6 +330,7 @@ const TilesProgram onRanks = {
     " does not run over MPI (it is kelvorant-tiles'): kelvorant-tiles-mpi takes --count, "
     "--squares or --table",
     "no count mode given: kelvorant-tiles-mpi takes --count, --squares or --table",
+    true,
 };
 
 }  // namespace
