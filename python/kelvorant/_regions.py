@@ -2,10 +2,12 @@
 ``kelvorant-tiles --region`` and ``--by-tile``."""
 
 import re
-from typing import AbstractSet, Iterable, List, Optional, Tuple, Union
+from typing import AbstractSet, Iterable, List, Optional, Sequence, Tuple, Union
 
 from . import _core
+from ._arguments import _threads
 from ._errors import BoardError, RunRefusedError
+from ._tile_sets import Pictures, _tile_set_error, _tile_source
 
 Board = Union[str, AbstractSet[Tuple[int, int]], Iterable[Tuple[int, int]]]
 
@@ -63,24 +65,50 @@ def _region_result(kind: str, value: object, line: int, tile_error) -> object:
     return value
 
 
-def region_counts(
-    text: str,
+def count_region(
+    tiles: Pictures,
     board: Board,
-    turn: bool,
-    mirror: bool,
-    by_tile: Optional[int],
-    threads: Optional[int],
-    method: Optional[str],
-    tile_error,
+    turn: bool = False,
+    mirror: bool = False,
+    by_tile: Optional[int] = None,
+    threads: Optional[int] = None,
+    method: Optional[str] = None,
+    weights: Optional[Sequence[int]] = None,
 ) -> Union[int, List[int]]:
+    """The exact weighted number of tilings of the board, a Python int: what
+    ``kelvorant-tiles --region BOARD TILES`` prints. ``board`` is a picture (a
+    string of lines, '#' a cell to cover, '.' or a blank none: any shape, holes,
+    several pieces) or a set of (row, column) cells.
+
+    With ``by_tile`` (a tile's index from 0, in the order of the pictures or of
+    the file), the count split by the number k of that tile's copies (its turns
+    and mirrors included): a list of ints indexed by k, up to the last nonzero,
+    which sums to the plain count. ``method`` is None (the Kasteleyn determinant
+    for dominoes alone of weights never negative, else the sweep cell by cell),
+    ``"sweep"`` or ``"determinant"``. ``tiles``, ``turn``, ``mirror``,
+    ``weights`` and ``threads`` are as in :func:`count`.
+
+        >>> kelvorant.count_region(["##"], "####\\n####\\n####\\n", turn=True)
+        11
+        >>> kelvorant.count_region(["#", "##"], {(0, 0), (0, 1), (1, 0), (1, 1)}, turn=True, by_tile=0)
+        [2, 0, 4, 0, 1]
+
+    Raises BoardError for a fault of the board's picture; TileSetError for one of
+    the tile set; ValueError for a ``by_tile`` the set has not, or ``method``
+    ``"determinant"`` with other tiles than dominoes; RunRefusedError past the
+    memory; Ctrl-C raises KeyboardInterrupt."""
     if method not in (None, "sweep", "determinant"):
         raise ValueError(f"method must be 'sweep', 'determinant' or None, not {method!r}")
     if by_tile is not None and (isinstance(by_tile, bool) or not isinstance(by_tile, int)):
         raise TypeError(f"by_tile must be an int, not {type(by_tile).__name__}")
+    text, source, picture_lines = _tile_source(tiles, weights)
     result = _core.region_counts(
-        text, _board_text(board), bool(turn), bool(mirror), by_tile, threads, method or ""
+        text, _board_text(board), bool(turn), bool(mirror), by_tile, _threads(threads),
+        method or "",
     )
-    counts = _region_result(*result, tile_error)
+    counts = _region_result(
+        *result, lambda problem, line: _tile_set_error(problem, line, source, picture_lines)
+    )
     return _trimmed(counts) if by_tile is not None else counts[0]
 
 
