@@ -45,11 +45,9 @@ int main(int argc, char** argv) {
     const size_t masks = (size_t)1 << width;
     uint64_t *cur = NULL, *nxt = NULL;
     if (!two_rows(masks, &cur, &nxt)) return 1;
-    uint64_t p = ((uint64_t)1 << 62) - 1;
-    for (int k = 0; k < primes; ++k, --p) {
-        p = prime_at_most(p);
-        for (size_t m = 0; m < masks; ++m) cur[m] = 0;
-        cur[0] = 1;
+    uint64_t p = (uint64_t)1 << 62;
+    for (int k = 0; k < primes; ++k) {
+        p = start_run(p, cur, masks);
         /* bit c of a profile: the cell of column c in the next row is covered (c before
          * the current column) or the cell of the current row (c from it on) is. */
         for (int r = 0; r < rows; ++r) {

@@ -16,11 +16,9 @@ int main(int argc, char** argv) {
     const size_t masks = (size_t)1 << w;
     uint64_t *cur = NULL, *nxt = NULL;
     if (!two_rows(masks, &cur, &nxt)) return 1;
-    uint64_t p = ((uint64_t)1 << 62) - 1;
-    for (int k = 0; k < primes; ++k, --p) {
-        p = prime_at_most(p);
-        for (size_t m = 0; m < masks; ++m) cur[m] = 0;
-        cur[0] = 1;
+    uint64_t p = (uint64_t)1 << 62;
+    for (int k = 0; k < primes; ++k) {
+        p = start_run(p, cur, masks);
         printf("%llu 0 1\n", (unsigned long long)p);
         for (int column = 1; column <= n; ++column) {
             for (int row = 0; row < w; ++row) {

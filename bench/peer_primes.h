@@ -45,6 +45,14 @@ static uint64_t prime_at_most(uint64_t p) {
     return p;
 }
 
+/* The next run of a peer: the largest prime below `after` (2^62 for the first), and
+ * the row set to the empty profile alone. */
+static uint64_t start_run(uint64_t after, uint64_t* row, size_t count) {
+    for (size_t m = 0; m < count; ++m) row[m] = 0;
+    row[0] = 1;
+    return prime_at_most(after - 1);
+}
+
 /* Two arrays of `count` residues, or a message and 0. */
 static int two_rows(size_t count, uint64_t** first, uint64_t** second) {
     *first = malloc(count * sizeof **first);
