@@ -144,7 +144,7 @@ std::int32_t threadsOf(std::optional<std::int64_t> threads) {
 
 // Raises the package's exception for the fault (kelvorant._errors).
 [[noreturn]] void raise(const CallFault& fault, const std::string& fileName) {
-    if (fault.kind == FaultKind::stopped) {
+    if (fault.end == RunEnd::stopped) {
         throw std::runtime_error(fault.message);  // a stop asked by someone else
     }
     const char* name = fault.kind == FaultKind::systemFile     ? "SystemFileError"
@@ -464,11 +464,11 @@ void countCall(CountCall& call, const TileSet& set, const CountRequest& count,
         return;
     }
     call.made.layout = rectangleLayout(count.rectangles, set.placements);
-    std::string problem;
-    if (!splitRectangles(count, *byTile, set.tiles[*byTile].cells.size(), call.made.layout,
-                         nullptr, &call.split, &problem)) {
-        call.made.outcome = {problem == "stopped" ? RunEnd::stopped : RunEnd::failed, problem, "",
-                             0};
+    call.made.outcome = splitRectangles(count, *byTile, set.tiles[*byTile].cells.size(),
+                                        call.made.layout, nullptr, &call.split);
+    if (call.made.outcome.end == RunEnd::limit) {
+        // A split's refusal is told by its problem alone, as kelvorant-tiles --by-tile tells it.
+        call.made.outcome.end = RunEnd::failed;
     }
 }
 
@@ -795,12 +795,12 @@ py::tuple entropyOfTiles(const std::string& tileText, std::int64_t maxWidth, boo
         return py::make_tuple(false, tileFault->problem, tileFault->line, "tiles");
     }
     if (!*computed) {
-        if (fault->kind == EntropyFaultKind::stopped) {
+        if (fault->end == RunEnd::stopped) {
             throw std::runtime_error(fault->problem);  // a stop asked by someone else
         }
         return py::make_tuple(
             false, fault->frontierLimit ? withStatesArgument(fault->problem) : fault->problem, 0,
-            fault->kind == EntropyFaultKind::limits ? "refused" : "tiles");
+            fault->end == RunEnd::limit ? "refused" : "tiles");
     }
     return pythonEntropy(*table, title);
 }

@@ -406,7 +406,7 @@ bool certifyStripGrowth(const std::vector<Placement>& placements, int width, boo
     }
     if (growth->outcome.end == RunEnd::stopped) {
         growth->fault = StripGrowthFault::none;
-        *problem = "the computation was stopped";
+        *problem = stoppedProblem;
     }
     growth->outcome.problem = certified ? std::string() : *problem;
     return certified;

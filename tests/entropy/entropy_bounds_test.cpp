@@ -206,7 +206,7 @@ TEST(EntropyBoundsTest, TheUpperBoundIsNeverBelowTheLowerOnRandomSymmetricSets) 
         EntropyTable t;
         EntropyFault fault;
         if (!computeEntropyTable(tileSetOf(text).placements, 7, {}, &t, &fault)) {
-            EXPECT_EQ(fault.kind, EntropyFaultKind::tileSet) << text << fault.problem;
+            EXPECT_EQ(fault.end, RunEnd::failed) << text << fault.problem;
             continue;
         }
         ASSERT_TRUE(t.symmetry.symmetric) << text;
