@@ -110,10 +110,16 @@ FrontierLimits frontierLimitsOf(const CellCountPlan& plan, const CellCountOption
     return limits;
 }
 
-// Which limit a search refused at: the frontiers when it reached more than their
-// limit (or its estimate did), the memory otherwise.
-void limitReached(const CellCountPlan& plan, const FrontierLimits& limits, bool estimated,
-                  RunOutcome* outcome) {
+// How a search that gave no frontiers ended: stopped, when the stop was asked (during
+// the search or the estimate before it); otherwise the limit it refused at, the
+// frontiers when it reached more than their limit (or its estimate did), the memory
+// otherwise.
+void searchRefused(const CellCountPlan& plan, const FrontierLimits& limits, bool estimated,
+                   RunOutcome* outcome) {
+    if (plan.frontiers.end == RunEnd::stopped || stopAsked(limits.stop)) {
+        *outcome = stoppedOutcome();
+        return;
+    }
     const bool frontiers = estimated || plan.frontiers.reached > limits.maxFrontiers;
     outcome->end = RunEnd::limit;
     outcome->limit = frontiers ? frontierLimit : memoryLimitName;
@@ -122,7 +128,7 @@ void limitReached(const CellCountPlan& plan, const FrontierLimits& limits, bool 
 
 // The frontiers of the plan's strip, a stored search refused from the narrower widths'
 // estimate when that is far past the limit; false with the outcome's limit (problem
-// left to the caller).
+// left to the caller) or the stop.
 bool planFrontiersOf(const std::vector<Placement>* placements, CellCountPlan& plan,
                      const CellCountOptions& options, std::string* problem) {
     const bool streamed = streams(plan.strip, options);
@@ -133,7 +139,7 @@ bool planFrontiersOf(const std::vector<Placement>* placements, CellCountPlan& pl
                                   problem)) {
             return true;
         }
-        limitReached(plan, limits, false, &plan.outcome);
+        searchRefused(plan, limits, false, &plan.outcome);
         return false;
     }
     // The narrower widths' estimate is a strip's; a board's cells have none.
@@ -146,7 +152,7 @@ bool planFrontiersOf(const std::vector<Placement>* placements, CellCountPlan& pl
         planFrontiers(plan.strip, limits, &plan.frontiers, problem)) {
         return true;
     }
-    limitReached(plan, limits, estimated, &plan.outcome);
+    searchRefused(plan, limits, estimated, &plan.outcome);
     return false;
 }
 
@@ -160,8 +166,7 @@ bool planMadeStrip(const std::vector<Placement>* placements, int length,
                    const CellCountOptions& options, const std::string& where,
                    CellCountPlan* plan, std::string* problem) {
     if (!planFrontiersOf(placements, *plan, options, problem)) {
-        if (stopAsked(options.stop)) {
-            plan->outcome = stoppedOutcome();
+        if (plan->outcome.end == RunEnd::stopped) {
             *problem = "stopped";
             return false;
         }

@@ -355,7 +355,7 @@ bool certifyGrowth(const std::vector<Placement>& placements, int width, bool cyl
         estimateFrontiers(placements, width, cylinder, unboundedLength, limits);
     const bool estimated = estimatePastLimit(estimate, limits.maxFrontiers, problem);
     if (estimated || !planFrontiers(strip, limits, &plan, problem)) {
-        if (stopAsked(options.stop)) {
+        if (plan.end == RunEnd::stopped) {
             return false;
         }
         const bool frontiers = estimated || plan.reached > limits.maxFrontiers;
