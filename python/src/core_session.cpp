@@ -50,7 +50,7 @@ bool planCall(const SystemView& system, const std::string& fileName, RunOptions&
     ModeRefusal refusal;
     if (!checkRunOptions(system, options, &options.iterations, &refusal) ||
         !planRun(system, options, plan, &refusal)) {
-        return stopAsked(options.stop)
+        return refusal.end == RunEnd::stopped
                    ? stopped(fault)
                    : fail(fault, FaultKind::refused, fileName, refusal.line, refusal.problem);
     }

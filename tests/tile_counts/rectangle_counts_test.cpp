@@ -11,6 +11,7 @@
 #include "support/tile_texts.h"
 #include "tile_counts/growth_bounds.h"
 #include "tile_counts/rectangle_counts.h"
+#include "tile_counts/rectangle_split.h"
 
 namespace {
 
@@ -137,6 +138,31 @@ TEST(TileCountsTest, AStopOrALimitEndsTheCountsWithTheirOutcome) {
     EXPECT_EQ(memory.end, RunEnd::limit) << memory.problem;
     EXPECT_EQ(memory.limit, memoryLimitName);
     EXPECT_EQ(memory.figure, 1u << 16);
+}
+
+TEST(TileCountsTest, ACountSplitByATileEndsAsTheCountDoes) {
+    const TileSet set = tileSetOf(monomerDimersByTurn, turned());
+    const RectangleRequest request{RectangleShape::squares, 0, 10, false};
+    std::atomic<bool> stop{true};
+    CountRequest stopped{&set.placements, request, {}};
+    stopped.cells.stop = &stop;
+    CountRequest frontiers{&set.placements, request, {}};
+    frontiers.cells.maxFrontiers = 100;
+    CountRequest memory{&set.placements, request, {}};
+    memory.cells.maxFrontiers = 1 << 30;
+    memory.cells.memoryBytes = 1 << 16;
+    CountRequest small{&set.placements, {RectangleShape::squares, 0, 3, false}, {}};
+    for (const CountRequest* count : {&stopped, &frontiers, &memory, &small}) {
+        const RunOutcome counted = countRectangles(*count).outcome;
+        WidthSplits split;
+        const RunOutcome splitOne =
+            splitRectangles(*count, 0, set.tiles[0].cells.size(),
+                            rectangleLayout(count->rectangles, set.placements), nullptr, &split);
+        // The split plans the widths narrowest first, so its problem may name another.
+        EXPECT_EQ(splitOne.end, counted.end) << counted.problem;
+        EXPECT_EQ(splitOne.limit, counted.limit);
+        EXPECT_EQ(splitOne.figure, counted.figure);
+    }
 }
 
 TEST(TileCountsTest, TheGrowthIntervalsDecimalsAndLines) {
