@@ -115,6 +115,19 @@ TEST(TileCountsTest, TheTablesCountsAreEachWidthsOwnAndItsLinesFollowTheAntidiag
     EXPECT_EQ(rectangleLines(squares, square.layout, square.counts), "0 1\n1 0\n2 2\n3 0\n4 36\n");
 }
 
+// The count split by the set's first tile ends as the count does: done, stopped, or at
+// the same limit (the split plans the widths narrowest first, so its problem may name
+// another width).
+void expectSplitEndsAs(const TileSet& set, const CountRequest& count, const RunOutcome& counted) {
+    WidthSplits split;
+    const RunOutcome outcome =
+        splitRectangles(count, 0, set.tiles[0].cells.size(),
+                        rectangleLayout(count.rectangles, set.placements), nullptr, &split);
+    EXPECT_EQ(outcome.end, counted.end) << counted.problem;
+    EXPECT_EQ(outcome.limit, counted.limit);
+    EXPECT_EQ(outcome.figure, counted.figure);
+}
+
 TEST(TileCountsTest, AStopOrALimitEndsTheCountsWithTheirOutcome) {
     const TileSet set = tileSetOf(monomerDimersByTurn, turned());
     const RectangleRequest request{RectangleShape::squares, 0, 10, false};
@@ -122,6 +135,7 @@ TEST(TileCountsTest, AStopOrALimitEndsTheCountsWithTheirOutcome) {
     CountRequest stopped{&set.placements, request, {}};
     stopped.cells.stop = &stop;
     EXPECT_EQ(countRectangles(stopped).outcome.end, RunEnd::stopped);
+    expectSplitEndsAs(set, stopped, countRectangles(stopped).outcome);
     CountRequest limited{&set.placements, request, {}};
     limited.cells.maxFrontiers = 100;
     PlannedWidths observer;
@@ -131,6 +145,7 @@ TEST(TileCountsTest, AStopOrALimitEndsTheCountsWithTheirOutcome) {
     EXPECT_EQ(outcome.limit, frontierLimit);
     EXPECT_EQ(outcome.figure, 100u);
     EXPECT_TRUE(observer.widths.empty());  // the widest is refused before anything is computed
+    expectSplitEndsAs(set, limited, outcome);
     CountRequest small{&set.placements, request, {}};
     small.cells.maxFrontiers = 1 << 30;  // the memory, not the frontiers, is the limit
     small.cells.memoryBytes = 1 << 16;
@@ -138,31 +153,9 @@ TEST(TileCountsTest, AStopOrALimitEndsTheCountsWithTheirOutcome) {
     EXPECT_EQ(memory.end, RunEnd::limit) << memory.problem;
     EXPECT_EQ(memory.limit, memoryLimitName);
     EXPECT_EQ(memory.figure, 1u << 16);
-}
-
-TEST(TileCountsTest, ACountSplitByATileEndsAsTheCountDoes) {
-    const TileSet set = tileSetOf(monomerDimersByTurn, turned());
-    const RectangleRequest request{RectangleShape::squares, 0, 10, false};
-    std::atomic<bool> stop{true};
-    CountRequest stopped{&set.placements, request, {}};
-    stopped.cells.stop = &stop;
-    CountRequest frontiers{&set.placements, request, {}};
-    frontiers.cells.maxFrontiers = 100;
-    CountRequest memory{&set.placements, request, {}};
-    memory.cells.maxFrontiers = 1 << 30;
-    memory.cells.memoryBytes = 1 << 16;
-    CountRequest small{&set.placements, {RectangleShape::squares, 0, 3, false}, {}};
-    for (const CountRequest* count : {&stopped, &frontiers, &memory, &small}) {
-        const RunOutcome counted = countRectangles(*count).outcome;
-        WidthSplits split;
-        const RunOutcome splitOne =
-            splitRectangles(*count, 0, set.tiles[0].cells.size(),
-                            rectangleLayout(count->rectangles, set.placements), nullptr, &split);
-        // The split plans the widths narrowest first, so its problem may name another.
-        EXPECT_EQ(splitOne.end, counted.end) << counted.problem;
-        EXPECT_EQ(splitOne.limit, counted.limit);
-        EXPECT_EQ(splitOne.figure, counted.figure);
-    }
+    expectSplitEndsAs(set, small, memory);
+    const CountRequest done{&set.placements, {RectangleShape::squares, 0, 3, false}, {}};
+    expectSplitEndsAs(set, done, RunOutcome());
 }
 
 TEST(TileCountsTest, TheGrowthIntervalsDecimalsAndLines) {
