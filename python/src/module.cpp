@@ -43,7 +43,6 @@ namespace py = pybind11;
 
 namespace {
 
-constexpr std::int32_t maximumThreads = maximumThreadCount;  // as --threads
 constexpr auto signalPollInterval = std::chrono::milliseconds(50);
 
 // The work of one call, given the call's stop request.
@@ -133,11 +132,11 @@ void runInterruptibly(CallWork work) {
 
 std::int32_t threadsOf(std::optional<std::int64_t> threads) {
     if (!threads) {
-        return std::min(allowedProcessorCount(), maximumThreads);
+        return std::min(allowedProcessorCount(), maximumThreadCount);
     }
-    if (*threads < 1 || *threads > maximumThreads) {
+    if (*threads < 1 || *threads > maximumThreadCount) {
         throw py::value_error("threads must be a whole number from 1 to " +
-                              std::to_string(maximumThreads) + ", not " + std::to_string(*threads));
+                              std::to_string(maximumThreadCount) + ", not " + std::to_string(*threads));
     }
     return static_cast<std::int32_t>(*threads);
 }
@@ -811,13 +810,13 @@ py::tuple entropyOfTiles(const std::string& tileText, std::int64_t maxWidth, boo
 PYBIND11_MODULE(_core, module) {
     module.doc() = "The kelvorant core: exact series and closed forms of .gf systems.";
     module.attr("version") = KELVORANT_VERSION;
-    module.attr("largest_threads") = maximumThreads;
+    module.attr("largest_threads") = maximumThreadCount;
     module.attr("largest_width") = largestStripWidth;
     module.attr("largest_order") = largestOrder;
     static const std::string defaultThreadsText =
         "The threads a call takes by default: every processor this process may run on, "
         "at most " +
-        std::to_string(maximumThreads) + ".";
+        std::to_string(maximumThreadCount) + ".";
     module.def(
         "default_threads", [] { return threadsOf(std::nullopt); }, defaultThreadsText.c_str());
     module.def("inspect", &inspect, py::arg("text"), py::arg("file_name"),

@@ -5,10 +5,10 @@
 
 #include "cell_transfer/cell_counts.h"
 #include "programs/tiles/whole_number.h"
+#include "runtime/processor_count.h"
 
 namespace {
 
-constexpr long largestThreads = 1024;
 constexpr long largestTileNumber = 1000000;
 
 bool takeFileName(const char* name, const char* value, std::string* to, std::string* problem) {
@@ -80,7 +80,7 @@ bool takeMaxStates(const char* value, TilesArguments& a, std::string* problem) {
 }
 
 bool takeThreads(const char* value, TilesArguments& a, std::string* problem) {
-    return takeWholeFromTo("--threads", value, 1, largestThreads, &a.threads, problem);
+    return takeWholeFromTo("--threads", value, 1, maximumThreadCount, &a.threads, problem);
 }
 
 bool takeTurn(const char*, TilesArguments& a, std::string*) {
