@@ -28,7 +28,7 @@ enum class FaultKind {
 struct CallFault {
     RunEnd end = RunEnd::failed;
     FaultKind kind = FaultKind::systemFile;  // with RunEnd::failed
-    std::string message;  // "FILE: line L: PROBLEM" or "FILE: PROBLEM"
+    std::string message;                     // "FILE: line L: PROBLEM" or "FILE: PROBLEM"
     std::int64_t line = 0;
 };
 

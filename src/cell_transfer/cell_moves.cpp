@@ -107,8 +107,7 @@ bool makeCellStrip(const std::vector<Placement>& placements, int width, bool cyl
     *strip = CellStrip{width, cylinder, 0,
                        std::vector<std::vector<CellMove>>(static_cast<std::size_t>(width))};
     for (const auto& [key, weight] : weightOf) {
-        if (!addCellMove(strip, static_cast<std::size_t>(key.first), key.second, weight,
-                         problem)) {
+        if (!addCellMove(strip, static_cast<std::size_t>(key.first), key.second, weight, problem)) {
             return false;
         }
     }

@@ -29,10 +29,10 @@ struct IdentityFacts {
 // Why the computation of a closed form found none where it was not stopped
 // (computeClosedForm's false with RunEnd::failed).
 enum class ClosedFormFailure {
-    none,          // found, not computed, or stopped
-    noFit,         // no fraction of the proven degrees fits (a valid system never gives it)
-    outOfReach,    // a step of the search would pass the limit of one hour
-    seriesRunner   // the runner of the identity's series failed (identity_proof.h)
+    none,         // found, not computed, or stopped
+    noFit,        // no fraction of the proven degrees fits (a valid system never gives it)
+    outOfReach,   // a step of the search would pass the limit of one hour
+    seriesRunner  // the runner of the identity's series failed (identity_proof.h)
 };
 
 struct RationalFunction {

@@ -52,8 +52,7 @@ bool growthOf(const std::vector<Placement>& placements, int width, bool cylinder
     if (why.starts_with(named)) {
         why.erase(0, named.size());  // the width is named once
     }
-    *fault = {RunEnd::limit, where + ": " + why,
-              g.outcome.limit == frontierLimit};
+    *fault = {RunEnd::limit, where + ": " + why, g.outcome.limit == frontierLimit};
     return false;
 }
 
@@ -170,7 +169,7 @@ bool computeEntropyTable(const std::vector<Placement>& placements, int maxWidth,
     table->upper = entropyUpperBound(table->rows, table->symmetry, table->traceFrom);
     if (!table->bound.present) {
         *fault = {RunEnd::failed, "no strip of width 1 to " + std::to_string(maxWidth) +
-                                                 " has a tiling of positive length, so no entropy"};
+                                      " has a tiling of positive length, so no entropy"};
         return false;
     }
     table->estimate = estimateOf(*table);

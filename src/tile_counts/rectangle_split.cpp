@@ -37,8 +37,7 @@ RunOutcome splitFailure(std::string problem) {
 // The split of one width: values at each point, then a(n, k) for every n.
 RunOutcome splitWidth(const std::vector<Placement>& placements, std::size_t tile,
                       std::size_t tileCells, bool cylinder, CellCountPlan& plan,
-                      const CellCountOptions& options,
-                      std::vector<std::vector<mpz_class>>* split) {
+                      const CellCountOptions& options, std::vector<std::vector<mpz_class>>* split) {
     const int width = plan.strip.width;
     const std::vector<std::int64_t> points = splitPoints(
         placements, tile,
@@ -107,8 +106,7 @@ RunOutcome splitRectangles(const CountRequest& request, std::size_t tile, std::s
     split->assign(layout.sweeps.empty() ? 1 : static_cast<std::size_t>(layout.sweeps.back().width) + 1,
                   {});
     for (CellCountPlan& plan : plans) {
-        RunOutcome outcome = splitWidth(placements, tile, tileCells, cylinder, plan,
-                                        request.cells,
+        RunOutcome outcome = splitWidth(placements, tile, tileCells, cylinder, plan, request.cells,
                                         &(*split)[static_cast<std::size_t>(plan.strip.width)]);
         if (!outcome.done()) {
             return outcome;

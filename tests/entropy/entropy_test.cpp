@@ -221,14 +221,11 @@ TEST(EntropyTest, RefusalsNameWhatIsWrong) {
         const char* named;
     };
     const Case cases[] = {
-        {"weight -1\n##\n\n#\n#\n", 4, false, 0, RunEnd::failed,
-         "every weight positive"},
+        {"weight -1\n##\n\n#\n#\n", 4, false, 0, RunEnd::failed, "every weight positive"},
         {"weight 0\n#\n\n##\n", 4, false, 0, RunEnd::failed, "every weight positive"},
-        {"##\n##\n", 1, false, 0, RunEnd::failed,
-         "no strip of width 1 to 1 has a tiling"},
+        {"##\n##\n", 1, false, 0, RunEnd::failed, "no strip of width 1 to 1 has a tiling"},
         {dominoes, 4, true, 0, RunEnd::stopped, "stopped"},
-        {monomerDimers, 8, false, 20, RunEnd::limit,
-         "strip of width 3: more than 20 frontiers"},
+        {monomerDimers, 8, false, 20, RunEnd::limit, "strip of width 3: more than 20 frontiers"},
     };
     for (const Case& c : cases) {
         const std::atomic<bool> stop{true};
