@@ -30,7 +30,7 @@ Counted cellCounts(const std::string& text, const TileFlags& flags, int width, i
     out.planned =
         planCellCounts(set.placements, width, flags.cylinder, length, options, &plan, &out.problem);
     if (out.planned) {
-        out.counts = runCellCounts(plan, options);
+        out.counts = cellCountsOf(plan, options);
     }
     return out;
 }
@@ -264,6 +264,39 @@ TEST(CellTransferTest, ThreadsNeverChangeTheCounts) {
     }
 }
 
+// A residue forged after the sweep, in any prime the CRT takes or in the check prime,
+// is caught by the check: the term and the check prime are named, no count comes out.
+TEST(CellTransferTest, ForgedResidueFailsTheCheckPrime) {
+    const TileSet set = tileSetOf(monomerDimer, turned());
+    CellCountPlan plan;
+    std::string problem;
+    ASSERT_TRUE(planCellCounts(set.placements, 5, false, 40, {}, &plan, &problem)) << problem;
+    ASSERT_GE(plan.primeCount, 3u);
+    std::vector<std::uint64_t> residues;
+    ASSERT_TRUE(runCellResidues(plan, 0, plan.primeCount, {}, &residues));
+    const std::uint64_t checkPrime = cellCountPrimes(plan).back();
+    struct Case {
+        std::size_t n;
+        std::size_t prime;  // the index of the forged residue's prime
+    };
+    const Case cases[] = {{0, 0}, {17, 1}, {40, plan.primeCount - 1}, {33, plan.primeCount - 2}};
+    for (const Case& c : cases) {
+        std::vector<std::uint64_t> forged = residues;
+        std::uint64_t& r = forged[c.n * plan.primeCount + c.prime];
+        r = r == 0 ? 1 : r - 1;
+        std::vector<mpz_class> counts;
+        EXPECT_FALSE(combineCellResidues(plan, forged, 2, &counts, &problem)) << c.n;
+        EXPECT_TRUE(counts.empty());
+        EXPECT_TRUE(problem.starts_with("width 5, a(" + std::to_string(c.n) + "): ")) << problem;
+        EXPECT_NE(problem.find("the check prime " + std::to_string(checkPrime)),
+                  std::string::npos)
+            << problem;
+    }
+    std::vector<mpz_class> counts;
+    EXPECT_TRUE(combineCellResidues(plan, residues, 2, &counts, &problem)) << problem;
+    EXPECT_EQ(counts.size(), 41u);
+}
+
 // The residues of runs of the primes, each swept in batches of its own, put side by
 // side and combined are the counts, however the primes are cut and batched: the
 // runs of several processes give what one gives.
@@ -276,10 +309,10 @@ TEST(CellTransferTest, ResiduesOfRunsOfPrimesCombineToTheCounts) {
         std::size_t primesPerSweep;
     };
     const Case cases[] = {
-        {monomerDimer, 6, 200, {0, 7, 14, 20}, 8},
-        {monomerDimer, 6, 200, {0, 0, 3, 20, 20}, 3},
-        {squares, 5, 400, {0, 1, 9, 16}, 5},
-        {"weight -2\n#\n\nweight 3\n##\n", 3, 150, {0, 5, 14}, 2},
+        {monomerDimer, 6, 200, {0, 7, 14, 21}, 8},
+        {monomerDimer, 6, 200, {0, 0, 3, 21, 21}, 3},
+        {squares, 5, 400, {0, 1, 9, 17}, 5},
+        {"weight -2\n#\n\nweight 3\n##\n", 3, 150, {0, 5, 15}, 2},
     };
     for (const Case& c : cases) {
         const TileSet set = tileSetOf(c.text, turned());
@@ -288,7 +321,7 @@ TEST(CellTransferTest, ResiduesOfRunsOfPrimesCombineToTheCounts) {
         ASSERT_TRUE(planCellCounts(set.placements, c.width, false, c.length, {}, &plan, &problem))
             << problem;
         ASSERT_EQ(plan.primeCount, c.cuts.back()) << c.width << " x " << c.length;
-        const std::vector<mpz_class> expected = runCellCounts(plan, {});
+        const std::vector<mpz_class> expected = cellCountsOf(plan);
         plan.primesPerSweep = c.primesPerSweep;
         const std::size_t terms = static_cast<std::size_t>(c.length) + 1;
         std::vector<std::uint64_t> all(terms * plan.primeCount, 0);
@@ -304,7 +337,9 @@ TEST(CellTransferTest, ResiduesOfRunsOfPrimesCombineToTheCounts) {
                 }
             }
         }
-        EXPECT_EQ(combineCellResidues(plan, all, 3), expected) << c.width << " x " << c.length;
+        std::vector<mpz_class> combined;
+        EXPECT_TRUE(combineCellResidues(plan, all, 3, &combined, &problem)) << problem;
+        EXPECT_EQ(combined, expected) << c.width << " x " << c.length;
     }
 }
 
@@ -342,7 +377,7 @@ TEST(CellTransferTest, AStopRequestEndsThePlanOrTheRun) {
         options.progress = [&](const CellProgress& progress) {
             stop = stop || progress.cell >= 30;
         };
-        EXPECT_TRUE(runCellCounts(plan, options).empty()) << ranked;
+        EXPECT_TRUE(cellCountsOf(plan, options).empty()) << ranked;
         options.progress = nullptr;
     }
 }
@@ -503,7 +538,7 @@ TEST(CellTransferTest, AStopRequestEndsTheStreamedPlanOrRun) {
     stop = false;
     ASSERT_TRUE(planCellCounts(set.placements, 12, false, 12, options, &plan, &problem));
     options.progress = [&](const CellProgress& progress) { stop = stop || progress.cell >= 30; };
-    EXPECT_TRUE(runCellCounts(plan, options).empty());
+    EXPECT_TRUE(cellCountsOf(plan, options).empty());
 }
 
 }  // namespace

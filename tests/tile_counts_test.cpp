@@ -92,7 +92,7 @@ TEST(TileCountsTest, TheTablesCountsAreEachWidthsOwnAndItsLinesFollowTheAntidiag
     for (int width = 1; width <= 3; ++width) {
         CellCountPlan plan;
         ASSERT_TRUE(planCellCounts(set.placements, width, false, 3, {}, &plan, &problem));
-        EXPECT_EQ(counts[static_cast<std::size_t>(width)], runCellCounts(plan, {})) << width;
+        EXPECT_EQ(counts[static_cast<std::size_t>(width)], cellCountsOf(plan)) << width;
     }
     const RectangleRequest squares{RectangleShape::squares, 0, 4, false};
     const RectangleLayout squareLayout = rectangleLayout(squares, set.placements);

@@ -226,8 +226,13 @@ TEST(TilesCountModeTest, FlagsThatMakeNoSenseAreUsageErrorsNamingTheFlag) {
 TEST(TilesCountModeTest, TheFiguresComeFirstAndTheHelpTellsTheModes) {
     const TilesRun run = runTiles(monomerDimer, {"--turn", "--count", "2", "tiles.txt", "4"});
     EXPECT_NE(run.result.errors.find("tiles.txt, width 4: "), std::string::npos);
-    EXPECT_NE(run.result.errors.find(" frontiers (dense, 16 slots), 1 prime, about "),
+    // One prime for the bound on the counts, one more that checks them.
+    EXPECT_NE(run.result.errors.find(" frontiers (dense, 16 slots), 2 primes, about "),
               std::string::npos)
+        << run.result.errors;
+    EXPECT_TRUE(run.result.errors.ends_with(
+        "tiles.txt, every count checked: rebuilt from the primes its bound needs, it has its "
+        "residue modulo one prime more\n"))
         << run.result.errors;
     const TilesRun help = runTiles("", {"--help"});
     for (const char* flag :

@@ -36,10 +36,12 @@ std::uint64_t memoryLimit(const CellCountOptions& options) {
     return options.memoryBytes != 0 ? options.memoryBytes : tileBuildMemory() / 4 * 3;
 }
 
+// The primes the bound on |a(n)| needs, and the check prime.
 std::size_t primesNeeded(const CellStrip& strip, int length) {
     const double bits = growthBoundBits(strip) * strip.width * length;
     return std::max<std::size_t>(1,
-                                 static_cast<std::size_t>(std::ceil((bits + 2) / cellPrimeBits)));
+                                 static_cast<std::size_t>(std::ceil((bits + 2) / cellPrimeBits))) +
+           1;
 }
 
 // A dense plan swept by blocks keeps one vector and a block's two buffers per thread;
@@ -214,12 +216,15 @@ bool sweepBatches(Batches& batches) {
 
 }  // namespace
 
-std::vector<mpz_class> runCellCounts(const CellCountPlan& plan, const CellCountOptions& options) {
+bool runCellCounts(const CellCountPlan& plan, const CellCountOptions& options,
+                   std::vector<mpz_class>* counts, std::string* problem) {
+    counts->clear();
     std::vector<std::uint64_t> residues;
     if (!runCellResidues(plan, 0, plan.primeCount, options, &residues)) {
-        return {};
+        *problem = "stopped";
+        return false;
     }
-    return combineCellResidues(plan, residues, options.threads);
+    return combineCellResidues(plan, residues, options.threads, counts, problem);
 }
 
 std::vector<std::uint64_t> cellCountPrimes(const CellCountPlan& plan) {
@@ -242,17 +247,36 @@ bool runCellResidues(const CellCountPlan& plan, std::size_t first, std::size_t l
     return true;
 }
 
-std::vector<mpz_class> combineCellResidues(const CellCountPlan& plan,
-                                           const std::vector<std::uint64_t>& residues,
-                                           std::size_t threads) {
+bool combineCellResidues(const CellCountPlan& plan, const std::vector<std::uint64_t>& residues,
+                         std::size_t threads, std::vector<mpz_class>* counts,
+                         std::string* problem) {
     const std::size_t terms = static_cast<std::size_t>(plan.length) + 1;
-    const CrtBasis crt = crtBasis(cellCountPrimes(plan));
-    std::vector<mpz_class> counts(terms);
+    std::vector<std::uint64_t> primes = cellCountPrimes(plan);
+    const std::uint64_t checkPrime = primes.back();
+    primes.pop_back();
+    const CrtBasis crt = crtBasis(primes);
+    counts->assign(terms, 0);
+    std::vector<char> agrees(terms, 1);
     const std::size_t parts = std::clamp<std::size_t>(threads, 1, terms);
     runParts(parts, [&](std::size_t part) {
         for (std::size_t n = terms * part / parts; n < terms * (part + 1) / parts; ++n) {
-            counts[n] = signedCount(crt, &residues[n * plan.primeCount]);
+            const std::uint64_t* at = &residues[n * plan.primeCount];
+            (*counts)[n] = signedCount(crt, at);
+            agrees[n] = residueOf((*counts)[n], checkPrime) == at[primes.size()] ? 1 : 0;
         }
     });
-    return counts;
+    const auto wrong = std::find(agrees.begin(), agrees.end(), 0);
+    if (wrong == agrees.end()) {
+        return true;
+    }
+    const auto n = static_cast<std::size_t>(wrong - agrees.begin());
+    *problem = "width " + std::to_string(plan.strip.width) + ", a(" + std::to_string(n) +
+               "): the count rebuilt from " + std::to_string(primes.size()) +
+               (primes.size() == 1 ? " prime" : " primes") + " is " +
+               std::to_string(residueOf((*counts)[n], checkPrime)) + " modulo the check prime " +
+               std::to_string(checkPrime) + ", whose residue is " +
+               std::to_string(residues[n * plan.primeCount + primes.size()]) +
+               ": the sweep's residues are corrupt, no count is given";
+    counts->clear();
+    return false;
 }

@@ -5,8 +5,12 @@
 //
 //   CellCountPlan plan;
 //   if (planCellCounts(set.placements, 8, false, 8, {}, &plan, &problem)) {
-//       std::vector<mpz_class> a = runCellCounts(plan, {});   // 1, 1, 34, ...
+//       std::vector<mpz_class> a;
+//       runCellCounts(plan, {}, &a, &problem);   // 1, 1, 34, ...
 //   }
+//
+// Every count is checked: the primes swept are one more than the bound on |a(n)| needs,
+// and the count rebuilt from the others must have the last one's residue.
 #pragma once
 
 #include <gmpxx.h>
@@ -49,7 +53,8 @@ struct CellCountPlan {
     CellStrip strip;
     FrontierPlan frontiers;
     int length = 0;
-    std::size_t primeCount = 0;      // what the bound on |a(n)| needs
+    // What the bound on |a(n)| needs and one more, the check prime, swept last.
+    std::size_t primeCount = 0;
     std::size_t primesPerSweep = 0;  // what fits in the memory at once
     std::uint64_t memoryBytes = 0;   // the estimate of the run's peak memory (search or sweep)
     std::uint64_t memoryLimit = 0;   // what the run may use
@@ -70,10 +75,13 @@ bool planCellCounts(const std::vector<Placement>& placements, int width, bool cy
                     int length, const CellCountOptions& options, CellCountPlan* plan,
                     std::string* problem);
 
-// a(0) ... a(length) of the plan, exact; empty when options.stop was set. Throws
-// std::bad_alloc only, when the memory the plan counted on cannot be had. The same as
-// combineCellResidues of runCellResidues over all the plan's primes.
-std::vector<mpz_class> runCellCounts(const CellCountPlan& plan, const CellCountOptions& options);
+// a(0) ... a(length) of the plan into *counts, exact and checked. False with "stopped"
+// when options.stop was set, or with the problem of combineCellResidues when a count
+// fails its check; *counts is then empty. Throws std::bad_alloc only, when the memory
+// the plan counted on cannot be had. The same as combineCellResidues of
+// runCellResidues over all the plan's primes.
+bool runCellCounts(const CellCountPlan& plan, const CellCountOptions& options,
+                   std::vector<mpz_class>* counts, std::string* problem);
 
 // The plan's primes, plan.primeCount of them, in the order the residues take them.
 std::vector<std::uint64_t> cellCountPrimes(const CellCountPlan& plan);
@@ -85,8 +93,12 @@ std::vector<std::uint64_t> cellCountPrimes(const CellCountPlan& plan);
 bool runCellResidues(const CellCountPlan& plan, std::size_t first, std::size_t last,
                      const CellCountOptions& options, std::vector<std::uint64_t>* residues);
 
-// a(0) ... a(length) from the residues modulo every prime of the plan,
-// residues[n · plan.primeCount + k], by the signed CRT on `threads` threads.
-std::vector<mpz_class> combineCellResidues(const CellCountPlan& plan,
-                                           const std::vector<std::uint64_t>& residues,
-                                           std::size_t threads);
+// a(0) ... a(length) into *counts from the residues modulo every prime of the plan,
+// residues[n · plan.primeCount + k], by the signed CRT over all primes but the last on
+// `threads` threads, each count then reduced modulo the last prime and compared with
+// its residue there. False on the first mismatch (the smallest n), with the problem
+// "width W, a(n): ... the check prime P ..." and *counts empty: a count that fails is
+// never given out.
+bool combineCellResidues(const CellCountPlan& plan, const std::vector<std::uint64_t>& residues,
+                         std::size_t threads, std::vector<mpz_class>* counts,
+                         std::string* problem);

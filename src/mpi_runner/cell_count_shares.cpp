@@ -71,27 +71,31 @@ std::uint64_t cellPlanDigest(const CellCountPlan& plan) {
     return hash;
 }
 
-std::vector<mpz_class> runCellCountsOnRanks(const CellCountPlan& plan,
-                                            const CellCountOptions& options,
-                                            MPI_Comm communicator, std::uint64_t* bytesSent) {
+bool runCellCountsOnRanks(const CellCountPlan& plan, const CellCountOptions& options,
+                          MPI_Comm communicator, std::vector<mpz_class>* counts,
+                          std::uint64_t* bytesSent, std::string* problem) {
     int rank = 0;
     int ranks = 1;
     MPI_Comm_rank(communicator, &rank);
     MPI_Comm_size(communicator, &ranks);
+    counts->clear();
     const PrimeShare mine = cellPrimesOfRank(plan.primeCount, rank, ranks);
     std::vector<std::uint64_t> residues;
     runCellResidues(plan, mine.first, mine.last, options, &residues);
+    int checked = 1;
     if (rank != 0) {
         sendResidues(residues, communicator, bytesSent);
-        return {};
+    } else {
+        const std::size_t terms = static_cast<std::size_t>(plan.length) + 1;
+        std::vector<std::uint64_t> all(terms * plan.primeCount, 0);
+        placeShare(residues, mine, plan.primeCount, &all);
+        for (int source = 1; source < ranks; ++source) {
+            const PrimeShare theirs = cellPrimesOfRank(plan.primeCount, source, ranks);
+            placeShare(receiveResidues(terms * (theirs.last - theirs.first), source, communicator),
+                       theirs, plan.primeCount, &all);
+        }
+        checked = combineCellResidues(plan, all, options.threads, counts, problem) ? 1 : 0;
     }
-    const std::size_t terms = static_cast<std::size_t>(plan.length) + 1;
-    std::vector<std::uint64_t> all(terms * plan.primeCount, 0);
-    placeShare(residues, mine, plan.primeCount, &all);
-    for (int source = 1; source < ranks; ++source) {
-        const PrimeShare theirs = cellPrimesOfRank(plan.primeCount, source, ranks);
-        placeShare(receiveResidues(terms * (theirs.last - theirs.first), source, communicator),
-                   theirs, plan.primeCount, &all);
-    }
-    return combineCellResidues(plan, all, options.threads);
+    MPI_Bcast(&checked, 1, MPI_INT, 0, communicator);
+    return checked == 1;
 }

@@ -113,6 +113,10 @@ bool countLayout(const CountArguments& a, const CountSteps& steps, const TileSet
     clearProgress(line);
     if (!counted) {
         *fault = stepFault ? *stepFault : CountFault{countFaultStatus, a.tilePath + ": " + problem};
+    } else if (steps.writes && !layout.sweeps.empty()) {
+        std::cerr << steps.program << ": " << a.tilePath
+                  << ", every count checked: rebuilt from the primes its bound needs, it has "
+                     "its residue modulo one prime more\n";
     }
     return counted;
 }

@@ -175,7 +175,11 @@ bool countOnRanks(const CellCountPlan& plan, const CellCountOptions& options,
                   plural(static_cast<std::size_t>(rankCount), "rank") + " (" +
                   sharesText(plan.primeCount) + ")");
     std::uint64_t bytesSent = 0;
-    *counts = runCellCountsOnRanks(plan, options, MPI_COMM_WORLD, &bytesSent);
+    std::string problem;
+    if (!runCellCountsOnRanks(plan, options, MPI_COMM_WORLD, counts, &bytesSent, &problem)) {
+        *fault = {countFaultStatus, problem};  // empty but on rank 0
+        return false;
+    }
     return true;
 }
 

@@ -77,18 +77,13 @@ bool sweepWidth(const CellCountPlan& plan, const CellCountOptions& cells,
         return options.sweep(plan, cells, counts, problem);
     }
     try {
-        *counts = runCellCounts(plan, cells);
+        return runCellCounts(plan, cells, counts, problem);
     } catch (const std::bad_alloc&) {
         *problem = "width " + std::to_string(plan.strip.width) +
                    ": out of memory in the sweep, which counted on about " +
                    std::to_string((plan.memoryBytes + (1 << 20) - 1) >> 20) + " MiB";
         return false;
     }
-    if (counts->empty()) {
-        *problem = "stopped";
-        return false;
-    }
-    return true;
 }
 
 }  // namespace

@@ -87,7 +87,8 @@ using WidthCounts = std::vector<std::vector<mpz_class>>;
 // fit) before anything is computed, then each width planned and swept in turn. False
 // with the problem of planCellCounts ("width W: ...") when a width passes the limits,
 // "width W: out of memory in the sweep, ..." when the sweep cannot have the memory
-// its plan counted on, "stopped" when options.cells.stop was set, or an empty problem
+// its plan counted on, "width W, a(n): ..." when a count fails its check by the extra
+// prime (combineCellResidues), "stopped" when options.cells.stop was set, or an empty problem
 // when options.agree said another process failed. Throws std::bad_alloc only from
 // the planning.
 bool countRectangles(const std::vector<Placement>& placements, const RectangleRequest& request,

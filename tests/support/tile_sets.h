@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
+#include "cell_transfer/cell_counts.h"
 #include "tiles/tiles.h"
 
 inline TileSet tileSetOf(const std::string& text, const TileFlags& flags = {}) {
@@ -21,4 +23,16 @@ inline TransferSystem columnSystemOf(const std::string& text, int width,
     TileFault fault;
     EXPECT_TRUE(tileSystemOfText(text, width, flags, system, &fault)) << fault.problem;
     return system;
+}
+
+// The plan's counts by runCellCounts; empty when the run stopped or a count failed its
+// check (the problem then fails the test unless it is "stopped").
+inline std::vector<mpz_class> cellCountsOf(const CellCountPlan& plan,
+                                           const CellCountOptions& options = {}) {
+    std::vector<mpz_class> counts;
+    std::string problem;
+    if (!runCellCounts(plan, options, &counts, &problem)) {
+        EXPECT_EQ(problem, "stopped");
+    }
+    return counts;
 }
