@@ -54,6 +54,11 @@ TEST(TileCountsTest, EachShapeSweepsEachWidthOnceToTheLongestLengthItNeeds) {
         {monomerDimer, true, {RectangleShape::table, 3, 2, true}, false,
          {{1, 2}, {2, 2}, {3, 2}}, 6},
         {monomerDimer, true, {RectangleShape::table, 0, 5, false}, true, {}, 0},
+        // From n = 3: the narrower squares are not swept; the strip sweeps its width whole.
+        {monomerDimer, true, {RectangleShape::squares, 0, 5, false, 3}, true,
+         {{3, 3}, {4, 4}, {5, 5}}, 3},
+        {monomerDimer, true, {RectangleShape::squares, 0, 4, false, 4}, true, {{4, 4}}, 1},
+        {monomerDimer, true, {RectangleShape::strip, 5, 7, false, 6}, true, {{5, 7}}, 2},
     };
     for (const Case& c : cases) {
         const TileSet set = tileSetOf(c.tiles, turned(c.turn, c.request.cylinder));

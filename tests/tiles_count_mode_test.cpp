@@ -110,6 +110,11 @@ TEST(TilesCountModeTest, SquaresAndTablesPrintTheirLines) {
         // Without --turn the dimer lies along the strip only: T(m, n) != T(n, m).
         {{"--table", "2", "3", "tiles.txt"}, "1 1\n2 2\n3 1\n4 3\n5 4\n6 9\n"},
         {{"--count", "0", "tiles.txt", "5"}, "0 1\n"},
+        // --from K: the lines from a(K) on, the same as those of the whole run.
+        {{"--turn", "--squares", "4", "--from", "3", "tiles.txt"}, "3 131\n4 10012\n"},
+        {{"--turn", "--squares", "4", "--from", "4", "tiles.txt"}, "4 10012\n"},
+        {{"--turn", "--from", "0", "--squares", "2", "tiles.txt"}, "0 1\n1 1\n2 7\n"},
+        {{"--turn", "--count", "5", "--from", "4", "tiles.txt", "2"}, "4 71\n5 228\n"},
     };
     for (const Case& c : cases) {
         const TilesRun run = runTiles(monomerDimer, c.arguments);
@@ -213,6 +218,11 @@ TEST(TilesCountModeTest, FlagsThatMakeNoSenseAreUsageErrorsNamingTheFlag) {
         {{"--count"}, "missing value '--count'"},
         {{"--bogus", "--count", "3", "tiles.txt", "2"}, "'--bogus'"},
         {{"--threads", "4", "tiles.txt", "2"}, "unknown option '--threads'"},
+        {{"--squares", "4", "--from", "5", "tiles.txt"}, "--from 5 is above --squares' N, 4"},
+        {{"--count", "3", "--from", "4", "tiles.txt", "2"}, "--from 4 is above --count's N, 3"},
+        {{"--table", "3", "--from", "1", "3", "tiles.txt"}, "--from goes with --count and"},
+        {{"--squares", "4", "--from", "x", "tiles.txt"}, "--from 'x' is not a whole number"},
+        {{"--from", "1", "tiles.txt", "2"}, "unknown option '--from'"},
     };
     for (const Case& c : cases) {
         const TilesRun run = runTiles(monomerDimer, c.arguments);

@@ -56,7 +56,7 @@ TEST_F(TilesMpi, EveryNumberOfRanksPrintsTheOneProcessLines) {
         std::vector<std::string> arguments;
     };
     const Case cases[] = {
-        // 20 primes: several batches, and several primes on every rank.
+        // 21 primes: several batches, and several primes on every rank.
         {monomerDimer, {"--turn", "--count", "200", "tiles.txt", "6"}},
         {monomerDimer, {"--turn", "--squares", "10", "tiles.txt"}},
         {squares, {"--squares", "14", "tiles.txt"}},
@@ -65,6 +65,7 @@ TEST_F(TilesMpi, EveryNumberOfRanksPrintsTheOneProcessLines) {
         {monomerDimer, {"--table", "4", "5", "tiles.txt"}},
         {"##\n", {"--turn", "--cylinder", "--count", "40", "tiles.txt", "4"}},
         {monomerDimer, {"--count", "0", "tiles.txt", "5"}},
+        {monomerDimer, {"--turn", "--squares", "10", "--from", "7", "tiles.txt"}},
     };
     for (const Case& c : cases) {
         writeFile(folder / "tiles.txt", c.tiles);
@@ -92,9 +93,10 @@ TEST_F(TilesMpi, TheBfileIsTheOneProcessFileAndTheSharesAreEven) {
         std::string shares;
     };
     const Case cases[] = {
-        {3, count, "width 6: 20 primes on 3 ranks (7 7 6)\n"},
-        {4, count, "width 6: 20 primes on 4 ranks (5 5 5 5)\n"},
-        {4, {"--turn", "--count", "3", "tiles.txt", "2"}, "width 2: 1 prime on 4 ranks (1 0 0 0)\n"},
+        // The primes the bound needs and the check prime.
+        {3, count, "width 6: 21 primes on 3 ranks (7 7 7)\n"},
+        {4, count, "width 6: 21 primes on 4 ranks (6 5 5 5)\n"},
+        {4, {"--turn", "--count", "3", "tiles.txt", "2"}, "width 2: 2 primes on 4 ranks (1 1 0 0)\n"},
     };
     for (const Case& c : cases) {
         const ProcessResult job = onRanks(c.ranks, c.arguments);

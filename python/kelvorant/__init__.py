@@ -546,11 +546,12 @@ def _counts(
     cylinder: bool,
     weights: Optional[Sequence[int]],
     max_states: Optional[int],
+    start: int = 0,
 ) -> object:
     text, source, picture_lines = _tile_source(tiles, weights)
     result = _core.counts(
         text, shape, width, length, bool(turn), bool(mirror), bool(cylinder), _threads(threads),
-        _max_states(max_states),
+        _max_states(max_states), _whole_number(start, "start"),
     )
     return _tile_call_result(result, source, picture_lines)
 
@@ -565,6 +566,7 @@ def count(
     cylinder: bool = False,
     weights: Optional[Sequence[int]] = None,
     max_states: Optional[int] = None,
+    start: int = 0,
 ) -> List[int]:
     """The exact weighted counts a(0), ..., a(length) of the tilings of the width ×
     n rectangles (``cylinder``: cylinders of circumference ``width``), a list of
@@ -575,10 +577,14 @@ def count(
     ``tiles``, ``turn``, ``mirror``, ``cylinder`` and ``weights`` are as in
     :func:`tiles`; ``width`` is 1 to 64, ``length`` 0 to 1000000; ``threads`` as
     elsewhere (the counts never depend on it); ``max_states``, as ``--max-states``,
-    refuses a count past that many frontiers (by default, what the memory holds).
+    refuses a count past that many frontiers (by default, what the memory holds);
+    ``start``, as ``--from``, 0 to ``length``, keeps a(start), ..., a(length) only
+    (the list then has length - start + 1 ints), like Python's own range(start, stop).
 
         >>> kelvorant.count(["#", "##"], 2, 5, turn=True)
         [1, 2, 7, 22, 71, 228]
+        >>> kelvorant.count(["#", "##"], 2, 5, turn=True, start=4)
+        [71, 228]
 
     Raises TileSetError for a fault of the tile set; RunRefusedError, naming the
     frontiers and the memory, for a count that would not fit in the memory this
@@ -588,7 +594,7 @@ def count(
     width = _whole_number(width, "width")
     length = _whole_number(length, "length")
     return _counts(
-        tiles, "strip", width, length, threads, turn, mirror, cylinder, weights, max_states
+        tiles, "strip", width, length, threads, turn, mirror, cylinder, weights, max_states, start
     )
 
 
@@ -601,16 +607,22 @@ def squares(
     cylinder: bool = False,
     weights: Optional[Sequence[int]] = None,
     max_states: Optional[int] = None,
+    start: int = 0,
 ) -> List[int]:
     """The exact weighted counts a(0), ..., a(n) of the tilings of the k × k
     squares for k = 0..n (n from 0 to 64), a list of n + 1 Python ints: what
     ``kelvorant-tiles --squares N TILES`` prints. Arguments, errors and threads
-    are as in :func:`count`.
+    are as in :func:`count`; with ``start`` (``--from``) only a(start), ..., a(n),
+    and the squares narrower than ``start`` are not swept.
 
         >>> kelvorant.squares(["#", "##"], 5, turn=True)
-        [1, 1, 7, 131, 10012, 2810694]"""
+        [1, 1, 7, 131, 10012, 2810694]
+        >>> kelvorant.squares(["#", "##"], 5, turn=True, start=3)
+        [131, 10012, 2810694]"""
     n = _whole_number(n, "n")
-    return _counts(tiles, "squares", 0, n, threads, turn, mirror, cylinder, weights, max_states)
+    return _counts(
+        tiles, "squares", 0, n, threads, turn, mirror, cylinder, weights, max_states, start
+    )
 
 
 def table(

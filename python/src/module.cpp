@@ -403,9 +403,10 @@ py::tuple placementsOfText(const std::string& tileText, bool turn, bool mirror, 
 
 // A count call's request from the package's arguments: the shape "strip" (width ×
 // 0..length), "squares" (n × n for n = 0..length) or "table" (m × n for m <= width,
-// n <= length); raises ValueError for a shape or a size out of range.
+// n <= length), the strip's and the squares' first n `start`; raises ValueError for a
+// shape, a size or a start out of range.
 RectangleRequest countRequest(const std::string& shape, std::int64_t width, std::int64_t length,
-                              bool cylinder) {
+                              bool cylinder, std::int64_t start) {
     RectangleRequest request;
     request.cylinder = cylinder;
     auto within = [](const char* what, std::int64_t value, std::int64_t least,
@@ -430,6 +431,10 @@ RectangleRequest countRequest(const std::string& shape, std::int64_t width, std:
     } else {
         throw py::value_error("the shape must be strip, squares or table, not " + shape);
     }
+    if (request.shape == RectangleShape::table && start != 0) {
+        throw py::value_error("start goes with the strip and the squares, not the table");
+    }
+    request.from = within("start", start, 0, request.length);
     return request;
 }
 
@@ -474,8 +479,9 @@ py::list countValues(const RectangleRequest& request, const CountCall& call) {
 // what kelvorant-tiles --count, --squares and --table print.
 py::tuple tileCounts(const std::string& tileText, const std::string& shape, std::int64_t width,
                      std::int64_t length, bool turn, bool mirror, bool cylinder,
-                     std::optional<std::int64_t> threads, std::uint64_t maxStates) {
-    const RectangleRequest request = countRequest(shape, width, length, cylinder);
+                     std::optional<std::int64_t> threads, std::uint64_t maxStates,
+                     std::int64_t start) {
+    const RectangleRequest request = countRequest(shape, width, length, cylinder, start);
     const std::int32_t threadCountOfCall = threadsOf(threads);
     auto call = std::make_shared<CountCall>();
     runInterruptibly([=](const std::atomic<bool>* stop) {
@@ -711,7 +717,7 @@ PYBIND11_MODULE(_core, module) {
     module.attr("largest_count_length") = largestCountLength;
     module.def("counts", &tileCounts, py::arg("tile_text"), py::arg("shape"), py::arg("width"),
                py::arg("length"), py::arg("turn"), py::arg("mirror"), py::arg("cylinder"),
-               py::arg("threads") = py::none(), py::arg("max_states") = 0,
+               py::arg("threads") = py::none(), py::arg("max_states") = 0, py::arg("start") = 0,
                "The counts kelvorant-tiles --count, --squares or --table prints: (\"counts\", "
                "values, 0), or (\"tiles\" or \"refused\", problem, line).");
     module.def("growth_bounds", &tileGrowthBounds, py::arg("tile_text"), py::arg("width"),

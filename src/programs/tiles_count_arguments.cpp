@@ -113,6 +113,14 @@ bool takeOption(const ReadOption& read, CountArguments& a, bool& modeGiven, Coun
         case svgOption:
             a.svgPath = text;
             return true;
+        case fromOption: {
+            long value = 0;
+            if (!parseBounded(text, 0, largestCountLength, "--from", &value, fault)) {
+                return false;
+            }
+            a.from = static_cast<int>(value);
+            return true;
+        }
         case listOption:
         case sampleOption:
         case seedOption: {
@@ -185,6 +193,24 @@ bool takePositionals(int rest, char** at, CountArguments& a, CountFault* fault) 
     return true;
 }
 
+// --from K goes with --count and --squares, K at most their N.
+bool fromFits(const CountArguments& a, CountFault* fault) {
+    if (a.from < 0) {
+        return true;
+    }
+    if (a.mode != CountMode::strip && a.mode != CountMode::squares) {
+        *fault = usage("--from goes with --count and --squares only");
+        return false;
+    }
+    if (a.from > a.length) {
+        *fault = usage("--from " + std::to_string(a.from) + " is above " +
+                       (a.mode == CountMode::strip ? "--count's" : "--squares'") + " N, " +
+                       std::to_string(a.length));
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 bool parseCountArguments(int argc, char** argv, CountArguments* a, CountFault* fault) {
@@ -218,6 +244,9 @@ bool parseCountArguments(int argc, char** argv, CountArguments* a, CountFault* f
         *fault = usage(
             "--svg draws the figures of --entropy (or the tiling of --sample), and "
             "does not go with --count, --squares, --table or --growth");
+        return false;
+    }
+    if (!fromFits(*a, fault)) {
         return false;
     }
     if (a->threads == 0) {

@@ -24,6 +24,7 @@ struct CountArguments {
     std::string svgPath;    // --entropy's picture; empty: none
     std::size_t threads = 0;
     std::uint64_t maxFrontiers = 0;
+    int from = -1;  // --from K of --count and --squares; -1: not given (from 0)
     const std::atomic<bool>* stop = nullptr;  // --growth ends early once it is set
 };
 

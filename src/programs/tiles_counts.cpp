@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -53,6 +54,7 @@ RectangleRequest requestOf(const CountArguments& a) {
     request.width = a.width;
     request.length = a.length;
     request.cylinder = a.flags.cylinder;
+    request.from = std::max(a.from, 0);
     return request;
 }
 
@@ -283,5 +285,7 @@ std::string countModeHelp() {
            "  --threads N       compute on N threads, 1 to 1024 (default: every processor\n"
            "                    this process may use); the counts never depend on it\n"
            "  --max-states N    with a count: stop past N frontiers (default: what fits)\n"
+           "  --from K          with --count or --squares: only a(K) ... a(N), K to N; the\n"
+           "                    squares sweep no width below K\n"
            "A count mode's usage error exits with status 64.\n";
 }

@@ -23,6 +23,7 @@ const option tilesOptions[] = {{"turn", no_argument, nullptr, turnOption},
                                {"entropy", required_argument, nullptr, entropyOption},
                                {"bfile", required_argument, nullptr, bfileOption},
                                {"threads", required_argument, nullptr, threadsOption},
+                               {"from", required_argument, nullptr, fromOption},
                                {nullptr, 0, nullptr, 0}};
 
 bool isCountModeOption(int code) {

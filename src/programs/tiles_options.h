@@ -22,7 +22,8 @@ enum TilesOption : int {
     growthOption,
     entropyOption,
     bfileOption,
-    threadsOption
+    threadsOption,
+    fromOption
 };
 
 struct ReadOption {

@@ -17,11 +17,11 @@ std::vector<RectangleEntry> entriesOf(const RectangleRequest& request, bool symm
         entries.push_back({m, n, width == 0 || length == 0 ? 0 : width, length});
     };
     if (request.shape == RectangleShape::strip) {
-        for (int n = 0; n <= request.length; ++n) {
+        for (int n = request.from; n <= request.length; ++n) {
             entries.push_back({request.width, n, request.width, n});
         }
     } else if (request.shape == RectangleShape::squares) {
-        for (int n = 0; n <= request.length; ++n) {
+        for (int n = request.from; n <= request.length; ++n) {
             add(n, n);
         }
     } else {

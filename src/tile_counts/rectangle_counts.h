@@ -28,6 +28,9 @@ struct RectangleRequest {
     int width = 0;   // the strip's width, the table's largest m; not read for the squares
     int length = 0;  // the strip's and the squares' N, the table's largest n
     bool cylinder = false;
+    // The strip's and the squares' first n, 0 to length: only a(from) ... a(length) are
+    // entries, so the squares sweep no width below it. Not read for the table.
+    int from = 0;
 };
 
 // One count of the output, T(m, n), and the sweep that gives it.
@@ -45,7 +48,7 @@ struct WidthSweep {
 };
 
 struct RectangleLayout {
-    // The strip's and the squares' n = 0..N; the table's 1 <= m <= M, 1 <= n <= N by
+    // The strip's and the squares' n = from..N; the table's 1 <= m <= M, 1 <= n <= N by
     // antidiagonals (m + n ascending, then m).
     std::vector<RectangleEntry> entries;
     std::vector<WidthSweep> sweeps;     // ascending widths, each once
