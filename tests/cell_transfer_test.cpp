@@ -493,15 +493,63 @@ TEST(CellTransferTest, StreamedPlansCountTheStoredSearchsFrontiers) {
     }
 }
 
+// The memory foretold is that of the widest batch the primes are cut into (as even as
+// the primes per sweep allow), in one vector for a dense plan swept by blocks, two for
+// a ranked one, on top of what the process held resident before the plan (or the
+// search's, when it is the larger).
+TEST(CellTransferTest, TheMemoryFiguresAreThoseOfTheWidestBatch) {
+    struct Case {
+        std::string text;
+        int width;
+        int length;
+        bool rankedOnly;
+        std::size_t vectors;
+    };
+    const Case cases[] = {
+        {monomerDimer, 16, 16, false, 1},
+        {monomerDimer, 16, 40, false, 1},
+        {monomerDimer, 16, 16, true, 2},
+        {squares, 16, 30, false, 2},
+    };
+    for (const Case& c : cases) {
+        const TileSet set = tileSetOf(c.text, turned());
+        CellCountOptions options;
+        options.rankedOnly = c.rankedOnly;
+        options.threads = 2;
+        CellCountPlan plan;
+        std::string problem;
+        ASSERT_TRUE(planCellCounts(set.placements, c.width, false, c.length, options, &plan,
+                                   &problem))
+            << problem;
+        const std::size_t batches =
+            (plan.primeCount + plan.primesPerSweep - 1) / plan.primesPerSweep;
+        EXPECT_EQ(plan.primesInFlight, (plan.primeCount + batches - 1) / batches) << c.length;
+        EXPECT_LE(plan.primesInFlight, plan.primesPerSweep);
+        EXPECT_EQ(plan.vectorsInFlight, c.vectors) << c.width << " " << c.rankedOnly;
+        EXPECT_GT(plan.residentBefore, 0u);
+        const std::uint64_t vectors =
+            plan.vectorsInFlight * plan.frontiers.largestRow * plan.primesInFlight * 8;
+        // The larger of the sweep (with the frontiers' index) and the search for them.
+        const std::uint64_t peak =
+            std::max<std::uint64_t>(vectors + plan.frontiers.indexBytes,
+                                    plan.frontiers.searchBytes) +
+            plan.residentBefore;
+        EXPECT_GE(plan.memoryBytes, peak);
+        EXPECT_LT(plan.memoryBytes, peak + (std::uint64_t{2} << 20)) << c.width << " " << c.length;
+    }
+}
+
 TEST(CellTransferTest, WideSquaresAreStreamedNarrowOnesStored) {
     const TileSet set = tileSetOf(squares, {});
     CellCountPlan plan;
     std::string problem;
     ASSERT_TRUE(planCellCounts(set.placements, 28, false, 1, {}, &plan, &problem)) << problem;
     EXPECT_TRUE(plan.frontiers.streamed);
-    // Two key rows and two rows of residues for the primes at once.
-    EXPECT_EQ(plan.memoryBytes, 2 * plan.frontiers.largestRow * 8 * (1 + plan.primesPerSweep) +
-                                    2 * plan.primeCount * 8);
+    // Two key rows and two rows of residues for the primes at once, on top of what the
+    // process held.
+    EXPECT_EQ(plan.memoryBytes, 2 * plan.frontiers.largestRow * 8 * (1 + plan.primesInFlight) +
+                                    2 * plan.primeCount * 8 + plan.residentBefore);
+    EXPECT_EQ(plan.vectorsInFlight, 2u);
     ASSERT_TRUE(planCellCounts(set.placements, 12, false, 12, {}, &plan, &problem)) << problem;
     EXPECT_FALSE(plan.frontiers.streamed);
 }

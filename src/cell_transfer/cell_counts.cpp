@@ -11,6 +11,7 @@
 #include "modular/residues.h"
 #include "modular/signed_crt.h"
 #include "modular/word_primes.h"
+#include "runtime/process_memory.h"
 #include "runtime/team_threads.h"
 #include "tiles/transfer_system.h"
 
@@ -44,19 +45,51 @@ std::size_t primesNeeded(const CellStrip& strip, int length) {
            1;
 }
 
-// A dense plan swept by blocks keeps one vector and a block's two buffers per thread;
-// any other, two vectors.
-std::uint64_t memoryWith(const CellCountPlan& plan, std::size_t primesPerSweep,
-                         std::size_t threads) {
+// Plans with fewer slots than this sweep their batches of primes side by side, one
+// thread each, rather than share each cell between the threads.
+constexpr std::size_t narrowSlots = std::size_t{1} << 14;
+
+// The batches when at most perSweep primes go at once.
+std::size_t batchCount(std::size_t primes, std::size_t perSweep) {
+    return (primes + perSweep - 1) / perSweep;
+}
+
+// The batches that go side by side.
+std::size_t batchesAtOnce(const CellCountPlan& plan, std::size_t perSweep, std::size_t threads) {
+    const bool narrow = plan.frontiers.largestRow < narrowSlots;
+    return narrow ? std::min(threads, batchCount(plan.primeCount, perSweep)) : 1;
+}
+
+// The memory of a sweep and its figures.
+struct SweepMemory {
+    std::size_t primesInFlight = 0;
+    std::size_t vectorsInFlight = 0;
+    std::uint64_t bytes = 0;
+};
+
+// The memory with perSweep primes at most in a batch, the batches as even as that
+// allows (the widest one counts): a dense plan swept by blocks keeps one vector and a
+// block's two buffers per thread; any other, two vectors; each batch that goes side
+// by side its own. The residues of the results, the index, and what the process held
+// before come on top.
+SweepMemory memoryWith(const CellCountPlan& plan, std::size_t perSweep, std::size_t threads) {
+    const std::size_t batches = batchCount(plan.primeCount, perSweep);
+    const std::size_t atOnce = batchesAtOnce(plan, perSweep, threads);
+    SweepMemory memory;
+    memory.primesInFlight = (plan.primeCount + batches - 1) / batches;
     const bool blocked = plan.frontiers.dense && blockedSweepFits(plan.strip);
-    const std::uint64_t slot = primesPerSweep * 8;
+    const std::uint64_t slot = memory.primesInFlight * 8;
+    const std::size_t sweepThreads = atOnce > 1 ? 1 : threads;
     const std::uint64_t vectors =
         blocked ? plan.frontiers.largestRow * slot +
-                      threads * 2 * (std::uint64_t{1} << largestBlockWindow) * slot
+                      sweepThreads * 2 * (std::uint64_t{1} << largestBlockWindow) * slot
                 : 2 * plan.frontiers.largestRow * slot;
+    memory.vectorsInFlight = atOnce * (blocked ? 1 : 2);
     const std::uint64_t results =
         (static_cast<std::uint64_t>(plan.length) + 1) * plan.primeCount * 8;
-    return vectors + results + plan.frontiers.indexBytes;
+    memory.bytes =
+        atOnce * vectors + results + plan.frontiers.indexBytes + plan.residentBefore;
+    return memory;
 }
 
 std::string mebibytes(std::uint64_t bytes) {
@@ -68,11 +101,14 @@ bool fitMemory(CellCountPlan* plan, std::size_t threads, std::string* problem) {
         std::min(plan->primeCount, plan->frontiers.streamed ? largestStreamedPrimesPerSweep
                                                             : largestPrimesPerSweep);
     while (plan->primesPerSweep > 1 &&
-           memoryWith(*plan, plan->primesPerSweep, threads) > plan->memoryLimit) {
+           memoryWith(*plan, plan->primesPerSweep, threads).bytes > plan->memoryLimit) {
         --plan->primesPerSweep;
     }
-    plan->memoryBytes = std::max<std::uint64_t>(memoryWith(*plan, plan->primesPerSweep, threads),
-                                                plan->frontiers.searchBytes);
+    const SweepMemory memory = memoryWith(*plan, plan->primesPerSweep, threads);
+    plan->primesInFlight = memory.primesInFlight;
+    plan->vectorsInFlight = memory.vectorsInFlight;
+    plan->memoryBytes = std::max<std::uint64_t>(
+        memory.bytes, plan->frontiers.searchBytes + plan->residentBefore);
     if (plan->memoryBytes > plan->memoryLimit) {
         *problem = std::to_string(plan->frontiers.total) + " frontiers (" +
                    std::to_string(plan->frontiers.largestRow) +
@@ -116,6 +152,7 @@ bool planCellCounts(const std::vector<Placement>& placements, int width, bool cy
                     int length, const CellCountOptions& options, CellCountPlan* plan,
                     std::string* problem) {
     *plan = CellCountPlan();
+    plan->residentBefore = residentMemoryInUse();
     plan->length = length;
     plan->memoryLimit = memoryLimit(options);
     if (!makeCellStrip(placements, width, cylinder, &plan->strip, problem)) {
@@ -136,10 +173,6 @@ bool planCellCounts(const std::vector<Placement>& placements, int width, bool cy
 }
 
 namespace {
-
-// Plans with fewer slots than this sweep their batches of primes side by side, one
-// thread each, rather than share each cell between the threads.
-constexpr std::size_t narrowSlots = std::size_t{1} << 14;
 
 // The primes to sweep, in batches of at most primesPerSweep, as even as that allows.
 struct Batches {

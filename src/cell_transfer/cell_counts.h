@@ -58,6 +58,13 @@ struct CellCountPlan {
     std::size_t primesPerSweep = 0;  // what fits in the memory at once
     std::uint64_t memoryBytes = 0;   // the estimate of the run's peak memory (search or sweep)
     std::uint64_t memoryLimit = 0;   // what the run may use
+    // The figures of the sweep's part of memoryBytes: the primes a slot carries at once
+    // (the widest batch), the vectors of slots held at once (two, or one with the
+    // blocked sweep's buffers, times the batches that go side by side), and what the
+    // process held resident before the plan.
+    std::size_t primesInFlight = 0;
+    std::size_t vectorsInFlight = 0;
+    std::uint64_t residentBefore = 0;
 };
 
 // The largest length and width a plan takes.

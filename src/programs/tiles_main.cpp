@@ -17,6 +17,7 @@
 #include "programs/command_line.h"
 #include "programs/tiles_command_line.h"
 #include "programs/tiles_counts.h"
+#include "runtime/process_memory.h"
 #include "runtime/progress.h"
 #include "runtime/stop_signal.h"
 #include "tiles/tiles.h"
@@ -245,6 +246,7 @@ int runCommandLine(const TilesCommandLine& line) {
 
 int main(int argc, char** argv) {
     if (isCountMode(argc, argv)) {
+        keepLargeBlocksMapped();  // the peak the plan foretells is that of the widest sweep
         const int status = runCountMode(argc, argv, &interruptRequested, installStopSignals);
         if (interruptRequested.load()) {
             endByStopSignal();

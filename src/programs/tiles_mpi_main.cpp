@@ -26,6 +26,7 @@
 #include "programs/tiles_count_arguments.h"
 #include "programs/tiles_counts.h"
 #include "runtime/console.h"
+#include "runtime/process_memory.h"
 #include "runtime/stop_signal.h"
 
 namespace {
@@ -241,5 +242,6 @@ int main(int argc, char** argv) {
     MPI_Comm_rank(MPI_COMM_WORLD, &rankNumber);
     MPI_Comm_size(MPI_COMM_WORLD, &rankCount);
     installRankOutOfMemoryStop(program, rankNumber, "counts");
+    keepLargeBlocksMapped();  // the peak the plan foretells is that of the widest sweep
     return runRankJob(runJob, argc, argv, usageErrorStatus);
 }

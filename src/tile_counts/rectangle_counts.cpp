@@ -193,5 +193,9 @@ std::string planFigures(const CellCountPlan& plan) {
            ", " +
            std::to_string(plan.frontiers.largestRow) + " slots), " +
            std::to_string(plan.primeCount) + (plan.primeCount == 1 ? " prime" : " primes") +
-           ", about " + std::to_string(mebibytes) + " MiB";
+           ", about " + std::to_string(mebibytes) + " MiB (" +
+           std::to_string(plan.primesInFlight) + " in flight: " +
+           std::to_string(plan.primesInFlight * sizeof(std::uint64_t)) + " bytes a slot, " +
+           std::to_string(plan.vectorsInFlight) +
+           (plan.vectorsInFlight == 1 ? " vector" : " vectors") + ")";
 }

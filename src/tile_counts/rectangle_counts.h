@@ -107,5 +107,6 @@ std::string rectangleLines(const RectangleRequest& request, const RectangleLayou
                            const WidthCounts& counts);
 
 // What the plan found, as the count modes print it before the run: "width 8: 1234
-// frontiers (dense, 256 slots), 3 primes, about 2 MiB".
+// frontiers (dense, 256 slots), 3 primes, about 2 MiB (3 in flight: 24 bytes a slot,
+// 1 vector)" (the primes a slot carries at once, the vectors of slots held at once).
 std::string planFigures(const CellCountPlan& plan);
