@@ -179,6 +179,37 @@ TEST(TilesCountModeTest, TheMemoryLimitRefusesAndThreadsThatCannotStartChangeNot
     EXPECT_EQ(crowded.result.output, alone.result.output);
 }
 
+// --max-memory: fewer primes a slot carries at once where less memory is given, the
+// same lines; too little is refused before the sweep.
+TEST(TilesCountModeTest, TheMaxMemoryCutsThePrimesInFlightNotTheCounts) {
+    struct Case {
+        std::string memory;
+        std::string inFlight;  // in the figures line; empty: refused
+    };
+    const Case cases[] = {
+        {"1G", "(8 in flight: 64 bytes a slot, 1 vector)"},
+        {"30M", "(2 in flight: 16 bytes a slot, 1 vector)"},
+        {"2M", ""},
+    };
+    const std::vector<std::string> count = {"--turn", "--count", "20", "tiles.txt", "20"};
+    const TilesRun whole = runTiles(monomerDimer, count);
+    ASSERT_EQ(whole.result.exitStatus, 0) << whole.result.errors;
+    for (const Case& c : cases) {
+        std::vector<std::string> arguments = {"--max-memory", c.memory};
+        arguments.insert(arguments.end(), count.begin(), count.end());
+        const TilesRun run = runTiles(monomerDimer, arguments);
+        if (c.inFlight.empty()) {
+            EXPECT_EQ(run.result.exitStatus, 1) << c.memory;
+            EXPECT_NE(run.result.errors.find("tiles.txt: width 20: "), std::string::npos)
+                << run.result.errors;
+            continue;
+        }
+        EXPECT_EQ(run.result.exitStatus, 0) << run.result.errors;
+        EXPECT_NE(run.result.errors.find(c.inFlight), std::string::npos) << run.result.errors;
+        EXPECT_EQ(run.result.output, whole.result.output) << c.memory;
+    }
+}
+
 TEST(TilesCountModeTest, FaultsOfTheTileFileNameTheirLine) {
     const TilesRun run = runTiles("#\n\nweight x\n##\n", {"--count", "3", "tiles.txt", "2"});
     EXPECT_EQ(run.result.exitStatus, 1);
@@ -223,6 +254,10 @@ TEST(TilesCountModeTest, FlagsThatMakeNoSenseAreUsageErrorsNamingTheFlag) {
         {{"--table", "3", "--from", "1", "3", "tiles.txt"}, "--from goes with --count and"},
         {{"--squares", "4", "--from", "x", "tiles.txt"}, "--from 'x' is not a whole number"},
         {{"--from", "1", "tiles.txt", "2"}, "unknown option '--from'"},
+        {{"--max-memory", "0", "--squares", "3", "tiles.txt"}, "--max-memory '0' is not a size"},
+        {{"--max-memory", "12Q", "--squares", "3", "tiles.txt"}, "--max-memory '12Q'"},
+        {{"--max-memory", "20000000T", "--squares", "3", "tiles.txt"}, "--max-memory '2000"},
+        {{"--max-memory", "1G", "--growth", "tiles.txt", "3"}, "--max-memory goes with"},
     };
     for (const Case& c : cases) {
         const TilesRun run = runTiles(monomerDimer, c.arguments);

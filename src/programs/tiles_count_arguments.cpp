@@ -79,6 +79,27 @@ bool takeLimitOption(int code, const char* text, CountArguments& a, CountFault* 
     return true;
 }
 
+// --max-memory SIZE: a whole number of bytes, or of KiB, MiB, GiB or TiB with the suffix
+// K, M, G or T, at least 1 MiB.
+bool takeMaxMemory(const char* text, CountArguments& a, CountFault* fault) {
+    std::string digits = text;
+    const std::string suffixes = "KMGT";
+    int shift = 0;
+    if (!digits.empty() && suffixes.find(digits.back()) != std::string::npos) {
+        shift = 10 * (1 + static_cast<int>(suffixes.find(digits.back())));
+        digits.pop_back();
+    }
+    std::uint64_t value = 0;
+    if (!parseWhole(digits.c_str(), value) || value > (~std::uint64_t{0} >> shift) ||
+        (value << shift) < (std::uint64_t{1} << 20)) {
+        *fault = usage("--max-memory '" + std::string(text) +
+                       "' is not a size of 1M or more (bytes, or with K, M, G or T)");
+        return false;
+    }
+    a.maxMemory = value << shift;
+    return true;
+}
+
 // One option of the command line; false with the usage fault.
 bool takeOption(const ReadOption& read, CountArguments& a, bool& modeGiven, CountFault* fault) {
     const int code = read.code;
@@ -113,6 +134,8 @@ bool takeOption(const ReadOption& read, CountArguments& a, bool& modeGiven, Coun
         case svgOption:
             a.svgPath = text;
             return true;
+        case maxMemoryOption:
+            return takeMaxMemory(text, a, fault);
         case fromOption: {
             long value = 0;
             if (!parseBounded(text, 0, largestCountLength, "--from", &value, fault)) {
@@ -244,6 +267,10 @@ bool parseCountArguments(int argc, char** argv, CountArguments* a, CountFault* f
         *fault = usage(
             "--svg draws the figures of --entropy (or the tiling of --sample), and "
             "does not go with --count, --squares, --table or --growth");
+        return false;
+    }
+    if (a->maxMemory != 0 && (a->mode == CountMode::growth || a->mode == CountMode::entropy)) {
+        *fault = usage("--max-memory goes with --count, --squares and --table only");
         return false;
     }
     if (!fromFits(*a, fault)) {

@@ -25,6 +25,7 @@ struct CountArguments {
     std::size_t threads = 0;
     std::uint64_t maxFrontiers = 0;
     int from = -1;  // --from K of --count and --squares; -1: not given (from 0)
+    std::uint64_t maxMemory = 0;  // --max-memory SIZE in bytes; 0: 3/4 of what the process may use
     const std::atomic<bool>* stop = nullptr;  // --growth ends early once it is set
 };
 

@@ -67,6 +67,7 @@ bool countLayout(const CountArguments& a, const CountSteps& steps, const TileSet
     RectangleCountOptions options;
     options.cells.threads = a.threads;
     options.cells.maxFrontiers = a.maxFrontiers;
+    options.cells.memoryBytes = a.maxMemory;
     ProgressLine line;
     if (steps.writes) {
         options.planned = [&](const CellCountPlan& widest) {
@@ -287,5 +288,8 @@ std::string countModeHelp() {
            "  --max-states N    with a count: stop past N frontiers (default: what fits)\n"
            "  --from K          with --count or --squares: only a(K) ... a(N), K to N; the\n"
            "                    squares sweep no width below K\n"
+           "  --max-memory SIZE  with a count: the memory it may use, in bytes or with K, M,\n"
+           "                    G or T (default: 3/4 of what the process may use); the\n"
+           "                    primes swept at once are as many as that holds\n"
            "A count mode's usage error exits with status 64.\n";
 }

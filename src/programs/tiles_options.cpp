@@ -24,6 +24,7 @@ const option tilesOptions[] = {{"turn", no_argument, nullptr, turnOption},
                                {"bfile", required_argument, nullptr, bfileOption},
                                {"threads", required_argument, nullptr, threadsOption},
                                {"from", required_argument, nullptr, fromOption},
+                               {"max-memory", required_argument, nullptr, maxMemoryOption},
                                {nullptr, 0, nullptr, 0}};
 
 bool isCountModeOption(int code) {

@@ -23,7 +23,8 @@ enum TilesOption : int {
     entropyOption,
     bfileOption,
     threadsOption,
-    fromOption
+    fromOption,
+    maxMemoryOption
 };
 
 struct ReadOption {
