@@ -258,6 +258,16 @@ TEST(TilesCountModeTest, FlagsThatMakeNoSenseAreUsageErrorsNamingTheFlag) {
         {{"--max-memory", "12Q", "--squares", "3", "tiles.txt"}, "--max-memory '12Q'"},
         {{"--max-memory", "20000000T", "--squares", "3", "tiles.txt"}, "--max-memory '2000"},
         {{"--max-memory", "1G", "--growth", "tiles.txt", "3"}, "--max-memory goes with"},
+        {{"--checkpoint-every", "5", "--squares", "3", "tiles.txt"},
+         "--checkpoint-every goes with --checkpoint"},
+        {{"--checkpoint", "c.txt", "--growth", "tiles.txt", "3"}, "--checkpoint goes with"},
+        {{"--checkpoint", "", "--squares", "3", "tiles.txt"}, "--checkpoint '': the file name"},
+        {{"--checkpoint", "c.txt", "--checkpoint-every", "x", "--squares", "3", "tiles.txt"},
+         "--checkpoint-every 'x' is not a whole number"},
+        {{"--checkpoint", "no/such/c.txt", "--squares", "3", "tiles.txt"},
+         "--checkpoint no/such/c.txt: cannot be written"},
+        {{"--checkpoint", "tiles.txt", "--squares", "3", "tiles.txt"},
+         "--checkpoint tiles.txt: cannot be written"},
     };
     for (const Case& c : cases) {
         const TilesRun run = runTiles(monomerDimer, c.arguments);

@@ -220,6 +220,9 @@ TEST_F(TilesMpi, ModesThatDoNotRunOverMpiAndBadArgumentsAreUsageErrors) {
         {{"--squares", "3", "tiles.txt", "4"}, "--squares takes no WIDTH"},
         {{"--count", "3", "--threads", "0", "tiles.txt", "2"}, "--threads '0'"},
         {{"--count", "3", "--bogus", "tiles.txt", "2"}, "--bogus"},
+        {{"--checkpoint", "c.txt", "--squares", "3", "tiles.txt"},
+         "--checkpoint does not run over MPI"},
+        {{"--squares", "3", "--from", "4", "tiles.txt"}, "--from 4 is above"},
     };
     for (const Case& c : cases) {
         const ProcessResult job = onRanks(2, c.arguments);

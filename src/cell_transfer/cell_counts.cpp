@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 #include <new>
 #include <utility>
 
@@ -11,6 +12,7 @@
 #include "modular/residues.h"
 #include "modular/signed_crt.h"
 #include "modular/word_primes.h"
+#include "runtime/digest.h"
 #include "runtime/process_memory.h"
 #include "runtime/team_threads.h"
 #include "tiles/transfer_system.h"
@@ -174,17 +176,48 @@ bool planCellCounts(const std::vector<Placement>& placements, int width, bool cy
 
 namespace {
 
-// The primes to sweep, in batches of at most primesPerSweep, as even as that allows.
+// The primes to sweep, in batches of at most primesPerSweep, as even as that allows,
+// and where their residues go: the prime of place i (in `primes`) is the plan's prime
+// columns[i], whose residue of a(n) goes to (*residues)[n · stride + columns[i] -
+// offset]. With `swept` (one flag per plan prime) each batch's primes are marked once
+// their residues are in, and primesSwept told, under `told`.
 struct Batches {
     const CellCountPlan& plan;
     const CellCountOptions& options;
     std::vector<std::uint64_t> primes;
-    std::vector<std::uint64_t> residues;  // n · primes + k
+    std::vector<std::size_t> columns;
+    std::vector<std::uint64_t>* residues;
+    std::size_t stride = 0;
+    std::size_t offset = 0;
+    SweptPrimes* swept = nullptr;
+    std::mutex told;
     std::size_t count() const {
         return (primes.size() + plan.primesPerSweep - 1) / plan.primesPerSweep;
     }
     std::size_t start(std::size_t batch) const { return primes.size() * batch / count(); }
 };
+
+// The batch's residues into place; with batches.swept, its primes marked and the
+// observer told.
+void keepBatch(Batches& batches, std::size_t first, std::size_t last,
+               const std::vector<std::uint64_t>& swept) {
+    const std::lock_guard<std::mutex> lock(batches.told);
+    for (std::size_t n = 0; n <= static_cast<std::size_t>(batches.plan.length); ++n) {
+        for (std::size_t i = first; i < last; ++i) {
+            (*batches.residues)[n * batches.stride + batches.columns[i] - batches.offset] =
+                swept[n * (last - first) + i - first];
+        }
+    }
+    if (batches.swept == nullptr) {
+        return;
+    }
+    for (std::size_t i = first; i < last; ++i) {
+        batches.swept->swept[batches.columns[i]] = 1;
+    }
+    if (batches.options.primesSwept) {
+        batches.options.primesSwept(*batches.swept);
+    }
+}
 
 // Sweeps the batch of primes into the residues; false when stopped.
 bool sweepBatch(Batches& batches, std::size_t batch, std::size_t threads, bool reports) {
@@ -208,12 +241,7 @@ bool sweepBatch(Batches& batches, std::size_t batch, std::size_t threads, bool r
     if (swept.empty()) {
         return false;
     }
-    const std::size_t total = batches.primes.size();
-    for (std::size_t n = 0; n <= static_cast<std::size_t>(plan.length); ++n) {
-        for (std::size_t k = first; k < last; ++k) {
-            batches.residues[n * total + k] = swept[n * (last - first) + k - first];
-        }
-    }
+    keepBatch(batches, first, last, swept);
     return true;
 }
 
@@ -252,12 +280,41 @@ bool sweepBatches(Batches& batches) {
 bool runCellCounts(const CellCountPlan& plan, const CellCountOptions& options,
                    std::vector<mpz_class>* counts, std::string* problem) {
     counts->clear();
-    std::vector<std::uint64_t> residues;
-    if (!runCellResidues(plan, 0, plan.primeCount, options, &residues)) {
+    const std::size_t terms = static_cast<std::size_t>(plan.length) + 1;
+    SweptPrimes state = options.resumed != nullptr
+                            ? *options.resumed
+                            : SweptPrimes{std::vector<char>(plan.primeCount, 0),
+                                          std::vector<std::uint64_t>(terms * plan.primeCount, 0)};
+    const std::vector<std::uint64_t> primes = cellCountPrimes(plan);
+    Batches batches{plan, options, {}, {}, &state.residues, plan.primeCount, 0, &state, {}};
+    for (std::size_t k = 0; k < plan.primeCount; ++k) {
+        if (state.swept[k] == 0) {
+            batches.primes.push_back(primes[k]);
+            batches.columns.push_back(k);
+        }
+    }
+    if (!batches.primes.empty() && !sweepBatches(batches)) {
         *problem = "stopped";
         return false;
     }
-    return combineCellResidues(plan, residues, options.threads, counts, problem);
+    return combineCellResidues(plan, state.residues, options.threads, counts, problem);
+}
+
+std::uint64_t cellPlanDigest(const CellCountPlan& plan) {
+    Digest digest;
+    digest.mix(static_cast<std::uint64_t>(plan.strip.width));
+    digest.mix(plan.strip.cylinder ? 1 : 0);
+    for (const std::vector<CellMove>& row : plan.strip.movesByRow) {
+        digest.mix(row.size());
+        for (const CellMove& move : row) {
+            digest.mix(move.mask);
+            digest.mix(static_cast<std::uint64_t>(move.weight));
+        }
+    }
+    digest.mix(plan.frontiers.total);
+    digest.mix(static_cast<std::uint64_t>(plan.length));
+    digest.mix(plan.primeCount);
+    return digest.hash;
 }
 
 std::vector<std::uint64_t> cellCountPrimes(const CellCountPlan& plan) {
@@ -268,15 +325,16 @@ bool runCellResidues(const CellCountPlan& plan, std::size_t first, std::size_t l
                      const CellCountOptions& options, std::vector<std::uint64_t>* residues) {
     const std::size_t terms = static_cast<std::size_t>(plan.length) + 1;
     const std::vector<std::uint64_t> primes = cellCountPrimes(plan);
-    Batches batches{plan, options,
-                    {primes.begin() + static_cast<std::ptrdiff_t>(first),
-                     primes.begin() + static_cast<std::ptrdiff_t>(last)},
-                    {}};
-    batches.residues.assign(terms * batches.primes.size(), 0);
+    std::vector<std::uint64_t> swept(terms * (last - first), 0);
+    Batches batches{plan, options, {}, {}, &swept, last - first, first, nullptr, {}};
+    for (std::size_t k = first; k < last; ++k) {
+        batches.primes.push_back(primes[k]);
+        batches.columns.push_back(k);
+    }
     if (!batches.primes.empty() && !sweepBatches(batches)) {
         return false;
     }
-    *residues = std::move(batches.residues);
+    *residues = std::move(swept);
     return true;
 }
 

@@ -34,6 +34,13 @@ struct CellProgress {
     std::size_t primes = 0;
 };
 
+// The primes of a plan swept so far and their residues: what a run resumed from a
+// checkpoint need not sweep again.
+struct SweptPrimes {
+    std::vector<char> swept;              // swept[k]: the plan's k-th prime is done
+    std::vector<std::uint64_t> residues;  // residues[n · primeCount + k], where swept[k]
+};
+
 struct CellCountOptions {
     std::size_t threads = 1;         // never changes a result
     std::uint64_t maxFrontiers = 0;  // 0: what the memory holds
@@ -47,6 +54,12 @@ struct CellCountOptions {
     // streamed where every row has a one-cell move and the frontiers are too many bits
     // for a dense plan; otherwise searched and stored.
     bool streamedOnly = false;
+    // runCellCounts only: the primes already swept for this plan (plan.primeCount flags,
+    // (length + 1) · primeCount residues), which are not swept again. Null: none.
+    const SweptPrimes* resumed = nullptr;
+    // runCellCounts only: told after each batch of primes, with every prime swept so
+    // far; one call at a time, from the thread that swept the batch.
+    std::function<void(const SweptPrimes&)> primesSwept = nullptr;
 };
 
 struct CellCountPlan {
@@ -89,6 +102,10 @@ bool planCellCounts(const std::vector<Placement>& placements, int width, bool cy
 // runCellResidues over all the plan's primes.
 bool runCellCounts(const CellCountPlan& plan, const CellCountOptions& options,
                    std::vector<mpz_class>* counts, std::string* problem);
+
+// What two runs of a plan must agree on for their residues to be combined: the strip,
+// its frontiers, the length and the primes (neither the threads nor the memory).
+std::uint64_t cellPlanDigest(const CellCountPlan& plan);
 
 // The plan's primes, plan.primeCount of them, in the order the residues take them.
 std::vector<std::uint64_t> cellCountPrimes(const CellCountPlan& plan);

@@ -49,28 +49,6 @@ PrimeShare cellPrimesOfRank(std::size_t primeCount, int rank, int ranks) {
     return {first, first + base + (r < extra ? 1 : 0)};
 }
 
-std::uint64_t cellPlanDigest(const CellCountPlan& plan) {
-    std::uint64_t hash = 14695981039346656037ull;  // FNV-1a
-    auto mix = [&hash](std::uint64_t value) {
-        for (int byte = 0; byte < 8; ++byte) {
-            hash = (hash ^ ((value >> (8 * byte)) & 0xff)) * 1099511628211ull;
-        }
-    };
-    mix(static_cast<std::uint64_t>(plan.strip.width));
-    mix(plan.strip.cylinder ? 1 : 0);
-    for (const std::vector<CellMove>& row : plan.strip.movesByRow) {
-        mix(row.size());
-        for (const CellMove& move : row) {
-            mix(move.mask);
-            mix(static_cast<std::uint64_t>(move.weight));
-        }
-    }
-    mix(plan.frontiers.total);
-    mix(static_cast<std::uint64_t>(plan.length));
-    mix(plan.primeCount);
-    return hash;
-}
-
 bool runCellCountsOnRanks(const CellCountPlan& plan, const CellCountOptions& options,
                           MPI_Comm communicator, std::vector<mpz_class>* counts,
                           std::uint64_t* bytesSent, std::string* problem) {

@@ -22,10 +22,6 @@ struct PrimeShare {
 // The share of the rank: the first primeCount mod ranks ranks take one prime more.
 PrimeShare cellPrimesOfRank(std::size_t primeCount, int rank, int ranks);
 
-// What the ranks of a job must agree on before their residues can be combined: the
-// strip, its frontiers, the length and the primes.
-std::uint64_t cellPlanDigest(const CellCountPlan& plan);
-
 // Every rank calls it with the same plan: sweeps the rank's share with the options
 // (options.stop null) and gathers the residues on rank 0, which combines and checks
 // them (combineCellResidues) into *counts; the other ranks' *counts stay empty. The

@@ -11,6 +11,7 @@
 namespace {
 
 constexpr long largestThreads = 1024;
+constexpr long largestCheckpointSeconds = 31 * 24 * 3600;
 
 CountFault usage(const std::string& problem) {
     return {usageErrorStatus, problem};
@@ -136,6 +137,23 @@ bool takeOption(const ReadOption& read, CountArguments& a, bool& modeGiven, Coun
             return true;
         case maxMemoryOption:
             return takeMaxMemory(text, a, fault);
+        case checkpointOption:
+            if (*text == '\0') {
+                *fault = usage("--checkpoint '': the file name is empty");
+                return false;
+            }
+            a.checkpointPath = text;
+            return true;
+        case checkpointEveryOption: {
+            long value = 0;
+            if (!parseBounded(text, 0, largestCheckpointSeconds, "--checkpoint-every", &value,
+                              fault)) {
+                return false;
+            }
+            a.checkpointEvery = static_cast<int>(value);
+            a.checkpointEveryGiven = true;
+            return true;
+        }
         case fromOption: {
             long value = 0;
             if (!parseBounded(text, 0, largestCountLength, "--from", &value, fault)) {
@@ -216,6 +234,21 @@ bool takePositionals(int rest, char** at, CountArguments& a, CountFault* fault) 
     return true;
 }
 
+// --max-memory and --checkpoint go with the counts, --checkpoint-every with --checkpoint.
+bool countFlagsFit(const CountArguments& a, CountFault* fault) {
+    const bool counts = a.mode != CountMode::growth && a.mode != CountMode::entropy;
+    if (!counts && (a.maxMemory != 0 || !a.checkpointPath.empty())) {
+        *fault = usage(std::string(a.maxMemory != 0 ? "--max-memory" : "--checkpoint") +
+                       " goes with --count, --squares and --table only");
+        return false;
+    }
+    if (a.checkpointEveryGiven && a.checkpointPath.empty()) {
+        *fault = usage("--checkpoint-every goes with --checkpoint FILE");
+        return false;
+    }
+    return true;
+}
+
 // --from K goes with --count and --squares, K at most their N.
 bool fromFits(const CountArguments& a, CountFault* fault) {
     if (a.from < 0) {
@@ -269,8 +302,7 @@ bool parseCountArguments(int argc, char** argv, CountArguments* a, CountFault* f
             "does not go with --count, --squares, --table or --growth");
         return false;
     }
-    if (a->maxMemory != 0 && (a->mode == CountMode::growth || a->mode == CountMode::entropy)) {
-        *fault = usage("--max-memory goes with --count, --squares and --table only");
+    if (!countFlagsFit(*a, fault)) {
         return false;
     }
     if (!fromFits(*a, fault)) {

@@ -26,6 +26,9 @@ struct CountArguments {
     std::uint64_t maxFrontiers = 0;
     int from = -1;  // --from K of --count and --squares; -1: not given (from 0)
     std::uint64_t maxMemory = 0;  // --max-memory SIZE in bytes; 0: 3/4 of what the process may use
+    std::string checkpointPath;   // --checkpoint FILE; empty: none
+    int checkpointEvery = 600;    // --checkpoint-every SECONDS; 0: after every batch of primes
+    bool checkpointEveryGiven = false;
     const std::atomic<bool>* stop = nullptr;  // --growth ends early once it is set
 };
 

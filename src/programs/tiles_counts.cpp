@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "output/output_file.h"
+#include "programs/tiles_checkpoint.h"
 #include "programs/tiles_count_arguments.h"
 #include "programs/tiles_entropy.h"
 #include "programs/tiles_growth.h"
@@ -63,7 +64,7 @@ RectangleRequest requestOf(const CountArguments& a) {
 // line on a terminal while it runs (through the primes this process sweeps).
 bool countLayout(const CountArguments& a, const CountSteps& steps, const TileSet& set,
                  const RectangleRequest& request, const RectangleLayout& layout,
-                 WidthCounts* counts, CountFault* fault) {
+                 CheckpointRun* checkpoint, WidthCounts* counts, CountFault* fault) {
     RectangleCountOptions options;
     options.cells.threads = a.threads;
     options.cells.maxFrontiers = a.maxFrontiers;
@@ -108,6 +109,11 @@ bool countLayout(const CountArguments& a, const CountSteps& steps, const TileSet
             }
             stepFault = mine;
             return false;
+        };
+    } else if (checkpoint != nullptr) {
+        options.sweep = [&](const CellCountPlan& plan, const CellCountOptions& cells,
+                            std::vector<mpz_class>* swept, std::string* problem) {
+            return sweepWithCheckpoint(*checkpoint, plan, cells, swept, problem);
         };
     }
     std::string problem;
@@ -208,6 +214,12 @@ int reportCountFault(const CountFault& fault) {
 }  // namespace
 
 bool runCountSteps(const CountArguments& a, const CountSteps& steps, CountFault* fault) {
+    std::string problem;
+    if (!a.checkpointPath.empty() && !canWriteOutput(a.checkpointPath, {a.tilePath}, &problem)) {
+        *fault = {usageErrorStatus, "--checkpoint " + a.checkpointPath + ": cannot be written (" +
+                                        problem + ")"};
+        return false;
+    }
     TileSet set;
     const bool read = readSet(a, &set, fault);
     if (!(steps.agree ? steps.agree(read, fault) : read)) {
@@ -215,9 +227,18 @@ bool runCountSteps(const CountArguments& a, const CountSteps& steps, CountFault*
     }
     const RectangleRequest request = requestOf(a);
     const RectangleLayout layout = rectangleLayout(request, set.placements);
-    WidthCounts counts;
-    if (!countLayout(a, steps, set, request, layout, &counts, fault)) {
+    std::optional<CheckpointRun> checkpoint;
+    if (!a.checkpointPath.empty() &&
+        !openCheckpoint(a, set, request, &checkpoint.emplace(), fault)) {
         return false;
+    }
+    WidthCounts counts;
+    if (!countLayout(a, steps, set, request, layout, checkpoint ? &*checkpoint : nullptr,
+                     &counts, fault)) {
+        return false;
+    }
+    if (checkpoint) {
+        writeCheckpoint(*checkpoint);  // every width whole: the same command line prints at once
     }
     if (!steps.writes) {
         return true;
@@ -291,5 +312,9 @@ std::string countModeHelp() {
            "  --max-memory SIZE  with a count: the memory it may use, in bytes or with K, M,\n"
            "                    G or T (default: 3/4 of what the process may use); the\n"
            "                    primes swept at once are as many as that holds\n"
+           "  --checkpoint FILE  with a count: keep the run's state in FILE and, when FILE\n"
+           "                    holds a checkpoint of the same command line, resume from it\n"
+           "  --checkpoint-every SECONDS  write the checkpoint at most this often (default\n"
+           "                    600; 0: after every batch of primes)\n"
            "A count mode's usage error exits with status 64.\n";
 }

@@ -193,6 +193,9 @@ bool parseOnRanks(int argc, char** argv, CountArguments* arguments) {
     if (growth || (parsed && arguments->mode == CountMode::entropy)) {
         parsed = false;
         fault.message = notOnRanks(growth ? "--growth" : "--entropy");
+    } else if (parsed && !arguments->checkpointPath.empty()) {
+        parsed = false;
+        fault.message = notOnRanks("--checkpoint");
     }
     int mine = parsed ? 1 : 0;
     int all = 0;

@@ -25,6 +25,9 @@ const option tilesOptions[] = {{"turn", no_argument, nullptr, turnOption},
                                {"threads", required_argument, nullptr, threadsOption},
                                {"from", required_argument, nullptr, fromOption},
                                {"max-memory", required_argument, nullptr, maxMemoryOption},
+                               {"checkpoint", required_argument, nullptr, checkpointOption},
+                               {"checkpoint-every", required_argument, nullptr,
+                                checkpointEveryOption},
                                {nullptr, 0, nullptr, 0}};
 
 bool isCountModeOption(int code) {

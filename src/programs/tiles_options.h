@@ -24,7 +24,9 @@ enum TilesOption : int {
     bfileOption,
     threadsOption,
     fromOption,
-    maxMemoryOption
+    maxMemoryOption,
+    checkpointOption,
+    checkpointEveryOption
 };
 
 struct ReadOption {
