@@ -5,10 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <vector>
 
-#include "cell_transfer/cell_counts.h"
 #include "tiles/tiles.h"
+
+// The flags of --turn (when asked) and of --cylinder (when asked).
+inline TileFlags turned(bool turn = true, bool cylinder = false) {
+    TileFlags flags;
+    flags.turn = turn;
+    flags.cylinder = cylinder;
+    return flags;
+}
 
 inline TileSet tileSetOf(const std::string& text, const TileFlags& flags = {}) {
     TileSet set;
@@ -23,16 +29,4 @@ inline TransferSystem columnSystemOf(const std::string& text, int width,
     TileFault fault;
     EXPECT_TRUE(tileSystemOfText(text, width, flags, system, &fault)) << fault.problem;
     return system;
-}
-
-// The plan's counts by runCellCounts; empty when the run stopped or a count failed its
-// check (the problem then fails the test unless it is "stopped").
-inline std::vector<mpz_class> cellCountsOf(const CellCountPlan& plan,
-                                           const CellCountOptions& options = {}) {
-    std::vector<mpz_class> counts;
-    std::string problem;
-    if (!runCellCounts(plan, options, &counts, &problem)) {
-        EXPECT_EQ(problem, "stopped");
-    }
-    return counts;
 }
