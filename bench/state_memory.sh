@@ -6,24 +6,23 @@
 #
 # usage: bench/state_memory.sh [BUILD_DIR] [THREADS]   (default build/release, 4)
 set -euo pipefail
-build=${1:-build/release}
+tiles=$(realpath "${1:-build/release}/src/kelvorant-tiles")
 threads=${2:-4}
-tiles=$(realpath "$build/src/kelvorant-tiles")
 examples=$(realpath "$(dirname "$0")/../examples/tiles")
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work"
+times=$(mktemp)
+errors=$(mktemp)
+trap 'rm -f "$times" "$errors"' EXIT
 
 echo "| set | --squares | plan | foretold MiB | peak MiB | peak ÷ foretold | wall s |"
 echo "|---|---:|---|---:|---:|---:|---:|"
 run() {
     local name=$1 file=$2 n=$3
     shift 3
-    /usr/bin/time -f '%e %M' -o time.txt "$tiles" "$@" --threads "$threads" --squares "$n" \
-        "$examples/$file" >counts.txt 2>errors.txt
-    read -r seconds kilobytes <time.txt
+    /usr/bin/time -f '%e %M' -o "$times" "$tiles" "$@" --threads "$threads" --squares "$n" \
+        "$examples/$file" >/dev/null 2>"$errors"
+    read -r seconds kilobytes <"$times"
     local line foretold plan
-    line=$(grep ' frontiers (' errors.txt)
+    line=$(grep ' frontiers (' "$errors")
     foretold=$(sed -E 's/.*about ([0-9]+) MiB.*/\1/' <<<"$line")
     plan=$(sed -E 's/.*frontiers \(([a-z]+), .*/\1/' <<<"$line")
     awk -v name="$name" -v n="$n" -v plan="$plan" -v f="$foretold" -v k="$kilobytes" \
