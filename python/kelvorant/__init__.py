@@ -520,6 +520,16 @@ def _max_states(max_states: Optional[int]) -> int:
     return max_states
 
 
+def _max_memory(max_memory: Optional[int]) -> int:
+    """The memory a count may use for the core, in bytes; 0 for the default."""
+    if max_memory is None:
+        return 0
+    max_memory = _whole_number(max_memory, "max_memory")
+    if not 2**20 <= max_memory < 2**64:
+        raise ValueError(f"max_memory must be a whole number of bytes from {2**20} to {2**64 - 1}, not {max_memory}")
+    return max_memory
+
+
 def _tile_call_result(
     result: Tuple[str, object, int], source: str, picture_lines: List[Tuple[int, int]]
 ) -> object:
@@ -547,11 +557,12 @@ def _counts(
     weights: Optional[Sequence[int]],
     max_states: Optional[int],
     start: int = 0,
+    max_memory: Optional[int] = None,
 ) -> object:
     text, source, picture_lines = _tile_source(tiles, weights)
     result = _core.counts(
         text, shape, width, length, bool(turn), bool(mirror), bool(cylinder), _threads(threads),
-        _max_states(max_states), _whole_number(start, "start"),
+        _max_states(max_states), _whole_number(start, "start"), _max_memory(max_memory),
     )
     return _tile_call_result(result, source, picture_lines)
 
@@ -567,6 +578,7 @@ def count(
     weights: Optional[Sequence[int]] = None,
     max_states: Optional[int] = None,
     start: int = 0,
+    max_memory: Optional[int] = None,
 ) -> List[int]:
     """The exact weighted counts a(0), ..., a(length) of the tilings of the width ×
     n rectangles (``cylinder``: cylinders of circumference ``width``), a list of
@@ -579,7 +591,10 @@ def count(
     elsewhere (the counts never depend on it); ``max_states``, as ``--max-states``,
     refuses a count past that many frontiers (by default, what the memory holds);
     ``start``, as ``--from``, 0 to ``length``, keeps a(start), ..., a(length) only
-    (the list then has length - start + 1 ints), like Python's own range(start, stop).
+    (the list then has length - start + 1 ints), like Python's own range(start, stop);
+    ``max_memory``, as ``--max-memory``, the bytes the count may use (by default
+    three quarters of what the process may use): as many primes go through one
+    sweep as that holds.
 
         >>> kelvorant.count(["#", "##"], 2, 5, turn=True)
         [1, 2, 7, 22, 71, 228]
@@ -594,7 +609,8 @@ def count(
     width = _whole_number(width, "width")
     length = _whole_number(length, "length")
     return _counts(
-        tiles, "strip", width, length, threads, turn, mirror, cylinder, weights, max_states, start
+        tiles, "strip", width, length, threads, turn, mirror, cylinder, weights, max_states, start,
+        max_memory,
     )
 
 
@@ -608,6 +624,7 @@ def squares(
     weights: Optional[Sequence[int]] = None,
     max_states: Optional[int] = None,
     start: int = 0,
+    max_memory: Optional[int] = None,
 ) -> List[int]:
     """The exact weighted counts a(0), ..., a(n) of the tilings of the k × k
     squares for k = 0..n (n from 0 to 64), a list of n + 1 Python ints: what
@@ -621,7 +638,8 @@ def squares(
         [131, 10012, 2810694]"""
     n = _whole_number(n, "n")
     return _counts(
-        tiles, "squares", 0, n, threads, turn, mirror, cylinder, weights, max_states, start
+        tiles, "squares", 0, n, threads, turn, mirror, cylinder, weights, max_states, start,
+        max_memory,
     )
 
 
@@ -635,6 +653,7 @@ def table(
     cylinder: bool = False,
     weights: Optional[Sequence[int]] = None,
     max_states: Optional[int] = None,
+    max_memory: Optional[int] = None,
 ) -> List[List[int]]:
     """The array T of the exact weighted counts of the tilings of the i × j
     rectangles, as a list of m + 1 rows of n + 1 Python ints: ``T[i][j]`` for
@@ -650,7 +669,9 @@ def table(
         [[1, 1, 1, 1, 1], [1, 0, 1, 0, 1], [1, 1, 2, 3, 5], [1, 0, 3, 0, 11]]"""
     m = _whole_number(m, "m")
     n = _whole_number(n, "n")
-    return _counts(tiles, "table", m, n, threads, turn, mirror, cylinder, weights, max_states)
+    return _counts(
+        tiles, "table", m, n, threads, turn, mirror, cylinder, weights, max_states, 0, max_memory
+    )
 
 
 def growth_bounds(

@@ -480,7 +480,7 @@ py::list countValues(const RectangleRequest& request, const CountCall& call) {
 py::tuple tileCounts(const std::string& tileText, const std::string& shape, std::int64_t width,
                      std::int64_t length, bool turn, bool mirror, bool cylinder,
                      std::optional<std::int64_t> threads, std::uint64_t maxStates,
-                     std::int64_t start) {
+                     std::int64_t start, std::uint64_t maxMemory) {
     const RectangleRequest request = countRequest(shape, width, length, cylinder, start);
     const std::int32_t threadCountOfCall = threadsOf(threads);
     auto call = std::make_shared<CountCall>();
@@ -495,6 +495,7 @@ py::tuple tileCounts(const std::string& tileText, const std::string& shape, std:
         RectangleCountOptions options;
         options.cells.threads = static_cast<std::size_t>(threadCountOfCall);
         options.cells.maxFrontiers = maxStates;
+        options.cells.memoryBytes = maxMemory;
         options.cells.stop = stop;
         call->counted = countRectangles(set.placements, request, call->layout, options,
                                         &call->counts, &call->problem);
@@ -718,6 +719,7 @@ PYBIND11_MODULE(_core, module) {
     module.def("counts", &tileCounts, py::arg("tile_text"), py::arg("shape"), py::arg("width"),
                py::arg("length"), py::arg("turn"), py::arg("mirror"), py::arg("cylinder"),
                py::arg("threads") = py::none(), py::arg("max_states") = 0, py::arg("start") = 0,
+               py::arg("max_memory") = 0,
                "The counts kelvorant-tiles --count, --squares or --table prints: (\"counts\", "
                "values, 0), or (\"tiles\" or \"refused\", problem, line).");
     module.def("growth_bounds", &tileGrowthBounds, py::arg("tile_text"), py::arg("width"),

@@ -119,35 +119,41 @@ TEST(TilesCountModeTest, TheMemoryLimitRefusesAndThreadsThatCannotStartChangeNot
     EXPECT_EQ(crowded.result.output, alone.result.output);
 }
 
-// --max-memory: fewer primes a slot carries at once where less memory is given, the
-// same lines; too little is refused before the sweep.
+// --max-memory: where less memory is given than the run foretells with every prime at
+// once, fewer primes a slot carries at once, the same lines; too little is refused
+// before the sweep. The limits are taken from the figures the run prints, which count
+// what the process itself holds (more under the sanitizers).
 TEST(TilesCountModeTest, TheMaxMemoryCutsThePrimesInFlightNotTheCounts) {
-    struct Case {
-        std::string memory;
-        std::string inFlight;  // in the figures line; empty: refused
-    };
-    const Case cases[] = {
-        {"1G", "(8 in flight: 64 bytes a slot, 1 vector)"},
-        {"30M", "(2 in flight: 16 bytes a slot, 1 vector)"},
-        {"2M", ""},
-    };
     const std::vector<std::string> count = {"--turn", "--count", "20", "tiles.txt", "20"};
-    const TilesRun whole = runTiles(monomerDimersByTurn, count);
-    ASSERT_EQ(whole.result.exitStatus, 0) << whole.result.errors;
-    for (const Case& c : cases) {
-        std::vector<std::string> arguments = {"--max-memory", c.memory};
+    auto withMemory = [&](const std::string& memory) {
+        std::vector<std::string> arguments = {"--max-memory", memory};
         arguments.insert(arguments.end(), count.begin(), count.end());
-        const TilesRun run = runTiles(monomerDimersByTurn, arguments);
-        if (c.inFlight.empty()) {
-            EXPECT_EQ(run.result.exitStatus, 1) << c.memory;
-            EXPECT_NE(run.result.errors.find("tiles.txt: width 20: "), std::string::npos)
-                << run.result.errors;
-            continue;
-        }
-        EXPECT_EQ(run.result.exitStatus, 0) << run.result.errors;
-        EXPECT_NE(run.result.errors.find(c.inFlight), std::string::npos) << run.result.errors;
-        EXPECT_EQ(run.result.output, whole.result.output) << c.memory;
-    }
+        return runTiles(monomerDimersByTurn, arguments).result;
+    };
+    // "..., about M MiB (P in flight: ..."
+    auto figures = [](const std::string& errors, long* mebibytes, long* inFlight) {
+        const std::size_t about = errors.find(", about ");
+        const std::size_t open = errors.find(" MiB (", about);
+        ASSERT_NE(open, std::string::npos) << errors;
+        *mebibytes = std::stol(errors.substr(about + 8, open - about - 8));
+        *inFlight = std::stol(errors.substr(open + 6));
+    };
+    const ProcessResult whole = withMemory("4G");
+    ASSERT_EQ(whole.exitStatus, 0) << whole.errors;
+    long mebibytes = 0, inFlight = 0;
+    figures(whole.errors, &mebibytes, &inFlight);
+    EXPECT_EQ(inFlight, 8);  // the bound's 7 primes and the check prime, 8 MiB each
+    const ProcessResult lean = withMemory(std::to_string(mebibytes - 20) + "M");
+    ASSERT_EQ(lean.exitStatus, 0) << lean.errors;
+    long leanMebibytes = 0, leanInFlight = 0;
+    figures(lean.errors, &leanMebibytes, &leanInFlight);
+    EXPECT_LT(leanInFlight, inFlight);
+    EXPECT_LE(leanMebibytes, mebibytes - 20);
+    EXPECT_EQ(lean.output, whole.output);
+    const ProcessResult refused = withMemory("2M");
+    EXPECT_EQ(refused.exitStatus, 1);
+    EXPECT_NE(refused.errors.find("tiles.txt: width 20: "), std::string::npos) << refused.errors;
+    EXPECT_EQ(refused.output, "");
 }
 
 TEST(TilesCountModeTest, FaultsOfTheTileFileNameTheirLine) {
