@@ -167,3 +167,12 @@ bool sweepWithCheckpoint(CheckpointRun& run, const CellCountPlan& plan,
     writeWhenDue(run);
     return true;
 }
+
+RunOutcome CheckpointSweeper::sweep(const CellCountPlan& plan, const CellCountOptions& cells,
+                                    std::vector<mpz_class>* counts) {
+    std::string problem;
+    if (sweepWithCheckpoint(run_, plan, cells, counts, &problem)) {
+        return {};
+    }
+    return problem == "stopped" ? stoppedOutcome() : RunOutcome{RunEnd::failed, problem, "", 0};
+}

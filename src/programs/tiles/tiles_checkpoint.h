@@ -39,3 +39,15 @@ void writeCheckpoint(CheckpointRun& run);
 bool sweepWithCheckpoint(CheckpointRun& run, const CellCountPlan& plan,
                          const CellCountOptions& cells, std::vector<mpz_class>* counts,
                          std::string* problem);
+
+// The widths of a count swept through the run's checkpoint (sweepWithCheckpoint), for
+// countRectangles: a stop is its stopped outcome, any other problem a failure.
+class CheckpointSweeper : public WidthSweeper {
+  public:
+    explicit CheckpointSweeper(CheckpointRun& run) : run_(run) {}
+    RunOutcome sweep(const CellCountPlan& plan, const CellCountOptions& cells,
+                     std::vector<mpz_class>* counts) override;
+
+  private:
+    CheckpointRun& run_;
+};
