@@ -6,7 +6,7 @@
 #
 # usage: bench/state_memory.sh [BUILD_DIR] [THREADS]   (default build/release, 4)
 set -euo pipefail
-tiles=$(realpath "${1:-build/release}/src/kelvorant-tiles")
+tiles=$(realpath "${1:-build/release}/src/programs/tiles/kelvorant-tiles")
 threads=${2:-4}
 examples=$(realpath "$(dirname "$0")/../examples/tiles")
 times=$(mktemp)

@@ -100,6 +100,12 @@ bool planCellCounts(const std::vector<Placement>& placements, int width, bool cy
                     int length, const CellCountOptions& options, CellCountPlan* plan,
                     std::string* problem);
 
+// As planCellCounts, for a strip whose moves are made elsewhere (a board's cells as
+// the rows of one column, say): the frontiers, the primes and the memory of
+// a(0) ... a(length). Its problems name no width.
+bool planStripCounts(CellStrip strip, int length, const CellCountOptions& options,
+                     CellCountPlan* plan, std::string* problem);
+
 // a(0) ... a(length) of the plan into *counts, exact and checked. False with "stopped"
 // when options.stop was set, or with the problem of combineCellResidues when a count
 // fails its check; *counts is then empty. Throws std::bad_alloc only, when the memory
@@ -131,3 +137,8 @@ bool runCellResidues(const CellCountPlan& plan, std::size_t first, std::size_t l
 bool combineCellResidues(const CellCountPlan& plan, const std::vector<std::uint64_t>& residues,
                          std::size_t threads, std::vector<mpz_class>* counts,
                          std::string* problem);
+
+// What the plan found: "1,234 frontiers (dense, 256 slots), 3 primes, about 2 MiB
+// (3 in flight: 24 bytes a slot, 1 vector)" (the primes a slot carries at once, the
+// vectors of slots held at once).
+std::string cellPlanFigures(const CellCountPlan& plan);

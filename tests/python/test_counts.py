@@ -267,6 +267,7 @@ def test_a_tile_files_fault_is_the_command_lines_message(tile_text, arguments, c
     (lambda: kelvorant.count(["##"], 3, 4, start=-1), ValueError, "start must be a whole number from 0 to 4"),
     (lambda: kelvorant.squares(["##"], 4, start=1.0), TypeError, "start must be an int"),
     (lambda: kelvorant.squares(["##"], 4, max_memory=1000), ValueError, "max_memory must be"),
+    (lambda: kelvorant.squares(["##"], 4, start=2, by_tile=0), ValueError, "start does not go with by_tile"),
     (lambda: kelvorant.table(["##"], 3, 4, max_memory="1G"), TypeError, "max_memory must be an int"),
 ])
 def test_arguments_out_of_range_or_of_the_wrong_type(call, error, text):

@@ -266,7 +266,7 @@ bool takeArguments(const SortedWords& words, TilesArguments& arguments, std::str
 }
 
 // What one option asks of another: --from at most the N, --checkpoint-every with
-// --checkpoint. False with *problem.
+// --checkpoint, neither --from nor --checkpoint with --by-tile. False with *problem.
 bool optionsAgree(const TilesArguments& a, std::string* problem) {
     if (a.from > a.length) {
         *problem = "--from " + std::to_string(a.from) + " is above the N of " +
@@ -275,6 +275,12 @@ bool optionsAgree(const TilesArguments& a, std::string* problem) {
     }
     if (a.checkpointEveryGiven && a.checkpointPath.empty()) {
         *problem = "--checkpoint-every goes with --checkpoint FILE";
+        return false;
+    }
+    // The split by a tile is its own sweep, which neither starts at K nor keeps a state.
+    if (a.byTile && (a.from >= 0 || !a.checkpointPath.empty())) {
+        *problem = std::string(a.from >= 0 ? "--from" : "--checkpoint") +
+                   " does not go with --by-tile";
         return false;
     }
     return true;
@@ -316,6 +322,9 @@ ParsedTiles parseTilesArguments(const TilesProgram& program, int argc, char** ar
     TilesArguments& arguments = parsed.arguments;
     arguments.mode = *mode;
     for (const OptionWord& option : words.options) {
+        if (!programTakes(program, *option.row)) {
+            return usageError(std::string(option.row->name) + program.foreignMode);
+        }
         if (!takeOption(option, *mode, arguments, &problem)) {
             return usageError(problem);
         }

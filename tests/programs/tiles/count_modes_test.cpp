@@ -216,6 +216,10 @@ TEST(TilesCountModeTest, FlagsThatMakeNoSenseAreUsageErrorsNamingTheFlag) {
          "--checkpoint no/such/c.txt: cannot be written"},
         {{"--checkpoint", "tiles.txt", "--squares", "3", "tiles.txt"},
          "--checkpoint tiles.txt: cannot be written"},
+        {{"--squares", "4", "--from", "2", "--by-tile", "1", "tiles.txt"},
+         "--from does not go with --by-tile"},
+        {{"--count", "4", "--checkpoint", "c.txt", "--by-tile", "1", "tiles.txt", "2"},
+         "--checkpoint does not go with --by-tile"},
     };
     for (const Case& c : cases) {
         const TilesRun run = runTiles(monomerDimersByTurn, c.arguments);
