@@ -412,9 +412,10 @@ std::string withStatesArgument(const std::string& problem) {
 
 // A count call's request from the package's arguments: the shape "strip" (width ×
 // 0..length), "squares" (n × n for n = 0..length) or "table" (m × n for m <= width,
-// n <= length); raises ValueError for a shape or a size out of range.
+// n <= length), the strip's and the squares' first n `start`; raises ValueError for a
+// shape, a size or a start out of range.
 RectangleRequest countRequest(const std::string& shape, std::int64_t width, std::int64_t length,
-                              bool cylinder) {
+                              bool cylinder, std::int64_t start) {
     RectangleRequest request;
     request.cylinder = cylinder;
     auto within = [](const char* what, std::int64_t value, std::int64_t least,
@@ -439,6 +440,10 @@ RectangleRequest countRequest(const std::string& shape, std::int64_t width, std:
     } else {
         throw py::value_error("the shape must be strip, squares or table, not " + shape);
     }
+    if (request.shape == RectangleShape::table && start != 0) {
+        throw py::value_error("start goes with the strip and the squares, not the table");
+    }
+    request.from = within("start", start, 0, request.length);
     return request;
 }
 
@@ -512,10 +517,14 @@ py::list countValues(const RectangleRequest& request, const CountCall& call) {
 py::tuple tileCounts(const std::string& tileText, const std::string& shape, std::int64_t width,
                      std::int64_t length, bool turn, bool mirror, bool cylinder,
                      std::optional<std::int64_t> threads, std::uint64_t maxStates,
-                     std::optional<std::int64_t> byTile) {
-    const RectangleRequest request = countRequest(shape, width, length, cylinder);
+                     std::optional<std::int64_t> byTile, std::int64_t start,
+                     std::uint64_t maxMemory) {
+    const RectangleRequest request = countRequest(shape, width, length, cylinder, start);
     if (byTile && (*byTile < 0 || request.shape == RectangleShape::table)) {
         throw py::value_error("by_tile must be a tile's index from 0, and the shape not a table");
+    }
+    if (byTile && start != 0) {
+        throw py::value_error("start does not go with by_tile");
     }
     const std::optional<std::size_t> tile =
         byTile ? std::optional<std::size_t>(static_cast<std::size_t>(*byTile)) : std::nullopt;
@@ -531,6 +540,7 @@ py::tuple tileCounts(const std::string& tileText, const std::string& shape, std:
         CountRequest count{&set.placements, request, {}};
         count.cells.threads = static_cast<std::size_t>(threadCountOfCall);
         count.cells.maxFrontiers = maxStates;
+        count.cells.memoryBytes = maxMemory;
         count.cells.stop = stop;
         countCall(*call, set, count, tile);
     });
@@ -852,7 +862,7 @@ PYBIND11_MODULE(_core, module) {
     module.def("counts", &tileCounts, py::arg("tile_text"), py::arg("shape"), py::arg("width"),
                py::arg("length"), py::arg("turn"), py::arg("mirror"), py::arg("cylinder"),
                py::arg("threads") = py::none(), py::arg("max_states") = 0,
-               py::arg("by_tile") = py::none(),
+               py::arg("by_tile") = py::none(), py::arg("start") = 0, py::arg("max_memory") = 0,
                "The counts kelvorant-tiles --count, --squares or --table prints (split by the "
                "tile by_tile, a list per n): (\"counts\", values, 0), or (\"tiles\", \"usage\" "
                "or \"refused\", problem, line).");

@@ -12,6 +12,7 @@
 #include "cell_transfer/cell_counts.h"
 #include "cell_transfer/frontier_estimate.h"
 #include "cell_transfer/frontier_stream.h"
+#include "support/cell_counts_of.h"
 #include "support/tile_sets.h"
 
 namespace {
@@ -63,7 +64,7 @@ TEST(FrontierLimitsTest, PlacementsLongerThanTheRectanglesAreDroppedBeforeTheRea
         std::string problem;
         ASSERT_TRUE(planCellCounts(set.placements, width, false, 5, {}, &plan, &problem))
             << width << ": " << problem;
-        EXPECT_EQ(runCellCounts(plan, {}), std::vector<mpz_class>(6, 1)) << width;
+        EXPECT_EQ(cellCountsOf(plan), std::vector<mpz_class>(6, 1)) << width;
     }
     // Long enough for the bar, the reach counts again.
     CellCountPlan plan;

@@ -7,6 +7,7 @@
 #include <atomic>
 
 #include "cell_transfer/cell_counts.h"
+#include "support/cell_counts_of.h"
 #include "support/tile_sets.h"
 #include "support/tile_texts.h"
 #include "tile_counts/growth_bounds.h"
@@ -68,6 +69,11 @@ TEST(TileCountsTest, EachShapeSweepsEachWidthOnceToTheLongestLengthItNeeds) {
          {{1, 2}, {2, 2}, {3, 2}},
          6},
         {monomerDimersByTurn, true, {RectangleShape::table, 0, 5, false}, true, {}, 0},
+        // From n = 3: the narrower squares are not swept; the strip sweeps its width whole.
+        {monomerDimersByTurn, true, {RectangleShape::squares, 0, 5, false, 3}, true,
+         {{3, 3}, {4, 4}, {5, 5}}, 3},
+        {monomerDimersByTurn, true, {RectangleShape::squares, 0, 4, false, 4}, true, {{4, 4}}, 1},
+        {monomerDimersByTurn, true, {RectangleShape::strip, 5, 7, false, 6}, true, {{5, 7}}, 2},
     };
     for (const Case& c : cases) {
         const TileSet set = tileSetOf(c.tiles, turned(c.turn, c.request.cylinder));
@@ -107,7 +113,7 @@ TEST(TileCountsTest, TheTablesCountsAreEachWidthsOwnAndItsLinesFollowTheAntidiag
         CellCountPlan plan;
         std::string problem;
         ASSERT_TRUE(planCellCounts(set.placements, width, false, 3, {}, &plan, &problem));
-        EXPECT_EQ(made.counts[static_cast<std::size_t>(width)], runCellCounts(plan, {})) << width;
+        EXPECT_EQ(made.counts[static_cast<std::size_t>(width)], cellCountsOf(plan)) << width;
     }
     const RectangleRequest squares{RectangleShape::squares, 0, 4, false};
     const RectangleCounts square = countRectangles({&set.placements, squares, {}});
