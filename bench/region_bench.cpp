@@ -41,7 +41,8 @@ void countHoledBoard(benchmark::State& state) {
         RegionFault planFault;
         planRegionCount(board, set.placements, {RegionMethod::sweep, {}, set.tiles.size()},
                         options, &plan, &planFault);
-        benchmark::DoNotOptimize(runRegionCount(plan, options));
+        std::vector<mpz_class> count;
+        benchmark::DoNotOptimize(runRegionCount(plan, options, &count));
     }
 }
 

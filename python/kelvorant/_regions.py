@@ -96,7 +96,8 @@ def count_region(
     Raises BoardError for a fault of the board's picture; TileSetError for one of
     the tile set; ValueError for a ``by_tile`` the set has not, or ``method``
     ``"determinant"`` with other tiles than dominoes; RunRefusedError past the
-    memory; Ctrl-C raises KeyboardInterrupt."""
+    memory, or when a count fails its check by one prime more (its residues are
+    corrupt, and no count is given); Ctrl-C raises KeyboardInterrupt."""
     if method not in (None, "sweep", "determinant"):
         raise ValueError(f"method must be 'sweep', 'determinant' or None, not {method!r}")
     if by_tile is not None and (isinstance(by_tile, bool) or not isinstance(by_tile, int)):

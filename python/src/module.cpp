@@ -571,6 +571,7 @@ struct RegionCall {
     bool boardRead = false;
     RegionFault fault;
     bool planned = false;
+    RunOutcome outcome;  // the run's, once planned
     std::vector<mpz_class> counts;
 };
 
@@ -593,14 +594,15 @@ void countBoard(RegionCall& call, const std::string& tileText, const std::string
     RegionPlan plan;
     call.planned = planRegionCount(board, set.placements, request, options, &plan, &call.fault);
     if (call.planned) {
-        call.counts = runRegionCount(plan, options);
+        call.outcome = runRegionCount(plan, options, &call.counts);
     }
 }
 
 // ("counts", the count or its split by the tile, 0), ("tiles", problem, line) for a
 // fault of the tile set, ("board", problem, line) for one of the board's picture,
 // ("usage", problem, 0) for a request the set cannot meet, ("refused", problem, 0)
-// past the memory: what kelvorant-tiles --region prints.
+// past the memory or for a count that failed its check: what kelvorant-tiles --region
+// prints.
 py::tuple regionCounts(const std::string& tileText, const std::string& boardText, bool turn,
                        bool mirror, std::optional<std::int64_t> byTile,
                        std::optional<std::int64_t> threads, const std::string& method) {
@@ -629,6 +631,9 @@ py::tuple regionCounts(const std::string& tileText, const std::string& boardText
     }
     if (!call->planned) {
         return py::make_tuple(call->fault.usage ? "usage" : "refused", call->fault.problem, 0);
+    }
+    if (call->outcome.end == RunEnd::failed) {
+        return py::make_tuple("refused", call->outcome.problem, 0);
     }
     return py::make_tuple("counts", pythonList(call->counts), 0);
 }

@@ -11,8 +11,7 @@
 #include "cell_transfer/frontier_estimate.h"
 #include "cell_transfer/frontier_stream.h"
 #include "cell_transfer/sweep_request.h"
-#include "modular/residues.h"
-#include "modular/signed_crt.h"
+#include "modular/checked_crt.h"
 #include "modular/word_primes.h"
 #include "runtime/digest.h"
 #include "runtime/figure_text.h"
@@ -25,14 +24,6 @@ namespace {
 
 // The bits of the product of `count` primes below 2^62 are at least count times this.
 constexpr double cellPrimeBits = 61.99;
-
-// The integer c with c = residues[k] modulo the basis's k-th prime for every k and
-// -product/2 < c <= product/2.
-mpz_class signedCount(const CrtBasis& basis, const std::uint64_t* residues) {
-    mpz_class value;
-    combineSigned(basis, [residues](std::size_t k) { return residues[k]; }, value);
-    return value;
-}
 
 std::uint64_t memoryLimit(const CellCountOptions& options) {
     return memoryBudget(options.memoryBytes);
@@ -414,34 +405,13 @@ bool runCellResidues(const CellCountPlan& plan, std::size_t first, std::size_t l
 bool combineCellResidues(const CellCountPlan& plan, const std::vector<std::uint64_t>& residues,
                          std::size_t threads, std::vector<mpz_class>* counts,
                          std::string* problem) {
-    const std::size_t terms = static_cast<std::size_t>(plan.length) + 1;
-    std::vector<std::uint64_t> primes = cellCountPrimes(plan);
-    const std::uint64_t checkPrime = primes.back();
-    primes.pop_back();
-    const CrtBasis crt = crtBasis(primes);
-    counts->assign(terms, 0);
-    std::vector<char> agrees(terms, 1);
-    const std::size_t parts = std::clamp<std::size_t>(threads, 1, terms);
-    runParts(parts, [&](std::size_t part) {
-        for (std::size_t n = terms * part / parts; n < terms * (part + 1) / parts; ++n) {
-            const std::uint64_t* at = &residues[n * plan.primeCount];
-            (*counts)[n] = signedCount(crt, at);
-            agrees[n] = residueOf((*counts)[n], checkPrime) == at[primes.size()] ? 1 : 0;
-        }
-    });
-    const auto wrong = std::find(agrees.begin(), agrees.end(), 0);
-    if (wrong == agrees.end()) {
+    CheckMismatch mismatch;
+    if (combineChecked(cellCountPrimes(plan), residues, threads, counts, &mismatch)) {
         return true;
     }
-    const auto n = static_cast<std::size_t>(wrong - agrees.begin());
-    *problem = "width " + std::to_string(plan.strip.width) + ", a(" + std::to_string(n) +
-               "): the count rebuilt from " + std::to_string(primes.size()) +
-               (primes.size() == 1 ? " prime" : " primes") + " is " +
-               std::to_string(residueOf((*counts)[n], checkPrime)) + " modulo the check prime " +
-               std::to_string(checkPrime) + ", whose residue is " +
-               std::to_string(residues[n * plan.primeCount + primes.size()]) +
+    *problem = "width " + std::to_string(plan.strip.width) + ", a(" +
+               std::to_string(mismatch.term) + "): " + checkMismatchText("the count", mismatch) +
                ": the sweep's residues are corrupt, no count is given";
-    counts->clear();
     return false;
 }
 

@@ -4,6 +4,7 @@
 #include <new>
 #include <stdexcept>
 
+#include "modular/checked_crt.h"
 #include "modular/word_primes.h"
 #include "runtime/run_outcome.h"
 #include "runtime/team_threads.h"
@@ -76,8 +77,9 @@ bool planDeterminant(const Board& board, RegionPlan* plan) {
         plan->dominoWeights.push_back(dominoWeightsOf(plan->placements, weights));
     }
     const auto bound = dominoWeightsOf(plan->placements, placementMagnitudes(plan->placements));
+    // The primes the bound needs and the check prime, last.
     plan->primeCount =
-        primesForBits(kasteleynBoundBits(plan->matrix, bound.first, bound.second));
+        primesForBits(kasteleynBoundBits(plan->matrix, bound.first, bound.second)) + 1;
     return true;
 }
 
@@ -219,22 +221,43 @@ bool determinantPoints(const RegionPlan& plan, const CellCountOptions& options,
 
 }  // namespace
 
-std::vector<mpz_class> runRegionCount(RegionPlan& plan, const CellCountOptions& options) {
-    std::vector<std::uint64_t> values;
-    if (!(plan.determinant ? determinantPoints(plan, options, &values)
-                           : sweepPoints(plan, options, &values))) {
-        return {};
-    }
+bool regionResidues(RegionPlan& plan, const CellCountOptions& options,
+                    std::vector<std::uint64_t>* values) {
+    return plan.determinant ? determinantPoints(plan, options, values)
+                            : sweepPoints(plan, options, values);
+}
+
+RunOutcome combineRegionResidues(const RegionPlan& plan, const std::vector<std::uint64_t>& values,
+                                 std::size_t threads, std::vector<mpz_class>* counts) {
     const std::vector<std::uint64_t> primes = largestPrimesBelow62Bits(plan.primeCount);
-    std::vector<mpz_class> counts = plan.byTile ? splitFromValues(plan.points, primes, values)
-                                                : combineSplit(primes, values);
+    CheckMismatch mismatch;
+    if (!combineChecked(primes, plan.byTile ? interpolateSplit(plan.points, primes, values) : values,
+                        threads, counts, &mismatch)) {
+        const std::string what =
+            plan.byTile ? "the count of k = " + std::to_string(mismatch.term) : "the count";
+        return {RunEnd::failed,
+                checkMismatchText(what, mismatch) + ": the " +
+                    (plan.determinant ? "determinant's" : "sweep's") +
+                    " residues are corrupt, no count is given",
+                "", 0};
+    }
     if (plan.determinant) {
         // det K is the count times one sign, the same for every weight.
-        for (mpz_class& count : counts) {
+        for (mpz_class& count : *counts) {
             count = abs(count);
         }
     }
-    return counts;
+    return RunOutcome();
+}
+
+RunOutcome runRegionCount(RegionPlan& plan, const CellCountOptions& options,
+                          std::vector<mpz_class>* counts) {
+    counts->clear();
+    std::vector<std::uint64_t> values;
+    if (!regionResidues(plan, options, &values)) {
+        return stoppedOutcome();
+    }
+    return combineRegionResidues(plan, values, options.threads, counts);
 }
 
 std::string regionPlanFigures(const RegionPlan& plan) {

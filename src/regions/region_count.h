@@ -4,7 +4,8 @@
 //
 //   RegionPlan plan;  RegionFault fault;
 //   if (planRegionCount(board, set.placements, {}, {}, &plan, &fault)) {
-//       std::vector<mpz_class> count = runRegionCount(plan, {});   // {12988816}
+//       std::vector<mpz_class> count;
+//       runRegionCount(plan, {}, &count);   // {12988816}
 //   }
 #pragma once
 
@@ -20,6 +21,7 @@
 #include "regions/board.h"
 #include "regions/board_order.h"
 #include "regions/kasteleyn_matrix.h"
+#include "runtime/run_outcome.h"
 #include "tiles/placements.h"
 
 enum class RegionMethod { automatic, sweep, determinant };
@@ -46,7 +48,7 @@ struct RegionPlan {
     std::optional<std::size_t> byTile;
     int degree = 0;                     // the split's: the most tiles of byTile that fit
     std::vector<std::int64_t> points;   // the split's points; {1} for a plain count
-    std::size_t primeCount = 0;
+    std::size_t primeCount = 0;         // what the bound needs and the check prime, last
     // The sweep: its plan (the strip of the bound's weights when split) and the
     // weights of every placement at each point.
     CellCountPlan sweep;
@@ -69,11 +71,31 @@ bool planRegionCount(const Board& board, const std::vector<Placement>& placement
                      const RegionRequest& request, const CellCountOptions& options,
                      RegionPlan* plan, RegionFault* fault);
 
-// The count as {a}, or the split a_0 ... a_degree; exact, the same for every thread
-// count; empty when options.stop was set. Calls options.progress on the calling thread
-// (the determinant: `cell` the primes done of `cells`). Throws std::bad_alloc only.
-// A split reweights the plan's strip point by point and leaves it as it was.
-std::vector<mpz_class> runRegionCount(RegionPlan& plan, const CellCountOptions& options);
+// The count as {a}, or the split a_0 ... a_degree, into *counts: exact and checked,
+// the same for every thread count. Done; stopped when options.stop was set; failed
+// with the problem of combineRegionResidues when a count fails its check; *counts is
+// empty unless done. Calls options.progress on the calling thread (the determinant:
+// `cell` the primes done of `cells`). Throws std::bad_alloc only. A split reweights
+// the plan's strip point by point and leaves it as it was. The same as
+// combineRegionResidues of regionResidues.
+RunOutcome runRegionCount(RegionPlan& plan, const CellCountOptions& options,
+                          std::vector<mpz_class>* counts);
+
+// The count at each of the plan's points modulo each of its primes (the bound's and
+// the check prime, last), (*values)[j · primeCount + i], by the sweep point after
+// point or by the determinant, the primes shared by the threads. False when
+// options.stop was set. Throws std::bad_alloc only.
+bool regionResidues(RegionPlan& plan, const CellCountOptions& options,
+                    std::vector<std::uint64_t>* values);
+
+// The count or the split from those values (a split interpolated modulo each prime
+// first), by the signed CRT over all primes but the last, each count or coefficient
+// then checked modulo the last. Failed on the first mismatch (the smallest k of a
+// split), with the problem "the count [of k = K] rebuilt from P primes is X modulo the
+// check prime Q, whose residue is Y: the sweep's residues are corrupt, no count is
+// given" (the determinant's for the determinant) and *counts empty.
+RunOutcome combineRegionResidues(const RegionPlan& plan, const std::vector<std::uint64_t>& values,
+                                 std::size_t threads, std::vector<mpz_class>* counts);
 
 // What the plan found, as kelvorant-tiles prints it before the run: "sweep by rows,
 // 64 cells: 12 frontiers (ranked, 3 in the longest vector), 1 prime, about 1 MiB" or

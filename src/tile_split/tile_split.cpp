@@ -126,9 +126,9 @@ std::vector<mpz_class> combineSplit(const std::vector<std::uint64_t>& primes,
     return coefficients;
 }
 
-std::vector<mpz_class> splitFromValues(const std::vector<std::int64_t>& points,
-                                       const std::vector<std::uint64_t>& primes,
-                                       const std::vector<std::uint64_t>& values) {
+std::vector<std::uint64_t> interpolateSplit(const std::vector<std::int64_t>& points,
+                                            const std::vector<std::uint64_t>& primes,
+                                            const std::vector<std::uint64_t>& values) {
     std::vector<std::uint64_t> residues(points.size() * primes.size());
     for (std::size_t i = 0; i < primes.size(); ++i) {
         std::vector<std::uint64_t> atPoints;
@@ -141,7 +141,13 @@ std::vector<mpz_class> splitFromValues(const std::vector<std::int64_t>& points,
             residues[k * primes.size() + i] = coefficients[k];
         }
     }
-    return combineSplit(primes, residues);
+    return residues;
+}
+
+std::vector<mpz_class> splitFromValues(const std::vector<std::int64_t>& points,
+                                       const std::vector<std::uint64_t>& primes,
+                                       const std::vector<std::uint64_t>& values) {
+    return combineSplit(primes, interpolateSplit(points, primes, values));
 }
 
 std::string splitLines(const std::vector<mpz_class>& coefficients, const std::string& prefix) {

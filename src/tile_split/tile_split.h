@@ -53,8 +53,15 @@ std::vector<std::uint64_t> interpolateModulo(const std::vector<std::int64_t>& po
 std::vector<mpz_class> combineSplit(const std::vector<std::uint64_t>& primes,
                                     const std::vector<std::uint64_t>& residues);
 
-// The a_k from the values at the points modulo the primes, values[j · primes.size() + i]
-// at points[j] modulo primes[i]: interpolated modulo each prime, then combined.
+// The residues of the a_k from the values at the points modulo the primes,
+// values[j · primes.size() + i] at points[j] modulo primes[i], interpolated modulo each
+// prime: residues[k · primes.size() + i], a_k modulo primes[i], for k below points.size().
+std::vector<std::uint64_t> interpolateSplit(const std::vector<std::int64_t>& points,
+                                            const std::vector<std::uint64_t>& primes,
+                                            const std::vector<std::uint64_t>& values);
+
+// The a_k from the values at the points modulo the primes, as interpolateSplit takes
+// them: interpolated modulo each prime, then combined over all the primes.
 std::vector<mpz_class> splitFromValues(const std::vector<std::int64_t>& points,
                                        const std::vector<std::uint64_t>& primes,
                                        const std::vector<std::uint64_t>& values);

@@ -6,6 +6,7 @@
 
 #include <random>
 
+#include "modular/checked_crt.h"
 #include "modular/residues.h"
 #include "modular/signed_crt.h"
 #include "modular/word_primes.h"
@@ -225,6 +226,48 @@ TEST(SignedCrtTest, ValuesUpToTheBoundComeBack) {
         combineSigned(
             basis, [&](std::size_t k) { return gmpResidue(half + 1, primes[k]); }, rebuilt);
         EXPECT_EQ(rebuilt, -half);
+    }
+}
+
+// Values rebuilt from all primes but the last come back on any threads when the last
+// prime agrees; a residue off by one anywhere fails at the first value it touches,
+// naming the residue the value should have had and the one it had.
+TEST(CheckedCrtTest, TheLastPrimeChecksEveryValue) {
+    const std::vector<std::uint64_t> primes = largestPrimesBelow62Bits(3);
+    const std::vector<mpz_class> values = {0, -1, mpz_class("123456789012345678901234567"),
+                                           mpz_class("-98765432109876543210"), 7};
+    std::vector<std::uint64_t> residues;
+    for (const mpz_class& value : values) {
+        for (std::uint64_t p : primes) {
+            residues.push_back(gmpResidue(value, p));
+        }
+    }
+    for (std::size_t threads : {std::size_t{1}, std::size_t{2}, std::size_t{8}}) {
+        std::vector<mpz_class> rebuilt;
+        CheckMismatch mismatch;
+        ASSERT_TRUE(combineChecked(primes, residues, threads, &rebuilt, &mismatch));
+        EXPECT_EQ(rebuilt, values) << threads << " threads";
+    }
+    struct Case {
+        std::size_t term;
+        std::size_t prime;
+    };
+    for (const Case& c : {Case{0, 0}, Case{2, 1}, Case{3, 2}, Case{4, 2}}) {
+        std::vector<std::uint64_t> forged = residues;
+        std::uint64_t& r = forged[c.term * primes.size() + c.prime];
+        r = r == 0 ? 1 : r - 1;
+        std::vector<mpz_class> rebuilt;
+        CheckMismatch mismatch;
+        EXPECT_FALSE(combineChecked(primes, forged, 3, &rebuilt, &mismatch)) << c.term;
+        EXPECT_TRUE(rebuilt.empty());
+        EXPECT_EQ(mismatch.term, c.term);
+        EXPECT_EQ(mismatch.checkPrime, primes.back());
+        EXPECT_EQ(mismatch.residue, forged[c.term * primes.size() + 2]);
+        EXPECT_NE(mismatch.rebuilt, mismatch.residue);
+        EXPECT_EQ(checkMismatchText("the count", mismatch),
+                  "the count rebuilt from 2 primes is " + std::to_string(mismatch.rebuilt) +
+                      " modulo the check prime " + std::to_string(primes.back()) +
+                      ", whose residue is " + std::to_string(mismatch.residue));
     }
 }
 

@@ -8,6 +8,7 @@
 #include <random>
 #include <set>
 
+#include "modular/word_primes.h"
 #include "regions/region_count.h"
 #include "support/tile_enumeration.h"
 #include "support/tile_sets.h"
@@ -39,7 +40,10 @@ std::vector<mpz_class> regionCounts(const Cells& cells, const TileSet& set, Regi
     RegionFault fault;
     EXPECT_TRUE(planRegionCount(boardOf(cells), set.placements, request, options, &plan, &fault))
         << fault.problem;
-    return runRegionCount(plan, options);
+    std::vector<mpz_class> counts;
+    const RunOutcome outcome = runRegionCount(plan, options, &counts);
+    EXPECT_TRUE(outcome.done()) << outcome.problem;
+    return counts;
 }
 
 // The split without its zeros at the end (the enumeration stops at the last copy).
@@ -267,6 +271,83 @@ TEST(RegionSplit, equalsKasteleynsProductForRectanglesOfDominoes) {
             }
         }
     }
+}
+
+// A residue forged after the sweep or the determinants, in a prime the CRT takes or in
+// the check prime, at any point of a split, is caught by the check: the term (k of a
+// split) and the check prime are named, no count comes out; untouched, the same
+// residues give the count.
+TEST(RegionCheck, aForgedResidueFailsTheCheckPrimeByEitherMethod) {
+    const TileSet dominoes = tileSetOf("##\n\n#\n#\n");
+    Cells cells;
+    for (int r = 0; r < 6; ++r) {
+        for (int c = 0; c < 7; ++c) {
+            cells.push_back({r, c});
+        }
+    }
+    struct Case {
+        RegionMethod method;
+        std::optional<std::size_t> byTile;
+        std::size_t point;   // the forged value's point (0 for a plain count)
+        bool checkPrime;     // forged in the check prime rather than the first prime
+        const char* what;    // how the problem names the count
+        const char* by;      // whose residues it blames
+    };
+    const Case cases[] = {
+        {RegionMethod::sweep, {}, 0, false, "the count rebuilt", "the sweep's"},
+        {RegionMethod::sweep, {}, 0, true, "the count rebuilt", "the sweep's"},
+        {RegionMethod::determinant, {}, 0, false, "the count rebuilt", "the determinant's"},
+        {RegionMethod::determinant, {}, 0, true, "the count rebuilt", "the determinant's"},
+        {RegionMethod::sweep, 0, 3, false, "the count of k = 0 rebuilt", "the sweep's"},
+        {RegionMethod::determinant, 0, 5, true, "the count of k = 0 rebuilt", "the determinant's"},
+    };
+    for (const Case& c : cases) {
+        RegionPlan plan;
+        RegionFault fault;
+        ASSERT_TRUE(planRegionCount(boardOf(cells), dominoes.placements,
+                                    {c.method, c.byTile, 2}, {}, &plan, &fault))
+            << fault.problem;
+        ASSERT_GE(plan.primeCount, 2u);
+        std::vector<std::uint64_t> values;
+        ASSERT_TRUE(regionResidues(plan, {}, &values));
+        std::vector<mpz_class> counts;
+        ASSERT_TRUE(combineRegionResidues(plan, values, 2, &counts).done());
+        ASSERT_FALSE(counts.empty());
+        std::vector<std::uint64_t> forged = values;
+        const std::size_t prime = c.checkPrime ? plan.primeCount - 1 : 0;
+        std::uint64_t& r = forged[c.point * plan.primeCount + prime];
+        r = r == 0 ? 1 : r - 1;
+        const RunOutcome outcome = combineRegionResidues(plan, forged, 2, &counts);
+        EXPECT_EQ(outcome.end, RunEnd::failed) << c.what;
+        EXPECT_TRUE(counts.empty());
+        const std::string checkPrime =
+            std::to_string(largestPrimesBelow62Bits(plan.primeCount).back());
+        EXPECT_TRUE(outcome.problem.starts_with(c.what)) << outcome.problem;
+        EXPECT_NE(outcome.problem.find("modulo the check prime " + checkPrime + ", "),
+                  std::string::npos)
+            << outcome.problem;
+        EXPECT_TRUE(outcome.problem.ends_with(std::string(": ") + c.by +
+                                              " residues are corrupt, no count is given"))
+            << outcome.problem;
+    }
+}
+
+// The determinant takes one prime more than its bound needs, as the sweep does.
+TEST(RegionCheck, theDeterminantSweepsTheCheckPrimeBeyondItsBound) {
+    const TileSet dominoes = tileSetOf("##\n", turned());
+    Cells cells;
+    for (int r = 0; r < 8; ++r) {
+        for (int c = 0; c < 8; ++c) {
+            cells.push_back({r, c});
+        }
+    }
+    RegionPlan plan;
+    RegionFault fault;
+    ASSERT_TRUE(planRegionCount(boardOf(cells), dominoes.placements,
+                                {RegionMethod::determinant, {}, 1}, {}, &plan, &fault));
+    // The bound's primes pass twice 2^bits, for the sign.
+    const std::size_t bits = kasteleynBoundBits(plan.matrix, 1, 1);
+    EXPECT_EQ(plan.primeCount, runPrimeCountFor(bits + 1) + 1);
 }
 
 TEST(RegionRequests, refuseWhatTheTileSetCannotMeet) {

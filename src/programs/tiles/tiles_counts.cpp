@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "output/output_file.h"
+#include "programs/tiles/tiles_checked.h"
 #include "programs/tiles/tiles_checkpoint.h"
 #include "programs/tiles/tiles_entropy.h"
 #include "programs/tiles/tiles_files.h"
@@ -222,9 +223,7 @@ bool runCountRun(const TilesArguments& a, const CountRun& run, WidthSweeper* swe
         return true;
     }
     if (!made.layout.sweeps.empty()) {
-        std::cerr << run.program << ": " << a.tilePath
-                  << ", every count checked: rebuilt from the primes its bound needs, it has "
-                     "its residue modulo one prime more\n";
+        std::cerr << run.program << ": " << everyCountChecked(a.tilePath) << "\n";
     }
     const std::string text = rectangleLines(request.rectangles, made.layout, made.counts);
     if (run.writing != nullptr) {

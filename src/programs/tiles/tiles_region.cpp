@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "runtime/exit_status.h"
+#include "programs/tiles/tiles_checked.h"
 #include "programs/tiles/tiles_files.h"
 #include "programs/tiles/tiles_limits.h"
 #include "regions/region_count.h"
@@ -74,12 +75,16 @@ bool regionText(const TilesArguments& a, const TileSet& set, std::string* text,
         updateProgress(line, static_cast<std::int32_t>(p.cell),
                        static_cast<std::int32_t>(p.cells), ProgressClock::now(), label);
     };
-    const std::vector<mpz_class> counts = runRegionCount(plan, options);
+    std::vector<mpz_class> counts;
+    const RunOutcome outcome = runRegionCount(plan, options, &counts);
     clearProgress(line);
-    if (counts.empty()) {
-        *fault = {tilesFaultStatus, "stopped"};
+    if (!outcome.done()) {
+        *fault = {tilesFaultStatus,
+                  outcome.end == RunEnd::stopped ? "stopped" : a.boardPath + ": " + outcome.problem};
         return false;
     }
+    std::cerr << "kelvorant-tiles: " << everyCountChecked(a.tilePath + ", " + a.boardPath)
+              << "\n";
     *text = plan.byTile ? splitLines(counts, "") : counts.front().get_str() + "\n";
     return true;
 }

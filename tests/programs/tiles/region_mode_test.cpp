@@ -65,6 +65,34 @@ TEST(TilesRegionMode, splitsByTileInLinesThatSumToTheCount) {
     EXPECT_EQ(counts.result.output, "0 0 1\n1 0 1\n2 0 1\n2 1 0\n2 2 1\n3 0 1\n3 1 0\n3 2 2\n");
 }
 
+// Every board count is checked by one prime more, by either method, plain or split,
+// and the run says so at its end on the standard error, in the rectangle counts' words.
+TEST(TilesRegionMode, saysAtItsEndThatEveryCountWasChecked) {
+    const std::string checked =
+        "kelvorant-tiles: tiles.txt, board.txt, every count checked: rebuilt from the primes "
+        "its bound needs, it has its residue modulo one prime more\n";
+    struct Case {
+        std::vector<std::string> arguments;
+        const char* output;
+        const char* primes;  // the bound's and the check prime, in the plan's figures
+    };
+    const Case cases[] = {
+        {{"--method", "sweep", "--region", "board.txt", "tiles.txt"}, "5\n", "2 primes"},
+        {{"--method", "determinant", "--region", "board.txt", "tiles.txt"}, "5\n", "2 primes"},
+        {{"--method", "sweep", "--by-tile", "1", "--region", "board.txt", "tiles.txt"},
+         "0 1\n1 0\n2 3\n3 0\n4 1\n", "2 primes"},
+        {{"--method", "determinant", "--by-tile", "1", "--region", "board.txt", "tiles.txt"},
+         "0 1\n1 0\n2 3\n3 0\n4 1\n", "2 primes"},
+    };
+    for (const Case& c : cases) {
+        const TilesRun run = runRegion("##\n\n#\n#\n", "####\n####\n", c.arguments);
+        EXPECT_EQ(run.result.exitStatus, 0) << run.result.errors;
+        EXPECT_EQ(run.result.output, c.output);
+        EXPECT_TRUE(run.result.errors.ends_with(checked)) << run.result.errors;
+        EXPECT_NE(run.result.errors.find(c.primes), std::string::npos) << run.result.errors;
+    }
+}
+
 TEST(TilesRegionMode, writesTheBfileWhole) {
     const std::filesystem::path folder = makeScratchFolder();
     writeFile(folder / "board.txt", chessboard);
