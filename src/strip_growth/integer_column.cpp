@@ -1,0 +1,190 @@
+#include "strip_growth/integer_column.h"
+
+#include <arf.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+#include "strip_growth/column_sweep.h"
+
+namespace {
+
+__extension__ typedef unsigned __int128 Wide;
+
+// The bits of the greatest entry of an iterate: 28 left for T's growth in one column
+// and within it before a sum passes 128 bits.
+constexpr int topBits = 100;
+
+// Iterations without the gap halved before the refinement ends, and the gap at which
+// it ends at once: the bounds are rounded to doubles, whose neighbours lie 1.1e-16 to
+// 2.2e-16 apart relative, so a gap ten times narrower leaves each end within an ulp
+// or two of λ. On monomer-dimers of widths 16 to 18 the gap fell from 8e-16 to 1.5e-17
+// in 3 columns.
+constexpr int stallSteps = 2;
+constexpr long double floorGap = 1e-17L;
+
+// A slot's exact sum, as SumSlot of the column operator; a sum or a product passing
+// 128 bits sets `overflow`.
+struct ExactSlot {
+    const Wide* before;
+    Wide* after;
+    std::atomic<bool>* overflow;
+    Wide sum = 0;
+    bool passed = false;
+
+    void begin(std::size_t) {
+        sum = 0;
+        passed = false;
+    }
+    void add(std::size_t source, const CellMove* move) {
+        Wide term = before[source];
+        if (move != nullptr && move->weight != 1) {
+            passed |= __builtin_mul_overflow(term, static_cast<Wide>(move->weight), &term);
+        }
+        passed |= __builtin_add_overflow(sum, term, &sum);
+    }
+    void end(std::size_t target) {
+        after[target] = sum;
+        if (passed) {
+            overflow->store(true, std::memory_order_relaxed);
+        }
+    }
+};
+
+// The vectors of the exact sweep, kept between columns.
+struct ExactBuffers {
+    std::vector<Wide> before;
+    std::vector<Wide> after;
+};
+
+// *out = T^power·u exactly; false when a sum passed 128 bits.
+bool applyExactColumn(const CellStrip& strip, const FrontierPlan& plan, const std::vector<Wide>& u,
+                      int power, StandingTeam& team, ExactBuffers& buffers,
+                      std::vector<Wide>* out) {
+    buffers.before.resize(plan.largestRow);
+    buffers.after.resize(plan.largestRow);
+    std::copy(u.begin(), u.end(), buffers.before.begin());
+    const std::size_t cells = strip.movesByRow.size() * static_cast<std::size_t>(power);
+    Wide* const halves[2] = {buffers.before.data(), buffers.after.data()};
+    std::atomic<bool> overflow{false};
+    sweepColumnCells(
+        strip, plan, cells, team,
+        [&](std::size_t cell) {
+            return ExactSlot{halves[cell % 2], halves[(cell + 1) % 2], &overflow};
+        },
+        [](const auto& body) { body(); });
+    const Wide* result = halves[cells % 2];
+    out->assign(result, result + u.size());
+    return !overflow.load();
+}
+
+// 2^topBits·v/max v rounded down, every entry at least 1.
+std::vector<Wide> integerVector(const std::vector<double>& v) {
+    const double greatest = *std::max_element(v.begin(), v.end());
+    const int shift = topBits - 1 - std::ilogb(greatest);
+    std::vector<Wide> u(v.size());
+    for (std::size_t s = 0; s < v.size(); ++s) {
+        u[s] = std::max<Wide>(1, static_cast<Wide>(std::ldexp(v[s], shift)));
+    }
+    return u;
+}
+
+int bitLength(Wide x) {
+    int bits = 0;
+    for (; x != 0; x >>= 1) {
+        ++bits;
+    }
+    return bits;
+}
+
+// tu shifted right until its greatest entry has topBits bits, every entry at least 1.
+void rescale(std::vector<Wide>& tu) {
+    const int shift = bitLength(*std::max_element(tu.begin(), tu.end())) - topBits;
+    for (Wide& x : tu) {
+        x = std::max<Wide>(1, shift > 0 ? x >> shift : x);
+    }
+}
+
+// (max - min)/max of the quotients (Tu)_s/u_s in long doubles: where the iteration
+// is, not a bound.
+long double quotientGap(const std::vector<Wide>& u, const std::vector<Wide>& tu) {
+    long double least = std::numeric_limits<long double>::infinity(), greatest = 0;
+    for (std::size_t s = 0; s < u.size(); ++s) {
+        const long double q = static_cast<long double>(tu[s]) / static_cast<long double>(u[s]);
+        least = std::min(least, q);
+        greatest = std::max(greatest, q);
+    }
+    return (greatest - least) / greatest;
+}
+
+// An Arb float, cleared when it goes out of scope.
+struct ArfHolder {
+    arf_t value;
+    ArfHolder() { arf_init(value); }
+    ~ArfHolder() { arf_clear(value); }
+    ArfHolder(const ArfHolder&) = delete;
+    ArfHolder& operator=(const ArfHolder&) = delete;
+};
+
+void setWide(arf_t out, Wide x) {
+    arf_set_ui(out, static_cast<ulong>(x >> 64));
+    arf_mul_2exp_si(out, out, 64);
+    arf_add_ui(out, out, static_cast<ulong>(x), ARF_PREC_EXACT, ARF_RND_DOWN);
+}
+
+// The least quotient rounded down and the greatest rounded up, to doubles.
+void exactQuotientBounds(const std::vector<Wide>& u, const std::vector<Wide>& tu, double* low,
+                         double* high) {
+    ArfHolder numerator, denominator, quotient;
+    double least = std::numeric_limits<double>::infinity(), greatest = 0;
+    for (std::size_t s = 0; s < u.size(); ++s) {
+        setWide(numerator.value, tu[s]);
+        setWide(denominator.value, u[s]);
+        arf_div(quotient.value, numerator.value, denominator.value, 53, ARF_RND_FLOOR);
+        least = std::min(least, arf_get_d(quotient.value, ARF_RND_FLOOR));
+        arf_div(quotient.value, numerator.value, denominator.value, 53, ARF_RND_CEIL);
+        greatest = std::max(greatest, arf_get_d(quotient.value, ARF_RND_CEIL));
+    }
+    *low = least;
+    *high = greatest;
+}
+
+}  // namespace
+
+IntegerBoundsEnd integerGrowthBounds(const CellStrip& strip, const FrontierPlan& plan,
+                                     const std::vector<double>& v, int power, int maxSteps,
+                                     StandingTeam& team, const std::atomic<bool>* stop,
+                                     double* low, double* high) {
+    ExactBuffers buffers;
+    std::vector<Wide> u = integerVector(v), tu, best, bestTu;
+    long double bestGap = std::numeric_limits<long double>::infinity(), markGap = bestGap;
+    int markAt = 0;
+    for (int step = 0;; ++step) {
+        if (stopAsked(stop)) {
+            return IntegerBoundsEnd::stopped;
+        }
+        if (!applyExactColumn(strip, plan, u, power, team, buffers, &tu)) {
+            return IntegerBoundsEnd::overflow;
+        }
+        const long double gap = quotientGap(u, tu);
+        if (gap < bestGap) {
+            bestGap = gap;
+            best = u;
+            bestTu = tu;
+        }
+        if (gap < markGap / 2) {
+            markGap = gap;
+            markAt = step;
+        }
+        if (step >= maxSteps || gap <= floorGap || step - markAt >= stallSteps) {
+            break;
+        }
+        u = tu;
+        rescale(u);
+    }
+    exactQuotientBounds(best, bestTu, low, high);
+    return IntegerBoundsEnd::certified;
+}
