@@ -108,6 +108,55 @@ TEST(StripGrowthTest, ThePeriodIsTheGcdOfTheLengthsTheStripTiles) {
     }
 }
 
+// The doubles from low up to high, both counted (1 when they are equal), up to 100.
+int doublesSpanned(double low, double high) {
+    int count = 1;
+    for (double x = low; x < high && count < 100; x = std::nextafter(x, INFINITY)) {
+        ++count;
+    }
+    return count;
+}
+
+TEST(StripGrowthTest, CertifiedIntervalsCloseToAFewDoubles) {
+    // λ certified from exact sums on integers: each end within an ulp or two of it,
+    // where T·v rounded down and up in doubles left about 1e-15 relative between them
+    // (a dozen doubles).
+    struct Case {
+        const char* name;
+        std::string text;
+        int width;
+        bool turn;
+        bool cylinder;
+    };
+    const Case cases[] = {
+        {"dominoes, width 10", dominoes, 10, false, false},
+        {"dominoes, cylinder of 8", dominoes, 8, false, true},
+        {"monomer-dimers, width 12", monomerDimers, 12, false, false},
+        {"monomer-dimers by turning, cylinder of 14", monomerDimersByTurn, 14, true, true},
+        {"weights 2 and 3, width 9", "weight 2\n#\n\nweight 3\n##\n", 9, true, false},
+        {"L-trominoes, width 3 (period 2)", "#.\n##\n", 3, true, false},
+    };
+    for (const Case& c : cases) {
+        TileFlags flags;
+        flags.turn = c.turn;
+        flags.cylinder = c.cylinder;
+        const StripGrowth growth = growthOf(c.text, c.width, flags);
+        EXPECT_LE(doublesSpanned(growth.low, growth.high), 4)
+            << c.name << ": " << decimalBelow(growth.low, 17) << " .. "
+            << decimalAbove(growth.high, 17);
+    }
+}
+
+TEST(StripGrowthTest, SumsPastTheIntegersBitsFallBackToTheRoundedDoubles) {
+    // A bar of 3 of weight 2^45 on width 1: period 3, and T^3 multiplies by 2^45, past
+    // the 128 bits of the integers; the doubles' bounds still hold λ = 2^15.
+    const StripGrowth growth = growthOf("weight 35184372088832\n###\n", 1);
+    EXPECT_EQ(growth.period, 3);
+    EXPECT_LE(growth.low, 32768.0);
+    EXPECT_GE(growth.high, 32768.0);
+    EXPECT_LT(growth.high - growth.low, 1e-12 * growth.low);
+}
+
 TEST(StripGrowthTest, BarsOfFourAndSixGrowAsTheirRecurrenceSays) {
     // a(2m) = a(2m - 4) + a(2m - 6): along the even lengths x^3 = x + 1, λ^2 its root.
     const long double plastic = 1.3247179572447460260L;
