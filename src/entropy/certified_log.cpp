@@ -10,23 +10,14 @@ namespace {
 // doubles is all that widens them.
 constexpr slong ballBits = 128;
 
-// An Arb float, cleared when it goes out of scope.
-struct FloatHolder {
-    arf_t value;
-    FloatHolder() { arf_init(value); }
-    ~FloatHolder() { arf_clear(value); }
-    FloatHolder(const FloatHolder&) = delete;
-    FloatHolder& operator=(const FloatHolder&) = delete;
-};
-
 double lowerEnd(const arb_t ball) {
-    FloatHolder end;
+    BallFloat end;
     arb_get_lbound_arf(end.value, ball, ballBits);
     return arf_get_d(end.value, ARF_RND_FLOOR);
 }
 
 double upperEnd(const arb_t ball) {
-    FloatHolder end;
+    BallFloat end;
     arb_get_ubound_arf(end.value, ball, ballBits);
     return arf_get_d(end.value, ARF_RND_CEIL);
 }

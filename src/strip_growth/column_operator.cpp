@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <vector>
 
-#include "strip_growth/column_sweep.h"
 
 namespace {
 
@@ -47,19 +46,6 @@ struct SumSlot {
     void end(std::size_t target) { after[target] = sum; }
 };
 
-// The cells [0, cells) of a sweep from halves[0]: cell c reads halves[c % 2] and
-// writes halves[(c + 1) % 2], every member in the rounding given.
-void sweepCells(const CellStrip& strip, const FrontierPlan& plan, std::size_t cells,
-                Rounding rounding, StandingTeam& team, double* const halves[2]) {
-    sweepColumnCells(
-        strip, plan, cells, team,
-        [&](std::size_t cell) { return SumSlot{halves[cell % 2], halves[(cell + 1) % 2]}; },
-        [&](const auto& body) {
-            const RoundingScope scope(rounding);
-            body();
-        });
-}
-
 // x^s rounded the way of the scope in force (x positive: every product rounds alike).
 double powerOf(double x, int s) {
     double p = x;
@@ -74,14 +60,14 @@ double powerOf(double x, int s) {
 void applyColumn(const CellStrip& strip, const FrontierPlan& plan, const std::vector<double>& v,
                  Rounding rounding, int power, StandingTeam& team, ColumnBuffers& buffers,
                  std::vector<double>* out) {
-    buffers.before.resize(plan.largestRow);
-    buffers.after.resize(plan.largestRow);
-    std::copy(v.begin(), v.end(), buffers.before.begin());
-    const std::size_t cells = strip.movesByRow.size() * static_cast<std::size_t>(power);
-    double* const halves[2] = {buffers.before.data(), buffers.after.data()};
-    sweepCells(strip, plan, cells, rounding, team, halves);
-    const double* result = halves[cells % 2];
-    out->assign(result, result + v.size());
+    sweepColumn(
+        strip, plan, v, power, team, buffers,
+        [](const double* before, double* after) { return SumSlot{before, after}; },
+        [&](const auto& body) {
+            const RoundingScope scope(rounding);
+            body();
+        },
+        out);
 }
 
 void collatzWielandtBounds(const std::vector<double>& v, const std::vector<double>& lowerTv,

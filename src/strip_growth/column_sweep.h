@@ -62,3 +62,29 @@ void sweepColumnCells(const CellStrip& strip, const FrontierPlan& plan, std::siz
         });
     });
 }
+
+// The two vectors a column's sweep reads and writes in turn, kept between columns.
+template <class Value>
+struct SweepHalves {
+    std::vector<Value> before;
+    std::vector<Value> after;
+};
+
+// *out = T^power·v over the frontiers of the plan's first row, swept through the
+// halves: cell c summed by slotOf(reads, writes), each member inside member(body) as
+// for sweepColumnCells.
+template <class Value, class SlotOf, class Member>
+void sweepColumn(const CellStrip& strip, const FrontierPlan& plan, const std::vector<Value>& v,
+                 int power, StandingTeam& team, SweepHalves<Value>& halves, const SlotOf& slotOf,
+                 const Member& member, std::vector<Value>* out) {
+    halves.before.resize(plan.largestRow);
+    halves.after.resize(plan.largestRow);
+    std::copy(v.begin(), v.end(), halves.before.begin());
+    const std::size_t cells = strip.movesByRow.size() * static_cast<std::size_t>(power);
+    Value* const ends[2] = {halves.before.data(), halves.after.data()};
+    sweepColumnCells(
+        strip, plan, cells, team,
+        [&](std::size_t cell) { return slotOf(ends[cell % 2], ends[(cell + 1) % 2]); }, member);
+    const Value* result = ends[cells % 2];
+    out->assign(result, result + v.size());
+}

@@ -1,13 +1,12 @@
 #include "strip_growth/integer_column.h"
 
-#include <arf.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 
+#include "closed_form/arb_handles.h"
 #include "strip_growth/column_sweep.h"
 
 namespace {
@@ -54,30 +53,15 @@ struct ExactSlot {
     }
 };
 
-// The vectors of the exact sweep, kept between columns.
-struct ExactBuffers {
-    std::vector<Wide> before;
-    std::vector<Wide> after;
-};
-
 // *out = T^power·u exactly; false when a sum passed 128 bits.
 bool applyExactColumn(const CellStrip& strip, const FrontierPlan& plan, const std::vector<Wide>& u,
-                      int power, StandingTeam& team, ExactBuffers& buffers,
+                      int power, StandingTeam& team, SweepHalves<Wide>& halves,
                       std::vector<Wide>* out) {
-    buffers.before.resize(plan.largestRow);
-    buffers.after.resize(plan.largestRow);
-    std::copy(u.begin(), u.end(), buffers.before.begin());
-    const std::size_t cells = strip.movesByRow.size() * static_cast<std::size_t>(power);
-    Wide* const halves[2] = {buffers.before.data(), buffers.after.data()};
     std::atomic<bool> overflow{false};
-    sweepColumnCells(
-        strip, plan, cells, team,
-        [&](std::size_t cell) {
-            return ExactSlot{halves[cell % 2], halves[(cell + 1) % 2], &overflow};
-        },
-        [](const auto& body) { body(); });
-    const Wide* result = halves[cells % 2];
-    out->assign(result, result + u.size());
+    sweepColumn(
+        strip, plan, u, power, team, halves,
+        [&](const Wide* before, Wide* after) { return ExactSlot{before, after, &overflow}; },
+        [](const auto& body) { body(); }, out);
     return !overflow.load();
 }
 
@@ -120,15 +104,6 @@ long double quotientGap(const std::vector<Wide>& u, const std::vector<Wide>& tu)
     return (greatest - least) / greatest;
 }
 
-// An Arb float, cleared when it goes out of scope.
-struct ArfHolder {
-    arf_t value;
-    ArfHolder() { arf_init(value); }
-    ~ArfHolder() { arf_clear(value); }
-    ArfHolder(const ArfHolder&) = delete;
-    ArfHolder& operator=(const ArfHolder&) = delete;
-};
-
 void setWide(arf_t out, Wide x) {
     arf_set_ui(out, static_cast<ulong>(x >> 64));
     arf_mul_2exp_si(out, out, 64);
@@ -138,7 +113,7 @@ void setWide(arf_t out, Wide x) {
 // The least quotient rounded down and the greatest rounded up, to doubles.
 void exactQuotientBounds(const std::vector<Wide>& u, const std::vector<Wide>& tu, double* low,
                          double* high) {
-    ArfHolder numerator, denominator, quotient;
+    BallFloat numerator, denominator, quotient;
     double least = std::numeric_limits<double>::infinity(), greatest = 0;
     for (std::size_t s = 0; s < u.size(); ++s) {
         setWide(numerator.value, tu[s]);
@@ -158,7 +133,7 @@ IntegerBoundsEnd integerGrowthBounds(const CellStrip& strip, const FrontierPlan&
                                      const std::vector<double>& v, int power, int maxSteps,
                                      StandingTeam& team, const std::atomic<bool>* stop,
                                      double* low, double* high) {
-    ExactBuffers buffers;
+    SweepHalves<Wide> buffers;
     std::vector<Wide> u = integerVector(v), tu, best, bestTu;
     long double bestGap = std::numeric_limits<long double>::infinity(), markGap = bestGap;
     int markAt = 0;

@@ -121,28 +121,23 @@ TEST(StripGrowthTest, CertifiedIntervalsCloseToAFewDoubles) {
     // λ certified from exact sums on integers: each end within an ulp or two of it,
     // where T·v rounded down and up in doubles left about 1e-15 relative between them
     // (a dozen doubles).
-    struct Case {
-        const char* name;
-        std::string text;
-        int width;
-        bool turn;
-        bool cylinder;
+    TileFlags turned, cylinder;
+    turned.turn = true;
+    cylinder.cylinder = true;
+    TileFlags turnedCylinder = cylinder;
+    turnedCylinder.turn = true;
+    const std::pair<const char*, StripGrowth> cases[] = {
+        {"dominoes, width 10", growthOf(dominoes, 10)},
+        {"dominoes, cylinder of 8", growthOf(dominoes, 8, cylinder)},
+        {"monomer-dimers, width 12", growthOf(monomerDimers, 12)},
+        {"monomer-dimers by turning, cylinder of 14",
+         growthOf(monomerDimersByTurn, 14, turnedCylinder)},
+        {"weights 2 and 3, width 9", growthOf("weight 2\n#\n\nweight 3\n##\n", 9, turned)},
+        {"L-trominoes, width 3 (period 2)", growthOf("#.\n##\n", 3, turned)},
     };
-    const Case cases[] = {
-        {"dominoes, width 10", dominoes, 10, false, false},
-        {"dominoes, cylinder of 8", dominoes, 8, false, true},
-        {"monomer-dimers, width 12", monomerDimers, 12, false, false},
-        {"monomer-dimers by turning, cylinder of 14", monomerDimersByTurn, 14, true, true},
-        {"weights 2 and 3, width 9", "weight 2\n#\n\nweight 3\n##\n", 9, true, false},
-        {"L-trominoes, width 3 (period 2)", "#.\n##\n", 3, true, false},
-    };
-    for (const Case& c : cases) {
-        TileFlags flags;
-        flags.turn = c.turn;
-        flags.cylinder = c.cylinder;
-        const StripGrowth growth = growthOf(c.text, c.width, flags);
+    for (const auto& [name, growth] : cases) {
         EXPECT_LE(doublesSpanned(growth.low, growth.high), 4)
-            << c.name << ": " << decimalBelow(growth.low, 17) << " .. "
+            << name << ": " << decimalBelow(growth.low, 17) << " .. "
             << decimalAbove(growth.high, 17);
     }
 }
