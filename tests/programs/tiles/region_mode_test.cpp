@@ -137,6 +137,9 @@ TEST(TilesRegionMode, refusesWhatTheTileSetCannotMeetWithStatus64) {
 }
 
 TEST(TilesRegionMode, refusesABoardPastTheMemoryBeforeTheSweep) {
+#ifdef KELVORANT_SANITIZED
+    GTEST_SKIP() << "the sanitizers reserve more address space than any limit leaves";
+#endif
     std::string board;
     for (int row = 0; row < 40; ++row) {
         board += std::string(40, '#') + "\n";
