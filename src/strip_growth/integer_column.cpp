@@ -18,11 +18,11 @@ __extension__ typedef unsigned __int128 Wide;
 constexpr int topBits = 100;
 
 // Iterations without the gap halved before the refinement ends, and the gap at which
-// it ends at once: the bounds are rounded to doubles, whose neighbours lie 1.1e-16 to
-// 2.2e-16 apart relative, so a gap ten times narrower leaves each end within an ulp
-// or two of λ. On monomer-dimers of widths 16 to 18 the gap fell from 8e-16 to 1.5e-17
-// in 3 columns.
-constexpr int stallSteps = 2;
+// it ends at once: the bounds are kept to 128 bits and their tails carried, and a gap
+// of 1e-17 leaves each end within 1e-17 of λ relative. On monomer-dimers of widths 16
+// to 18 the gap fell from 8e-16 to 1.5e-17 in 3 columns; on dominoes, whose second
+// eigenvalue lies close to λ, from 9e-16 to 8e-18 in 23 columns at width 12.
+constexpr int stallSteps = 6;
 constexpr long double floorGap = 1e-17L;
 
 // A slot's exact sum, as SumSlot of the column operator; a sum or a product passing
@@ -110,21 +110,37 @@ void setWide(arf_t out, Wide x) {
     arf_add_ui(out, out, static_cast<ulong>(x), ARF_PREC_EXACT, ARF_RND_DOWN);
 }
 
-// The least quotient rounded down and the greatest rounded up, to doubles.
-void exactQuotientBounds(const std::vector<Wide>& u, const std::vector<Wide>& tu, double* low,
-                         double* high) {
-    BallFloat numerator, denominator, quotient;
-    double least = std::numeric_limits<double>::infinity(), greatest = 0;
+// The bits the quotients are taken to: past the doubles' 53 and the gap's 57.
+constexpr slong quotientBits = 128;
+
+// x split into a double rounded the given way and the rest, rounded the same way.
+void splitFloat(const arf_t x, arf_rnd_t rounding, double* head, double* tail) {
+    BallFloat rest;
+    *head = arf_get_d(x, rounding);
+    arf_set_d(rest.value, *head);
+    arf_sub(rest.value, x, rest.value, quotientBits, rounding);
+    *tail = arf_get_d(rest.value, rounding);
+}
+
+// The least quotient rounded down and the greatest rounded up, as SplitBounds.
+SplitBounds exactQuotientBounds(const std::vector<Wide>& u, const std::vector<Wide>& tu) {
+    BallFloat numerator, denominator, quotient, least, greatest;
     for (std::size_t s = 0; s < u.size(); ++s) {
         setWide(numerator.value, tu[s]);
         setWide(denominator.value, u[s]);
-        arf_div(quotient.value, numerator.value, denominator.value, 53, ARF_RND_FLOOR);
-        least = std::min(least, arf_get_d(quotient.value, ARF_RND_FLOOR));
-        arf_div(quotient.value, numerator.value, denominator.value, 53, ARF_RND_CEIL);
-        greatest = std::max(greatest, arf_get_d(quotient.value, ARF_RND_CEIL));
+        arf_div(quotient.value, numerator.value, denominator.value, quotientBits, ARF_RND_FLOOR);
+        if (s == 0 || arf_cmp(quotient.value, least.value) < 0) {
+            arf_set(least.value, quotient.value);
+        }
+        arf_div(quotient.value, numerator.value, denominator.value, quotientBits, ARF_RND_CEIL);
+        if (s == 0 || arf_cmp(quotient.value, greatest.value) > 0) {
+            arf_set(greatest.value, quotient.value);
+        }
     }
-    *low = least;
-    *high = greatest;
+    SplitBounds bounds;
+    splitFloat(least.value, ARF_RND_FLOOR, &bounds.low, &bounds.lowTail);
+    splitFloat(greatest.value, ARF_RND_CEIL, &bounds.high, &bounds.highTail);
+    return bounds;
 }
 
 }  // namespace
@@ -132,7 +148,7 @@ void exactQuotientBounds(const std::vector<Wide>& u, const std::vector<Wide>& tu
 IntegerBoundsEnd integerGrowthBounds(const CellStrip& strip, const FrontierPlan& plan,
                                      const std::vector<double>& v, int power, int maxSteps,
                                      StandingTeam& team, const std::atomic<bool>* stop,
-                                     double* low, double* high) {
+                                     SplitBounds* bounds) {
     SweepHalves<Wide> buffers;
     std::vector<Wide> u = integerVector(v), tu, best, bestTu;
     long double bestGap = std::numeric_limits<long double>::infinity(), markGap = bestGap;
@@ -160,6 +176,6 @@ IntegerBoundsEnd integerGrowthBounds(const CellStrip& strip, const FrontierPlan&
         u = tu;
         rescale(u);
     }
-    exactQuotientBounds(best, bestTu, low, high);
+    *bounds = exactQuotientBounds(best, bestTu);
     return IntegerBoundsEnd::certified;
 }

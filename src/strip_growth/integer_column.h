@@ -17,9 +17,10 @@
 // irreducible, with nonnegative entries because every weight is positive, and its λ is
 // the strip's growth rate (strip_growth.h). The entries are integers (the weights are),
 // so (Tu)_s is computed exactly from an integer u; a sum that would pass 128 bits is
-// caught and no bound is given. The quotients are rounded to doubles outward (down
-// for the least, up for the greatest) in Arb's directed rounding, so the bounds hold
-// whatever u is; the iterations before only choose a u close to the eigenvector.
+// caught and no bound is given. The quotients are taken to 128 bits, rounded outward
+// (down for the least, up for the greatest) in Arb's directed rounding, and split into
+// a double and a tail rounded the same way, so the bounds hold whatever u is; the
+// iterations before only choose a u close to the eigenvector.
 #pragma once
 
 #include <atomic>
@@ -30,10 +31,11 @@
 #include "cell_transfer/frontier_sets.h"
 #include "runtime/standing_team.h"
 #include "runtime/stop_flag.h"
+#include "strip_growth/split_bounds.h"
 
 // What the exact certificate gave.
 enum class IntegerBoundsEnd {
-    certified,  // *low <= λ^power <= *high
+    certified,  // *bounds hold λ^power
     overflow,   // a sum passed 128 bits: no bound
     stopped,    // the stop flag asked between two columns: no bound
 };
@@ -46,4 +48,4 @@ enum class IntegerBoundsEnd {
 IntegerBoundsEnd integerGrowthBounds(const CellStrip& strip, const FrontierPlan& plan,
                                      const std::vector<double>& v, int power, int maxSteps,
                                      StandingTeam& team, const std::atomic<bool>* stop,
-                                     double* low, double* high);
+                                     SplitBounds* bounds);

@@ -297,20 +297,21 @@ bool iterate(Iteration& run, std::vector<double>* best, StripGrowth* growth, boo
 }
 
 // The Collatz–Wielandt bounds on λ^power from v: exactly, on integers, where no sum
-// passes their 128 bits; otherwise from T·v rounded down and up in doubles. False
-// when the stop flag asks.
-bool certifyFromVector(Iteration& run, const std::vector<double>& v, double* low, double* high) {
+// passes their 128 bits; otherwise from T·v rounded down and up in doubles, with no
+// tails. False when the stop flag asks.
+bool certifyFromVector(Iteration& run, const std::vector<double>& v, SplitBounds* bounds) {
     run.buffers = ColumnBuffers();  // the exact sweep's vectors take their place
     const IntegerBoundsEnd end = integerGrowthBounds(run.strip, run.plan, v, run.power,
                                                      exactRefinements, run.team,
-                                                     run.options.stop, low, high);
+                                                     run.options.stop, bounds);
     if (end != IntegerBoundsEnd::overflow) {
         return end == IntegerBoundsEnd::certified;
     }
     std::vector<double> lower, upper;
     applyColumn(run.strip, run.plan, v, Rounding::down, run.power, run.team, run.buffers, &lower);
     applyColumn(run.strip, run.plan, v, Rounding::up, run.power, run.team, run.buffers, &upper);
-    collatzWielandtBounds(v, lower, upper, low, high);
+    *bounds = SplitBounds();
+    collatzWielandtBounds(v, lower, upper, &bounds->low, &bounds->high);
     return true;
 }
 
@@ -406,11 +407,15 @@ bool certifyGrowth(const std::vector<Placement>& placements, int width, bool cyl
         *problem = noTiling;
         return false;
     }
-    double low = 0, high = 0;
-    if (!certifyFromVector(run, v, &low, &high)) {
+    SplitBounds bounds;
+    if (!certifyFromVector(run, v, &bounds)) {
         return false;  // stopped
     }
-    outwardRoots(low, high, run.power, &growth->low, &growth->high);
+    outwardRoots(bounds.low, bounds.high, run.power, &growth->low, &growth->high);
+    if (run.power == 1) {
+        growth->lowTail = bounds.lowTail;
+        growth->highTail = bounds.highTail;
+    }
     growth->frontiers = plan.reached;
     return true;
 }

@@ -51,6 +51,11 @@ enum class StripGrowthFault {
 struct StripGrowth {
     double low = 0;   // low <= λ
     double high = 0;  // λ <= high
+    // The ends past the doubles, where λ was certified on integers and the class is
+    // aperiodic: low + lowTail <= λ <= high + highTail as real sums, lowTail >= 0 >=
+    // highTail (both 0 otherwise). Each end so lies well within an ulp of λ.
+    double lowTail = 0;
+    double highTail = 0;
     std::size_t frontiers = 0;  // reached by the search, what options.maxFrontiers bounds
     int iterations = 0;         // each one application of T^period
     int period = 1;             // s: a(n) = 0 unless s divides n

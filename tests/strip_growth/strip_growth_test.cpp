@@ -216,6 +216,38 @@ TEST_F(StripGrowthClosedFormTest, IntervalsContainTheClosedFormsGrowthRate) {
     EXPECT_GT(compared, 12);
 }
 
+TEST_F(StripGrowthClosedFormTest, TheTailsCarryTheBoundsPastTheDoubles) {
+    // low + lowTail and high + highTail hold the closed form's growth rate (30 digits,
+    // read as a long double) and lie within 2e-17 of it relative, where the doubles
+    // alone leave an ulp or more, 1.1e-16 relative or more.
+    struct Case {
+        std::string text;
+        int width;
+        bool turn;
+    };
+    const Case cases[] = {{monomerDimers, 1, false},
+                          {monomerDimers, 2, false},
+                          {monomerDimers, 3, false},
+                          {monomerDimers, 4, false},
+                          {"weight 2\n#\n\nweight 3\n##\n", 3, true},
+                          {dominoes, 4, false}};
+    for (const Case& c : cases) {
+        TileFlags flags;
+        flags.turn = c.turn;
+        const StripGrowth growth = growthOf(c.text, c.width, flags);
+        SetUp();
+        const long double expected = closedFormGrowth(c.text, c.width, flags);
+        const long double slack = expected * 1e-18L;  // the long double's reading
+        const long double low = static_cast<long double>(growth.low) + growth.lowTail;
+        const long double high = static_cast<long double>(growth.high) + growth.highTail;
+        EXPECT_GE(growth.lowTail, 0.0) << c.text << c.width;
+        EXPECT_LE(growth.highTail, 0.0) << c.text << c.width;
+        EXPECT_LE(low, expected + slack) << c.text << c.width;
+        EXPECT_GE(high, expected - slack) << c.text << c.width;
+        EXPECT_LT(high - low, expected * 2e-17L) << c.text << c.width;
+    }
+}
+
 TEST(StripGrowthTest, ThreadsNeverChangeTheBounds) {
     struct Case {
         const std::string& text;
@@ -231,6 +263,8 @@ TEST(StripGrowthTest, ThreadsNeverChangeTheBounds) {
             const StripGrowth many = growthOf(c.text, c.width, flags, threads);
             EXPECT_EQ(many.low, one.low) << threads;
             EXPECT_EQ(many.high, one.high) << threads;
+            EXPECT_EQ(many.lowTail, one.lowTail) << threads;
+            EXPECT_EQ(many.highTail, one.highTail) << threads;
             EXPECT_EQ(many.iterations, one.iterations) << threads;
         }
     }
