@@ -15,7 +15,10 @@
 // Here T (or T^period) is the column operator restricted to the frontiers that carry
 // the counts, those reachable from the empty one that reach it again: one class,
 // irreducible, with nonnegative entries because every weight is positive, and its λ is
-// the strip's growth rate (strip_growth.h). The entries are integers (the weights are),
+// the strip's growth rate (strip_growth.h). Where the class has period s > 1, T^s
+// maps each of its s cyclic classes of frontiers into itself, irreducibly, with
+// spectral radius λ^s: the theorem holds block by block, so for the least and the
+// greatest quotient over all of them. The entries are integers (the weights are),
 // so (Tu)_s is computed exactly from an integer u; a sum that would pass 128 bits is
 // caught and no bound is given. The quotients are taken to 128 bits, rounded outward
 // (down for the least, up for the greatest) in Arb's directed rounding, and split into
