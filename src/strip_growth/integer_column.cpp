@@ -17,13 +17,26 @@ __extension__ typedef unsigned __int128 Wide;
 // and within it before a sum passes 128 bits.
 constexpr int topBits = 100;
 
-// Iterations without the gap halved before the refinement ends, and the gap at which
-// it ends at once: the bounds are kept to 128 bits and their tails carried, and a gap
-// of 1e-17 leaves each end within 1e-17 of λ relative. On monomer-dimers of widths 16
-// to 18 the gap fell from 8e-16 to 1.5e-17 in 3 columns; on dominoes, whose second
-// eigenvalue lies close to λ, from 9e-16 to 8e-18 in 23 columns at width 12.
-constexpr int stallSteps = 6;
+// The gap at which the refinement ends: the bounds are kept to 128 bits and their
+// tails carried, and a gap of 1e-17 leaves each end within 1e-17 of λ relative. The
+// refinement also ends as soon as the gap's last step shows it would not reach that
+// within the columns left: on monomer-dimers of widths 16 to 18 the gap fell from
+// 8e-16 to 1.5e-17 in 3 columns, by a factor 5 to 10 each; on dominoes, whose second
+// eigenvalue lies close to λ, by 0.5 to 0.95 a column, some 10 columns where it
+// reaches 1e-17 at all. With 4e-17 and at most 8 columns instead, monomer-dimers'
+// --entropy 18 took 2.16 s against 2.25 s and dominoes' 1.38 s against 1.51 s (one
+// thread; 1.64 s and 1.28 s with the doubles' bounds), and the dominoes' strip of
+// width 10 spanned 5 doubles instead of 2.
 constexpr long double floorGap = 1e-17L;
+
+// Whether a gap narrowing from `previous` to `gap` in one column, at that rate,
+// reaches floorGap within `columns` more.
+bool reachesFloor(long double previous, long double gap, int columns) {
+    if (!(gap < previous)) {
+        return false;
+    }
+    return std::log(floorGap / gap) / std::log(gap / previous) <= columns;
+}
 
 // A slot's exact sum, as SumSlot of the column operator; a sum or a product passing
 // 128 bits sets `overflow`.
@@ -151,8 +164,7 @@ IntegerBoundsEnd integerGrowthBounds(const CellStrip& strip, const FrontierPlan&
                                      SplitBounds* bounds) {
     SweepHalves<Wide> buffers;
     std::vector<Wide> u = integerVector(v), tu, best, bestTu;
-    long double bestGap = std::numeric_limits<long double>::infinity(), markGap = bestGap;
-    int markAt = 0;
+    long double bestGap = std::numeric_limits<long double>::infinity(), previousGap = bestGap;
     for (int step = 0;; ++step) {
         if (stopAsked(stop)) {
             return IntegerBoundsEnd::stopped;
@@ -166,13 +178,11 @@ IntegerBoundsEnd integerGrowthBounds(const CellStrip& strip, const FrontierPlan&
             best = u;
             bestTu = tu;
         }
-        if (gap < markGap / 2) {
-            markGap = gap;
-            markAt = step;
-        }
-        if (step >= maxSteps || gap <= floorGap || step - markAt >= stallSteps) {
+        if (step >= maxSteps || gap <= floorGap ||
+            (step > 0 && !reachesFloor(previousGap, gap, maxSteps - step))) {
             break;
         }
+        previousGap = gap;
         u = tu;
         rescale(u);
     }

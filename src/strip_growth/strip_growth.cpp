@@ -35,8 +35,9 @@ constexpr double narrowGap = 1e-14;
 // width 20, 6, 8, 10 and 12 took 73, 65, 63 and 62 iterations (287 with none).
 constexpr std::size_t extrapolatedIterates = 10;
 
-// The exact columns that refine the vector past the doubles' before the certificate.
-constexpr int exactRefinements = 60;
+// The exact columns that refine the vector past the doubles' before the certificate,
+// at most.
+constexpr int exactRefinements = 20;
 
 bool positiveWeights(const std::vector<Placement>& placements, std::string* problem) {
     for (const Placement& p : placements) {
