@@ -73,7 +73,9 @@ bool applyExactColumn(const CellStrip& strip, const FrontierPlan& plan, const st
     std::atomic<bool> overflow{false};
     sweepColumn(
         strip, plan, u, power, team, halves,
-        [&](const Wide* before, Wide* after) { return ExactSlot{before, after, &overflow}; },
+        [&](const Wide* before, Wide* after) {
+            return ExactSlot{before, after, &overflow};
+        },
         [](const auto& body) { body(); }, out);
     return !overflow.load();
 }
