@@ -19,7 +19,8 @@ bool combineChecked(const std::vector<std::uint64_t>& primes,
     runParts(parts, [&](std::size_t part) {
         for (std::size_t t = terms * part / parts; t < terms * (part + 1) / parts; ++t) {
             const std::uint64_t* at = &residues[t * width];
-            combineSigned(crt, [at](std::size_t k) { return at[k]; }, (*values)[t]);
+            combineSigned(
+                crt, [at](std::size_t k) { return at[k]; }, (*values)[t]);
             agrees[t] = residueOf((*values)[t], checkPrime) == at[width - 1] ? 1 : 0;
         }
     });

@@ -14,11 +14,11 @@
 
 // The first value that failed its check.
 struct CheckMismatch {
-    std::size_t term = 0;          // its index, the smallest that failed
-    std::size_t primesUsed = 0;    // the primes it was rebuilt from, all but the check prime
-    std::uint64_t rebuilt = 0;     // the rebuilt value modulo the check prime
+    std::size_t term = 0;        // its index, the smallest that failed
+    std::size_t primesUsed = 0;  // the primes it was rebuilt from, all but the check prime
+    std::uint64_t rebuilt = 0;   // the rebuilt value modulo the check prime
     std::uint64_t checkPrime = 0;
-    std::uint64_t residue = 0;     // the check prime's own residue of the value
+    std::uint64_t residue = 0;  // the check prime's own residue of the value
 };
 
 // The values into *values from residues[t · primes.size() + i], the t-th value modulo

@@ -231,7 +231,8 @@ RunOutcome combineRegionResidues(const RegionPlan& plan, const std::vector<std::
                                  std::size_t threads, std::vector<mpz_class>* counts) {
     const std::vector<std::uint64_t> primes = largestPrimesBelow62Bits(plan.primeCount);
     CheckMismatch mismatch;
-    if (!combineChecked(primes, plan.byTile ? interpolateSplit(plan.points, primes, values) : values,
+    if (!combineChecked(primes,
+                        plan.byTile ? interpolateSplit(plan.points, primes, values) : values,
                         threads, counts, &mismatch)) {
         const std::string what =
             plan.byTile ? "the count of k = " + std::to_string(mismatch.term) : "the count";

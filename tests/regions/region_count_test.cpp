@@ -288,10 +288,10 @@ TEST(RegionCheck, aForgedResidueFailsTheCheckPrimeByEitherMethod) {
     struct Case {
         RegionMethod method;
         std::optional<std::size_t> byTile;
-        std::size_t point;   // the forged value's point (0 for a plain count)
-        bool checkPrime;     // forged in the check prime rather than the first prime
-        const char* what;    // how the problem names the count
-        const char* by;      // whose residues it blames
+        std::size_t point;  // the forged value's point (0 for a plain count)
+        bool checkPrime;    // forged in the check prime rather than the first prime
+        const char* what;   // how the problem names the count
+        const char* by;     // whose residues it blames
     };
     const Case cases[] = {
         {RegionMethod::sweep, {}, 0, false, "the count rebuilt", "the sweep's"},
@@ -304,8 +304,8 @@ TEST(RegionCheck, aForgedResidueFailsTheCheckPrimeByEitherMethod) {
     for (const Case& c : cases) {
         RegionPlan plan;
         RegionFault fault;
-        ASSERT_TRUE(planRegionCount(boardOf(cells), dominoes.placements,
-                                    {c.method, c.byTile, 2}, {}, &plan, &fault))
+        ASSERT_TRUE(planRegionCount(boardOf(cells), dominoes.placements, {c.method, c.byTile, 2},
+                                    {}, &plan, &fault))
             << fault.problem;
         ASSERT_GE(plan.primeCount, 2u);
         std::vector<std::uint64_t> values;

@@ -4,11 +4,11 @@
 
 #include <iostream>
 
-#include "runtime/exit_status.h"
 #include "programs/tiles/tiles_checked.h"
 #include "programs/tiles/tiles_files.h"
 #include "programs/tiles/tiles_limits.h"
 #include "regions/region_count.h"
+#include "runtime/exit_status.h"
 #include "runtime/progress.h"
 #include "runtime/stop_flag.h"
 #include "tile_split/tile_split.h"
@@ -79,12 +79,12 @@ bool regionText(const TilesArguments& a, const TileSet& set, std::string* text,
     const RunOutcome outcome = runRegionCount(plan, options, &counts);
     clearProgress(line);
     if (!outcome.done()) {
-        *fault = {tilesFaultStatus,
-                  outcome.end == RunEnd::stopped ? "stopped" : a.boardPath + ": " + outcome.problem};
+        *fault = {tilesFaultStatus, outcome.end == RunEnd::stopped
+                                        ? "stopped"
+                                        : a.boardPath + ": " + outcome.problem};
         return false;
     }
-    std::cerr << "kelvorant-tiles: " << everyCountChecked(a.tilePath + ", " + a.boardPath)
-              << "\n";
+    std::cerr << "kelvorant-tiles: " << everyCountChecked(a.tilePath + ", " + a.boardPath) << "\n";
     *text = plan.byTile ? splitLines(counts, "") : counts.front().get_str() + "\n";
     return true;
 }

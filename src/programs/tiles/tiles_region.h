@@ -10,8 +10,11 @@
 // The lines of --region for the set read from a.tilePath: the board read from
 // a.boardPath, the plan's figures on the standard error before the count
 // ("kelvorant-tiles: TILES, BOARD: sweep by rows, ..."), a progress line on a
-// terminal. False with *fault: status 1 for a fault of the board file or of the run
-// (the memory refused with the figures), 64 for a request this set cannot meet;
-// stopped (a.stop set): status 1 and no message.
+// terminal, and once every count passed its check by one prime more the line that
+// says so ("kelvorant-tiles: TILES, BOARD, every count checked: ..."). False with
+// *fault: status 1 for a fault of the board file or of the run (the memory refused
+// with the figures, a count that failed its check: "BOARD: the count rebuilt ..."),
+// 64 for a request this set cannot meet; stopped (a.stop set): status 1 and no
+// message.
 bool regionText(const TilesArguments& a, const TileSet& set, std::string* text,
                 TilesFault* fault);

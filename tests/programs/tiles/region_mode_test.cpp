@@ -80,9 +80,11 @@ TEST(TilesRegionMode, saysAtItsEndThatEveryCountWasChecked) {
         {{"--method", "sweep", "--region", "board.txt", "tiles.txt"}, "5\n", "2 primes"},
         {{"--method", "determinant", "--region", "board.txt", "tiles.txt"}, "5\n", "2 primes"},
         {{"--method", "sweep", "--by-tile", "1", "--region", "board.txt", "tiles.txt"},
-         "0 1\n1 0\n2 3\n3 0\n4 1\n", "2 primes"},
+         "0 1\n1 0\n2 3\n3 0\n4 1\n",
+         "2 primes"},
         {{"--method", "determinant", "--by-tile", "1", "--region", "board.txt", "tiles.txt"},
-         "0 1\n1 0\n2 3\n3 0\n4 1\n", "2 primes"},
+         "0 1\n1 0\n2 3\n3 0\n4 1\n",
+         "2 primes"},
     };
     for (const Case& c : cases) {
         const TilesRun run = runRegion("##\n\n#\n#\n", "####\n####\n", c.arguments);
