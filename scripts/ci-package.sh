@@ -40,12 +40,20 @@ expected=$(printf '%s\n' \
     ./bin/kelvorant-domino \
     ./bin/kelvorant-tiles \
     "./$module_dir/__init__.py" \
+    "./$module_dir/_arguments.py" \
     "./$module_dir/_core$extension_suffix" \
     "./$module_dir/_core.pyi" \
+    "./$module_dir/_counts.py" \
+    "./$module_dir/_entropy.py" \
     "./$module_dir/_errors.py" \
+    "./$module_dir/_growth.py" \
+    "./$module_dir/_sampling.py" \
+    "./$module_dir/_series.py" \
+    "./$module_dir/_tile_sets.py" \
     "./$module_dir/py.typed" \
     ./share/doc/kelvorant/README.md \
     ./share/doc/kelvorant/doc/sampled-tiling.svg \
+    $(cd "$source_dir" && printf './share/doc/kelvorant/%s\n' doc/*.md) \
     ./share/kelvorant/examples/domino4.gf \
     ./share/kelvorant/examples/small.gf \
     ./share/kelvorant/examples/tiles/dominoes.txt \

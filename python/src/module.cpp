@@ -401,6 +401,13 @@ py::tuple placementsOfText(const std::string& tileText, bool turn, bool mirror, 
     return py::make_tuple(true, placements, placementList(set));
 }
 
+// A refusal at the frontier limit with the argument that sets it, as the command line
+// names its option: "PROBLEM; max_states sets the limit (by default what the memory
+// holds)".
+std::string withStatesArgument(const std::string& problem) {
+    return problem + "; max_states sets the limit (by default what the memory holds)";
+}
+
 // A count call's request from the package's arguments: the shape "strip" (width ×
 // 0..length), "squares" (n × n for n = 0..length) or "table" (m × n for m <= width,
 // n <= length); raises ValueError for a shape or a size out of range.
@@ -437,10 +444,7 @@ RectangleRequest countRequest(const std::string& shape, std::int64_t width, std:
 struct CountCall {
     TileFault tileFault;
     bool tilesRead = false;
-    std::string problem;
-    bool counted = false;
-    RectangleLayout layout;
-    WidthCounts counts;
+    RectangleCounts made;
 };
 
 // The counts of the request as Python ints: a(0..N) of the strip or the squares, or
@@ -449,17 +453,17 @@ struct CountCall {
 py::list countValues(const RectangleRequest& request, const CountCall& call) {
     if (request.shape != RectangleShape::table) {
         py::list values;
-        for (const RectangleEntry& entry : call.layout.entries) {
-            values.append(pythonInteger(rectangleCount(entry, call.counts)));
+        for (const RectangleEntry& entry : call.made.layout.entries) {
+            values.append(pythonInteger(rectangleCount(entry, call.made.counts)));
         }
         return values;
     }
     std::vector<std::vector<py::object>> rows(
         static_cast<std::size_t>(request.width) + 1,
         std::vector<py::object>(static_cast<std::size_t>(request.length) + 1, py::int_(1)));
-    for (const RectangleEntry& entry : call.layout.entries) {
+    for (const RectangleEntry& entry : call.made.layout.entries) {
         rows[static_cast<std::size_t>(entry.m)][static_cast<std::size_t>(entry.n)] =
-            pythonInteger(rectangleCount(entry, call.counts));
+            pythonInteger(rectangleCount(entry, call.made.counts));
     }
     py::list table;
     for (const std::vector<py::object>& row : rows) {
@@ -485,19 +489,24 @@ py::tuple tileCounts(const std::string& tileText, const std::string& shape, std:
         if (!call->tilesRead) {
             return;
         }
-        call->layout = rectangleLayout(request, set.placements);
-        RectangleCountOptions options;
-        options.cells.threads = static_cast<std::size_t>(threadCountOfCall);
-        options.cells.maxFrontiers = maxStates;
-        options.cells.stop = stop;
-        call->counted = countRectangles(set.placements, request, call->layout, options,
-                                        &call->counts, &call->problem);
+        CountRequest count{&set.placements, request, {}};
+        count.cells.threads = static_cast<std::size_t>(threadCountOfCall);
+        count.cells.maxFrontiers = maxStates;
+        count.cells.stop = stop;
+        call->made = countRectangles(count);
     });
     if (!call->tilesRead) {
         return py::make_tuple("tiles", call->tileFault.problem, call->tileFault.line);
     }
-    if (!call->counted) {
-        return py::make_tuple("refused", call->problem, 0);
+    if (call->made.outcome.end == RunEnd::stopped) {
+        return py::make_tuple("refused", std::string("stopped"), 0);
+    }
+    const RunOutcome& outcome = call->made.outcome;
+    if (!outcome.done()) {
+        const bool frontiers = outcome.end == RunEnd::limit && outcome.limit == frontierLimit;
+        return py::make_tuple("refused", frontiers ? withStatesArgument(outcome.problem)
+                                                   : outcome.problem,
+                              0);
     }
     return py::make_tuple("counts", countValues(request, *call), 0);
 }
@@ -550,14 +559,18 @@ py::tuple tileGrowthBounds(const std::string& tileText, std::int64_t width, bool
     if (fault == StripGrowthFault::weights || fault == StripGrowthFault::noTiling) {
         return py::make_tuple("tiles", call->problem, 0);  // the command line names no line
     }
-    if (fault != StripGrowthFault::none) {
-        return py::make_tuple("refused", call->problem, 0);
+    if (!call->bounds.outcome.done()) {
+        return py::make_tuple("refused", call->bounds.outcome.limit == frontierLimit
+                                             ? withStatesArgument(call->problem)
+                                             : call->problem,
+                              0);
     }
     return py::make_tuple("bounds", py::make_tuple(call->bounds.low, call->bounds.high), 0);
 }
 
 // Writes the bytes to the path as the programs write their files (see
-// output/output_file.h); raises OSError naming the path.
+// output/output_file.h); raises OSError naming the path. Ctrl-C while it writes
+// removes the temporary file, keeps the old file and raises KeyboardInterrupt.
 void writeFileOfBytes(const std::string& path, const py::bytes& data) {
     const std::string text = data;
     std::string problem;
@@ -565,6 +578,9 @@ void writeFileOfBytes(const std::string& path, const py::bytes& data) {
     {
         py::gil_scoped_release released;
         written = writeWholeOutput(path, text, {}, nullptr, &problem);
+    }
+    if (!written && PyErr_CheckSignals() != 0) {
+        throw py::error_already_set();
     }
     if (!written) {
         const std::string message = path + ": cannot be written (" + problem + ")";
@@ -658,8 +674,9 @@ py::tuple entropyOfTiles(const std::string& tileText, std::int64_t maxWidth, boo
         if (fault->kind == EntropyFaultKind::stopped) {
             throw std::runtime_error(fault->problem);  // a stop asked by someone else
         }
-        return py::make_tuple(false, fault->problem, 0,
-                              fault->kind == EntropyFaultKind::limits ? "refused" : "tiles");
+        return py::make_tuple(
+            false, fault->frontierLimit ? withStatesArgument(fault->problem) : fault->problem, 0,
+            fault->kind == EntropyFaultKind::limits ? "refused" : "tiles");
     }
     return pythonEntropy(*table, title);
 }

@@ -7,10 +7,14 @@
 
 #include "cell_transfer/cell_sweep.h"
 #include "cell_transfer/dense_sweep.h"
+#include "cell_transfer/frontier_estimate.h"
 #include "cell_transfer/frontier_stream.h"
+#include "cell_transfer/sweep_request.h"
 #include "modular/residues.h"
 #include "modular/signed_crt.h"
 #include "modular/word_primes.h"
+#include "runtime/figure_text.h"
+#include "runtime/stop_flag.h"
 #include "runtime/team_threads.h"
 #include "tiles/transfer_system.h"
 
@@ -27,13 +31,8 @@ mpz_class signedCount(const CrtBasis& basis, const std::uint64_t* residues) {
     return value;
 }
 
-// The frontier search holds about this much per frontier found (a table at most half
-// full, the lists of frontiers to visit, the sorted lists; twice that with the
-// backward search's table), which bounds the default count.
-constexpr std::uint64_t bytesPerFrontier = 32;
-
 std::uint64_t memoryLimit(const CellCountOptions& options) {
-    return options.memoryBytes != 0 ? options.memoryBytes : tileBuildMemory() / 4 * 3;
+    return memoryBudget(options.memoryBytes);
 }
 
 std::size_t primesNeeded(const CellStrip& strip, int length) {
@@ -57,10 +56,6 @@ std::uint64_t memoryWith(const CellCountPlan& plan, std::size_t primesPerSweep,
     return vectors + results + plan.frontiers.indexBytes;
 }
 
-std::string mebibytes(std::uint64_t bytes) {
-    return std::to_string((bytes + (1 << 20) - 1) >> 20) + " MiB";
-}
-
 bool fitMemory(CellCountPlan* plan, std::size_t threads, std::string* problem) {
     plan->primesPerSweep =
         std::min(plan->primeCount, plan->frontiers.streamed ? largestStreamedPrimesPerSweep
@@ -72,10 +67,10 @@ bool fitMemory(CellCountPlan* plan, std::size_t threads, std::string* problem) {
     plan->memoryBytes = std::max<std::uint64_t>(memoryWith(*plan, plan->primesPerSweep, threads),
                                                 plan->frontiers.searchBytes);
     if (plan->memoryBytes > plan->memoryLimit) {
-        *problem = std::to_string(plan->frontiers.total) + " frontiers (" +
+        *problem = std::to_string(plan->frontiers.reached) + " frontiers (" +
                    std::to_string(plan->frontiers.largestRow) +
-                   " slots in the longest vector) need about " + mebibytes(plan->memoryBytes) +
-                   " with one prime at a time, more than the " + mebibytes(plan->memoryLimit) +
+                   " slots in the longest vector) need about " + mebibytesText(plan->memoryBytes) +
+                   " with one prime at a time, more than the " + mebibytesText(plan->memoryLimit) +
                    " this process may use";
         return false;
     }
@@ -90,22 +85,51 @@ bool streams(const CellStrip& strip, const CellCountOptions& options) {
            (monomerOnEveryRow(strip) && strip.stateBits > FrontierSet::largestBitmapBits);
 }
 
-bool planFrontiersOf(CellCountPlan& plan, const CellCountOptions& options,
-                     std::string* problem) {
-    if (streams(plan.strip, options)) {
-        const FrontierLimits limits{
-            options.maxFrontiers != 0 ? options.maxFrontiers : ~std::uint64_t{0},
-            plan.memoryLimit, options.rankedOnly, options.stop};
-        return planStreamedFrontiers(plan.strip, plan.length, limits,
-                                     std::max<std::size_t>(options.threads, 1), &plan.frontiers,
-                                     problem);
+// The limits of the plan's frontiers: the frontiers asked for, or those that the
+// memory holds (none for a streamed plan, whose rows the memory bounds).
+FrontierLimits frontierLimitsOf(const CellCountPlan& plan, const CellCountOptions& options,
+                                bool streamed) {
+    const std::uint64_t byMemory =
+        streamed ? ~std::uint64_t{0} : frontiersInMemory(plan.strip, plan.memoryLimit);
+    return {options.maxFrontiers != 0 ? options.maxFrontiers : byMemory, plan.memoryLimit,
+            options.rankedOnly, options.stop};
+}
+
+// Which limit a search refused at: the frontiers when it reached more than their
+// limit (or its estimate did), the memory otherwise.
+void limitReached(const CellCountPlan& plan, const FrontierLimits& limits, bool estimated,
+                  RunOutcome* outcome) {
+    const bool frontiers = estimated || plan.frontiers.reached > limits.maxFrontiers;
+    outcome->end = RunEnd::limit;
+    outcome->limit = frontiers ? frontierLimit : memoryLimitName;
+    outcome->figure = frontiers ? limits.maxFrontiers : limits.memoryBytes;
+}
+
+// The frontiers of the plan's strip, a stored search refused from the narrower widths'
+// estimate when that is far past the limit; false with the outcome's limit (problem
+// left to the caller).
+bool planFrontiersOf(const std::vector<Placement>& placements, CellCountPlan& plan,
+                     const CellCountOptions& options, std::string* problem) {
+    const bool streamed = streams(plan.strip, options);
+    const FrontierLimits limits = frontierLimitsOf(plan, options, streamed);
+    if (streamed) {
+        if (planStreamedFrontiers(plan.strip, plan.length, limits,
+                                  std::max<std::size_t>(options.threads, 1), &plan.frontiers,
+                                  problem)) {
+            return true;
+        }
+        limitReached(plan, limits, false, &plan.outcome);
+        return false;
     }
-    const std::uint64_t searchBytes =
-        monomerOnEveryRow(plan.strip) ? bytesPerFrontier : 2 * bytesPerFrontier;
-    const FrontierLimits limits{
-        options.maxFrontiers != 0 ? options.maxFrontiers : plan.memoryLimit / searchBytes,
-        plan.memoryLimit, options.rankedOnly, options.stop};
-    return planFrontiers(plan.strip, limits, &plan.frontiers, problem);
+    const FrontierEstimate estimate = estimateFrontiers(
+        placements, plan.strip.width, plan.strip.cylinder, plan.length, limits);
+    const bool estimated = estimatePastLimit(estimate, limits.maxFrontiers, problem);
+    if (!estimated && !stopAsked(options.stop) &&
+        planFrontiers(plan.strip, limits, &plan.frontiers, problem)) {
+        return true;
+    }
+    limitReached(plan, limits, estimated, &plan.outcome);
+    return false;
 }
 
 }  // namespace
@@ -116,28 +140,30 @@ bool planCellCounts(const std::vector<Placement>& placements, int width, bool cy
     *plan = CellCountPlan();
     plan->length = length;
     plan->memoryLimit = memoryLimit(options);
-    if (!makeCellStrip(placements, width, cylinder, &plan->strip, problem)) {
+    if (!makeCellStrip(placements, width, cylinder, length, &plan->strip, problem)) {
+        plan->outcome = {RunEnd::failed, *problem, "", 0};
         return false;
     }
-    if (!planFrontiersOf(*plan, options, problem)) {
-        if (*problem != "stopped") {
-            *problem = "width " + std::to_string(width) + ": " + *problem;
+    if (!planFrontiersOf(placements, *plan, options, problem)) {
+        if (stopAsked(options.stop)) {
+            plan->outcome = stoppedOutcome();
+            *problem = "stopped";
+            return false;
         }
+        *problem = "width " + std::to_string(width) + ": " + *problem;
+        plan->outcome.problem = *problem;
         return false;
     }
     plan->primeCount = primesNeeded(plan->strip, length);
     if (!fitMemory(plan, std::max<std::size_t>(options.threads, 1), problem)) {
         *problem = "width " + std::to_string(width) + ": " + *problem;
+        plan->outcome = {RunEnd::limit, *problem, memoryLimitName, plan->memoryLimit};
         return false;
     }
     return true;
 }
 
 namespace {
-
-// Plans with fewer slots than this sweep their batches of primes side by side, one
-// thread each, rather than share each cell between the threads.
-constexpr std::size_t narrowSlots = std::size_t{1} << 14;
 
 // The primes to sweep, in batches of at most primesPerSweep, as even as that allows.
 struct Batches {
@@ -187,7 +213,9 @@ bool sweepBatch(Batches& batches, std::size_t batch, std::size_t threads, bool r
 bool sweepBatches(Batches& batches) {
     const std::size_t threads = std::max<std::size_t>(batches.options.threads, 1);
     const std::size_t count = batches.count();
-    if (batches.plan.frontiers.largestRow >= narrowSlots || count == 1 || threads == 1) {
+    // A plan narrower than one thread's share sweeps its batches side by side, one
+    // thread each, rather than share each cell between the threads.
+    if (batches.plan.frontiers.largestRow >= slotsPerThread || count == 1 || threads == 1) {
         for (std::size_t batch = 0; batch < count; ++batch) {
             if (!sweepBatch(batches, batch, threads, true)) {
                 return false;

@@ -20,6 +20,7 @@
 
 #include "cell_transfer/cell_moves.h"
 #include "cell_transfer/frontier_sets.h"
+#include "runtime/run_outcome.h"
 #include "tiles/placements.h"
 
 // Where a run is, for a progress line.
@@ -33,7 +34,7 @@ struct CellProgress {
 struct CellCountOptions {
     std::size_t threads = 1;         // never changes a result
     std::uint64_t maxFrontiers = 0;  // 0: what the memory holds
-    std::uint64_t memoryBytes = 0;   // what the run may use; 0: 3/4 of what the process may
+    std::uint64_t memoryBytes = 0;   // what the run may use; 0: memoryBudget(0)
     bool rankedOnly = false;         // rank the frontiers even where a dense array would do
     // Called now and then on the calling thread.
     std::function<void(const CellProgress&)> progress;
@@ -53,6 +54,10 @@ struct CellCountPlan {
     std::size_t primesPerSweep = 0;  // what fits in the memory at once
     std::uint64_t memoryBytes = 0;   // the estimate of the run's peak memory (search or sweep)
     std::uint64_t memoryLimit = 0;   // what the run may use
+    // Done, or why planCellCounts refused: the limit (frontiers or memory) and its
+    // figure, the stop, or a failure of the strip (a placement that reaches too far);
+    // the problem is the one planCellCounts gives.
+    RunOutcome outcome;
 };
 
 // The largest length and width a plan takes.

@@ -32,28 +32,47 @@ std::vector<std::pair<int, int>> landing(const Placement& placement, int top, in
     return {cells.begin(), cells.end()};
 }
 
-// The anchor row and mask of a landing; the mask's bits are sweep offsets.
-bool landingMask(const std::vector<std::pair<int, int>>& cells, int width, int* anchorRow,
-                 std::uint64_t* mask, std::string* problem) {
+// The farthest cell of a landing, counted from its first in the sweep's order.
+long landingReach(const std::vector<std::pair<int, int>>& cells, int width) {
+    const auto [firstColumn, firstRow] = cells.front();
+    long reach = 0;
+    for (const auto& [column, row] : cells) {
+        reach = std::max(reach, static_cast<long>(column - firstColumn) * width + row - firstRow);
+    }
+    return reach;
+}
+
+// The columns a placement spans.
+int columnSpan(const Placement& placement) {
+    int last = 0;
+    for (const TileCell& cell : placement.cells) {
+        last = std::max(last, cell.column);
+    }
+    return last + 1;
+}
+
+// The anchor row and mask of a landing that reaches at most largestMoveReach cells;
+// its bits are sweep offsets.
+void landingMask(const std::vector<std::pair<int, int>>& cells, int width, int* anchorRow,
+                 std::uint64_t* mask) {
     const auto [firstColumn, firstRow] = cells.front();
     *anchorRow = firstRow;
     *mask = 0;
     for (const auto& [column, row] : cells) {
-        const long offset = static_cast<long>(column - firstColumn) * width + row - firstRow;
-        if (offset > 63) {
-            *problem = "a placement reaches " + std::to_string(offset) +
-                       " cells past its first, more than the 63 a frontier can hold";
-            return false;
-        }
-        *mask |= std::uint64_t{1} << offset;
+        *mask |= std::uint64_t{1} << ((column - firstColumn) * width + row - firstRow);
     }
-    return true;
+}
+
+std::string reachProblem(long reach, int width) {
+    return "width " + std::to_string(width) + ": a placement reaches " + std::to_string(reach) +
+           " cells past its first, more than the " + std::to_string(largestMoveReach) +
+           " a frontier can hold";
 }
 
 }  // namespace
 
 bool makeCellStrip(const std::vector<Placement>& placements, int width, bool cylinder,
-                   CellStrip* strip, std::string* problem) {
+                   int longestLength, CellStrip* strip, std::string* problem) {
     std::map<std::pair<int, std::uint64_t>, SignedWide> weightOf;
     std::vector<Placement> onCylinder;
     TileFault fault;
@@ -62,7 +81,7 @@ bool makeCellStrip(const std::vector<Placement>& placements, int width, bool cyl
         return false;
     }
     for (const Placement& placement : cylinder ? onCylinder : placements) {
-        if (placement.weight == 0) {
+        if (placement.weight == 0 || columnSpan(placement) > longestLength) {
             continue;
         }
         std::set<std::pair<int, std::uint64_t>> landed;
@@ -74,9 +93,11 @@ bool makeCellStrip(const std::vector<Placement>& placements, int width, bool cyl
             if (cells.empty()) {
                 continue;
             }
-            if (!landingMask(cells, width, &row, &mask, problem)) {
+            if (const long reach = landingReach(cells, width); reach > largestMoveReach) {
+                *problem = reachProblem(reach, width);
                 return false;
             }
+            landingMask(cells, width, &row, &mask);
             landed.insert({row, mask});
         }
         for (const auto& key : landed) {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -28,15 +29,23 @@ struct CellStrip {
     std::vector<std::vector<CellMove>> movesByRow;
 };
 
+// The farthest a move may reach past its first cell: a frontier holds 63 cells.
+inline constexpr long largestMoveReach = 63;
+
+// The longestLength of a strip swept without end (a growth rate).
+inline constexpr int unboundedLength = std::numeric_limits<int>::max();
+
 // The moves of the placements (of the plane, makePlacements) on the strip of the given
 // width (1 and up); on a cylinder, of the cylinder's placements (makeCylinderPlacements:
 // a placement is the set of cells it covers). Several
 // placements landing on one cell set are one move with their weights summed (as in
 // the column transfer); weight zero gives no move, and neither does a placement that
-// does not fit across the strip. False, with the problem, when a move would reach
-// more than 63 cells past its first, or a summed weight leaves -2^62..2^62.
+// does not fit across the strip, nor one that spans more columns than longestLength,
+// the longest rectangle swept (unboundedLength: none). False, with the problem, when a move would
+// reach more than largestMoveReach cells past its first ("width W: a placement reaches
+// R cells past its first, ..."), or a summed weight leaves -2^62..2^62.
 bool makeCellStrip(const std::vector<Placement>& placements, int width, bool cylinder,
-                   CellStrip* strip, std::string* problem);
+                   int longestLength, CellStrip* strip, std::string* problem);
 
 // log2 of a proven g with |a| <= g^cells for every weighted count of a region of that
 // many cells: the least g >= 1 with sum over the moves of a row of |weight|·g^-cells

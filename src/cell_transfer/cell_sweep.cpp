@@ -7,13 +7,11 @@
 #include "cell_transfer/dense_sweep.h"
 #include "cell_transfer/frontier_stream.h"
 #include "cell_transfer/ranked_slots.h"
+#include "cell_transfer/slot_step.h"
 #include "modular/residues.h"
 #include "runtime/team_threads.h"
 
 namespace {
-
-// Slots below this are one thread's work.
-constexpr std::size_t slotsPerPart = 1 << 14;
 
 // A move of a row as the kernel reads it: weight 1 needs no multiplication.
 struct MoveTerm {
@@ -57,38 +55,43 @@ struct DenseSlots {
     }
 };
 
-// The slots [from, to) of the vector after the cell of the row, for `Primes` primes:
-// each the sum over its predecessors (forEachPredecessor) of weight times value, the
-// first of them copied rather than added.
+// A slot's residues for `Primes` primes: the sum over its predecessors of weight times
+// value, the first of them copied rather than added.
+template <std::size_t Primes>
+struct ResidueSlot {
+    const std::array<std::uint64_t, Primes>& p;
+    const std::uint64_t* before;
+    std::uint64_t* after;
+    std::array<std::uint64_t, Primes> sum{};
+    bool started = false;
+
+    void begin(std::size_t) { started = false; }
+    void add(std::size_t source, const MoveTerm* term) {
+        if (term == nullptr) {
+            copyResidues<Primes>(before + source * Primes, sum.data());
+        } else {
+            addResidues<Primes>(term->unit, term->factors, p, before + source * Primes, started,
+                                sum);
+        }
+        started = true;
+    }
+    void end(std::size_t target) {
+        if (!started) {
+            sum.fill(0);
+        }
+        copyResidues<Primes>(sum.data(), after + target * Primes);
+    }
+};
+
+// The slots [from, to) of the vector after the cell of the row.
 template <std::size_t Primes, class Slots>
 void sweepSlots(const Sweep& sweep, std::size_t row, Slots slots, std::size_t from, std::size_t to,
                 const std::uint64_t* before, std::uint64_t* after) {
     const std::size_t next = (row + 1) % sweep.strip.movesByRow.size();
-    const std::vector<MoveTerm>& terms = sweep.terms[row];
     std::array<std::uint64_t, Primes> p{};
     std::copy(sweep.primes.begin(), sweep.primes.begin() + Primes, p.begin());
-    for (std::size_t slot = from; slot < to; ++slot) {
-        std::array<std::uint64_t, Primes> sum{};
-        const std::uint64_t covered = (frontierAt(sweep.plan, next, slot) << 1) | 1;
-        bool started = false;
-        if (const std::size_t source = slots.find(0, covered); source != FrontierSet::absent) {
-            copyResidues<Primes>(before + source * Primes, sum.data());
-            started = true;
-        }
-        for (std::size_t m = 0; m < terms.size(); ++m) {
-            const MoveTerm& term = terms[m];
-            if ((term.mask & ~covered) != 0) {
-                continue;
-            }
-            const std::size_t source = slots.find(m + 1, covered ^ term.mask);
-            if (source != FrontierSet::absent) {
-                addResidues<Primes>(term.unit, term.factors, p, before + source * Primes, started,
-                                    sum);
-                started = true;
-            }
-        }
-        copyResidues<Primes>(sum.data(), after + slot * Primes);
-    }
+    ResidueSlot<Primes> slot{p, before, after};
+    pullSlots(sweep.plan, next, sweep.terms[row], slots, from, to, slot);
 }
 
 // The slots [from, to); a ranked plan's cursors go in cursorRoom (one per move and
@@ -125,7 +128,7 @@ RangeKernel kernelFor(std::size_t primes, std::index_sequence<Counts...>) {
 void sweepCell(const Sweep& sweep, std::size_t row, std::size_t threads,
                const std::uint64_t* before, std::uint64_t* after) {
     const std::size_t slots = rowSlots(sweep.plan, (row + 1) % sweep.strip.movesByRow.size());
-    const std::size_t parts = std::clamp<std::size_t>(slots / slotsPerPart, 1, threads);
+    const std::size_t parts = std::clamp<std::size_t>(slots / slotsPerThread, 1, threads);
     const RangeKernel kernel =
         kernelFor(sweep.primes.size(), std::make_index_sequence<largestPrimesPerSweep>());
     const std::size_t perPart = sweep.terms[row].size() + 1;

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "cell_transfer/frontier_sets.h"
+#include "runtime/figure_text.h"
 
 namespace {
 
@@ -114,14 +115,14 @@ bool searchBackward(Search& search, const std::vector<FrontierSet>& forward) {
 }
 
 bool bitmapsFit(const CellStrip& strip, const FrontierLimits& limits, std::string* problem) {
-    if (strip.stateBits > FrontierSet::largestBitmapBits) {
+    if (strip.stateBits > FrontierSet::largestBitmapBits || limits.tablesOnly) {
         return true;
     }
     const std::uint64_t bytes =
         2 * static_cast<std::uint64_t>(strip.width) * (std::uint64_t{1} << strip.stateBits) / 8;
     if (bytes > limits.memoryBytes) {
-        *problem = "the frontier search needs " + std::to_string(bytes >> 20) +
-                   " MiB, more than the memory this process may use";
+        *problem = "the frontier search needs " + mebibytesText(bytes) +
+                   ", more than the memory this process may use";
         return false;
     }
     return true;
@@ -161,9 +162,10 @@ void rankPlan(std::vector<FrontierSet>& kept, FrontierPlan* plan) {
 Search searchFromEmpty(const CellStrip& strip, const FrontierLimits& limits,
                        std::string* problem) {
     const auto rows = static_cast<std::size_t>(strip.width);
+    const int setBits = limits.tablesOnly ? FrontierSet::largestBitmapBits + 1 : strip.stateBits;
     Search search{strip,
                   limits,
-                  std::vector<FrontierSet>(rows, FrontierSet(strip.stateBits)),
+                  std::vector<FrontierSet>(rows, FrontierSet(setBits)),
                   std::vector<std::vector<std::uint64_t>>(rows),
                   0,
                   problem};
@@ -172,6 +174,12 @@ Search searchFromEmpty(const CellStrip& strip, const FrontierLimits& limits,
 }
 
 }  // namespace
+
+std::uint64_t frontiersInMemory(const CellStrip& strip, std::uint64_t memoryBytes) {
+    const std::uint64_t perFrontier =
+        monomerOnEveryRow(strip) ? searchBytesPerFrontier : 2 * searchBytesPerFrontier;
+    return memoryBytes / perFrontier;
+}
 
 bool planFrontiers(const CellStrip& strip, const FrontierLimits& limits, FrontierPlan* plan,
                    std::string* problem) {
@@ -184,7 +192,9 @@ bool planFrontiers(const CellStrip& strip, const FrontierLimits& limits, Frontie
     const auto dense = [&](const std::vector<FrontierSet>& sets) {
         return denseShare(strip, limits.rankedOnly, sets);
     };
-    if (!searchForward(forward, dense)) {
+    const bool searched = searchForward(forward, dense);
+    plan->reached = forward.found;
+    if (!searched) {
         return false;
     }
     for (const FrontierSet& set : forward.sets) {

@@ -55,7 +55,12 @@ struct FrontierPlan {
     std::vector<std::vector<std::uint64_t>> frontiers;  // ranked plans: each row's, ascending
     std::vector<std::size_t> counts;  // the frontiers (dense: the slots) of each row
     std::size_t largestRow = 0;       // the slots of the longest vector
-    std::size_t total = 0;            // the frontiers of all rows
+    std::size_t total = 0;            // the frontiers (dense: the slots) of all rows
+    // The frontiers of all rows that the search reached, what FrontierLimits::maxFrontiers
+    // bounds and the figure the programs print as "frontiers": a dense plan's search
+    // stops once the share is reached, a ranked one's keeps those that can reach the
+    // empty one again (at most as many), a streamed one's are its total.
+    std::size_t reached = 0;
     std::size_t indexBytes = 0;       // the memory the index holds
     std::size_t searchBytes = 0;      // the memory the search for the frontiers held
     // Streamed plans whose rows stop growing: the row after each cell from stableFrom
@@ -75,12 +80,24 @@ struct FrontierLimits {
     std::uint64_t memoryBytes = 0;            // what the search's sets may use
     bool rankedOnly = false;                  // a sparse plan whatever the share
     const std::atomic<bool>* stop = nullptr;  // when set, the search stops: "stopped"
+    // Sets of hash tables whatever the bits, so that a small search holds little
+    // memory where a bitmap would cover every mask (with rankedOnly: never dense).
+    bool tablesOnly = false;
 };
 
 // Whether a one-cell move starts at every row: then every frontier reaches the empty
 // one again (monomers on its empty cells until its covered cells have passed), and
 // the search for the frontiers needs no backward pass.
 bool monomerOnEveryRow(const CellStrip& strip);
+
+// The frontier search holds about this much per frontier found (a table at most half
+// full, the lists of frontiers to visit, the sorted lists), twice that with the
+// backward search's table.
+inline constexpr std::uint64_t searchBytesPerFrontier = 32;
+
+// The frontiers that a search of the strip may reach in memoryBytes: the default of
+// FrontierLimits::maxFrontiers.
+std::uint64_t frontiersInMemory(const CellStrip& strip, std::uint64_t memoryBytes);
 
 // The frontiers that matter for the strip, and the plan to index them: dense as soon
 // as one row's frontiers are a quarter of the masks or more. False, with the problem

@@ -7,12 +7,11 @@
 #include <utility>
 
 #include "modular/residues.h"
+#include "runtime/figure_text.h"
 #include "runtime/team_threads.h"
 
 namespace {
 
-// Rows below this many frontiers are one thread's work.
-constexpr std::size_t slotsPerPart = 1 << 14;
 constexpr std::uint64_t noTarget = ~std::uint64_t{0};
 
 // One row: its frontiers ascending, each with `primes` residues.
@@ -180,7 +179,7 @@ RowParts partsOfStableRow(const std::vector<std::uint64_t>& splits, std::size_t 
 constexpr std::size_t partsPerThread = 8;
 
 std::size_t partsFor(std::size_t slots, std::size_t threads) {
-    return std::clamp<std::size_t>(slots / slotsPerPart, 1,
+    return std::clamp<std::size_t>(slots / slotsPerThread, 1,
                                    std::min(threads * partsPerThread, streamSplits));
 }
 
@@ -320,8 +319,8 @@ struct StreamSearch {
                            &made)) {
             *problem = "more than " + figures(cell, strip, made - 1) +
                        ": with the row before, more than " +
-                       std::to_string(((made + before.size) * leastBytesPerFrontier) >> 20) +
-                       " MiB for two rows of frontiers with one prime, more than the memory "
+                       mebibytesText((made + before.size) * leastBytesPerFrontier) +
+                       " for two rows of frontiers with one prime, more than the memory "
                        "this process may use";
             return false;
         }
@@ -359,6 +358,7 @@ bool planStreamedFrontiers(const CellStrip& strip, int length, const FrontierLim
             return false;
         }
         if (!search.step(cell, before, after, problem)) {
+            plan->reached = frontiersOf(search.latest);
             return false;
         }
         std::swap(before, after);
@@ -367,6 +367,7 @@ bool planStreamedFrontiers(const CellStrip& strip, int length, const FrontierLim
     plan->counts = search.latest;
     plan->largestRow = search.largest;
     plan->total = frontiersOf(search.latest);
+    plan->reached = plan->total;
     plan->indexBytes = 2 * plan->largestRow * sizeof(std::uint64_t);
     plan->searchBytes = plan->indexBytes;
     if (search.stableCells == width) {

@@ -17,6 +17,11 @@
 inline constexpr std::size_t largestPrimesPerSweep = 8;
 inline constexpr std::size_t largestStreamedPrimesPerSweep = 16;
 
+// The slots of a row below which a thread sweeps it alone: a share of fewer costs
+// about as much to hand out as to sweep. The threads of a sweep, of the frontier
+// stream and of the growth's column steps each take at least this many.
+inline constexpr std::size_t slotsPerThread = std::size_t{1} << 14;
+
 struct SweepRequest {
     const CellStrip* strip = nullptr;
     const FrontierPlan* plan = nullptr;

@@ -14,6 +14,7 @@
 #include "closed_form/system_bounds.h"
 #include "exact/degree_series.h"
 #include "exact/exact_run.h"
+#include "runtime/figure_text.h"
 #include "runtime/stop_flag.h"
 
 namespace {
@@ -153,16 +154,12 @@ std::string degreeText(const std::vector<mpz_class>& polynomial) {
                               : std::to_string(polynomial.size() - 1);
 }
 
-std::string plural(std::int64_t count, const char* one, const char* many) {
-    return std::to_string(count) + " " + (count == 1 ? one : many);
-}
-
 std::string identityProofText(const IdentityFacts& facts) {
     char bound[32];
     std::snprintf(bound, sizeof bound, "%.1f", facts.boundBits);
     return "\nProven: P = Q*e + A(t)*P for the polynomial vector P = Q*x, computed exactly to t^" +
            std::to_string(facts.checkedOrder) + " modulo " +
-           plural(facts.primes, "prime, which exceeds", "primes, whose product exceeds") +
+           countOf(static_cast<std::uint64_t>(facts.primes), "prime, which exceeds", "primes, whose product exceeds") +
            " twice 2^" + bound + ", a proven bound of its coefficients, and zero for every unknown on t^" +
            std::to_string(facts.zeroRunFrom) + "..t^" + std::to_string(facts.checkedOrder) +
            ", as many degrees as the largest exponent of A(t), past deg Q = " +
@@ -170,8 +167,8 @@ std::string identityProofText(const IdentityFacts& facts) {
            "; so x = P/Q, the only solution as A(0) = 0, and x1 = P1/Q in lowest terms" +
            "\nQ: the shortest recurrence of a projection of x to t^" +
            std::to_string(facts.projectionOrder) + " modulo " +
-           plural(facts.projectionPrimes, "prime", "primes") + ", " +
-           plural(facts.candidates, "candidate", "candidates") + " checked\n";
+           countOf(static_cast<std::uint64_t>(facts.projectionPrimes), "prime") + ", " +
+           countOf(static_cast<std::uint64_t>(facts.candidates), "candidate") + " checked\n";
 }
 
 std::string degreeBoundProofText(const RationalFunction& result) {

@@ -24,7 +24,7 @@ struct RationalCost {
 };
 
 // Rates of this machine (AMD EPYC, 15 cores), measured on end-to-end runs of the
-// domino strips (bench/README.md); each is the slowest seen, so that the estimate
+// domino strips (bench/HISTORY.md); each is the slowest seen, so that the estimate
 // errs on the long side.
 struct MachineRates {
     // Modular multiply-adds a second of one thread of the run degree by degree, with

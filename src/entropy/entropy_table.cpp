@@ -38,7 +38,7 @@ bool growthOf(const std::vector<Placement>& placements, int width, bool cylinder
                    g.frontiers, ""};
         return true;
     }
-    if (g.fault == StripGrowthFault::stopped) {
+    if (g.outcome.end == RunEnd::stopped) {
         *fault = {EntropyFaultKind::stopped, why};
         return false;
     }
@@ -52,7 +52,8 @@ bool growthOf(const std::vector<Placement>& placements, int width, bool cylinder
     if (why.starts_with(named)) {
         why.erase(0, named.size());  // the width is named once
     }
-    *fault = {EntropyFaultKind::limits, where + ": " + why};
+    *fault = {EntropyFaultKind::limits, where + ": " + why,
+              g.outcome.limit == frontierLimit};
     return false;
 }
 

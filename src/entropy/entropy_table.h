@@ -94,6 +94,7 @@ enum class EntropyFaultKind {
 struct EntropyFault {
     EntropyFaultKind kind = EntropyFaultKind::tileSet;
     std::string problem;
+    bool frontierLimit = false;  // with limits: the frontiers passed options.maxFrontiers
 };
 
 // The table for widths 1 to maxWidth (1 to 64): each strip, each cylinder from

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -13,6 +14,10 @@
 namespace {
 
 constexpr int mostLinks = 40;  // as the kernel's own limit on a path's links
+
+// The most one write call is given: a stop is looked at between two such pieces, so a
+// text of a GB is abandoned within a moment of the request, not once it is all out.
+constexpr std::size_t writePiece = std::size_t{1} << 20;
 
 bool fail(std::string* problem, const std::string& text) {
     if (problem != nullptr) {
@@ -96,8 +101,24 @@ void releaseSignals(OutputFile& file) {
     ::pthread_sigmask(SIG_UNBLOCK, &held, nullptr);
 }
 
+// Whether one of the signals this file holds back has come and waits.
+bool heldSignalCame(const OutputFile& file) {
+    sigset_t waiting;
+    if (file.heldSignals.empty() || ::sigpending(&waiting) != 0) {
+        return false;
+    }
+    for (int signal : file.heldSignals) {
+        if (sigismember(&waiting, signal) == 1) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Whether the writing is to end: the stop flag is set, or a signal held back came
+// (which abandonOutput then lets come).
 bool stopAsked(const OutputFile& file) {
-    return file.stop != nullptr && file.stop->load();
+    return (file.stop != nullptr && file.stop->load()) || heldSignalCame(file);
 }
 
 // A new file ".NAME.XXXXXX" beside the target, with the mode a new file gets (the
@@ -216,7 +237,8 @@ bool writeOutput(OutputFile& file, std::string_view bytes, std::string* problem)
             abandonOutput(file);
             return fail(problem, "interrupted");
         }
-        const ssize_t count = ::write(file.descriptor, bytes.data(), bytes.size());
+        const ssize_t count =
+            ::write(file.descriptor, bytes.data(), std::min(bytes.size(), writePiece));
         if (count < 0 && errno == EINTR) {
             continue;
         }
@@ -237,6 +259,10 @@ bool commitOutput(OutputFile& file, std::string* problem) {
     }
     if (!file.ownDescriptor) {
         return true;
+    }
+    if (stopAsked(file)) {
+        abandonOutput(file);
+        return fail(problem, "interrupted");
     }
     // No fsync: the rename already shows readers the old file or the whole new one, and
     // a system of tens of MB would wait longer for the disk than it took to make.

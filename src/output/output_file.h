@@ -18,9 +18,12 @@ struct OutputFile {
     std::string temporary;  // beside target; empty when written in place
     int descriptor = -1;
     bool ownDescriptor = false;  // false for the standard output
-    // Writing ends with "interrupted" once this holds true (null: never). Without a
-    // stop flag the signals that end a program (SIGINT, SIGTERM, SIGHUP) are held
-    // back while the temporary file exists, and come once it is renamed or removed.
+    // Writing ends with "interrupted" once this holds true (null: never), looked at
+    // before every piece of at most a MB and before the rename. Without a stop flag
+    // the signals that end a program (SIGINT, SIGTERM, SIGHUP) are held back while
+    // the temporary file exists: one that comes ends the writing the same way, the
+    // temporary file removed, and is then let come; after the rename they come as
+    // they would.
     const std::atomic<bool>* stop = nullptr;
     std::vector<int> heldSignals;  // the signals held back by this file, to let come
     bool failed = false;           // a write has failed: commitOutput will not rename
@@ -41,13 +44,15 @@ bool openOutput(OutputFile& file, const std::string& path, const std::vector<std
 // The standard output as an OutputFile, written in place and never closed.
 void openStandardOutput(OutputFile& file, const std::atomic<bool>* stop);
 
-// Appends the bytes. False with *problem (the system's text, or "interrupted"); the
-// file is then abandoned: its temporary file removed, commitOutput refused.
+// Appends the bytes, a piece of at most a MB at a time, the stop looked at before
+// each. False with *problem (the system's text, or "interrupted"); the file is then
+// abandoned: its temporary file removed, commitOutput refused.
 bool writeOutput(OutputFile& file, std::string_view bytes, std::string* problem);
 
 // Completes the file: closes it (a fault the close reports, such as a full disk seen
 // late, is a failure) and renames the temporary file over the target. False with
-// *problem, and nothing left behind, when that fails or an earlier write did.
+// *problem, and nothing left behind, when that fails or an earlier write did, or when
+// the stop has come by then ("interrupted"): once it returns true the file is whole.
 bool commitOutput(OutputFile& file, std::string* problem);
 
 // Removes the temporary file and closes the descriptor; the target keeps what it held.

@@ -1,7 +1,6 @@
-// One cell step of a sweep over the ranked frontiers of a plan, pulled slot by slot:
-// each slot of the row after the cell visits, in one fixed order, the slots of the
-// row before that lead to it (the frontier that covered the cell, then each move).
-// The column operator on doubles and the search for the period both sweep this way.
+// One cell step of a sweep over the ranked frontiers of a plan, pulled slot by slot
+// (pullSlots) with the predecessors' cursors; the column operator on doubles and the
+// search for the period both sweep this way.
 #pragma once
 
 #include <algorithm>
@@ -12,6 +11,8 @@
 #include "cell_transfer/cell_moves.h"
 #include "cell_transfer/frontier_sets.h"
 #include "cell_transfer/ranked_slots.h"
+#include "cell_transfer/slot_step.h"
+#include "cell_transfer/sweep_request.h"
 #include "runtime/standing_team.h"
 
 // The ranked slots of the predecessors, with room for their cursors.
@@ -37,23 +38,7 @@ void sweepSlots(const CellStrip& strip, const FrontierPlan& plan, std::size_t ro
     const std::size_t next = (row + 1) % strip.movesByRow.size();
     const std::vector<CellMove>& moves = strip.movesByRow[row];
     PredecessorCursors cursors(plan.frontiers[row], moves, (plan.frontiers[next][from] << 1) | 1);
-    for (std::size_t target = from; target < to; ++target) {
-        const std::uint64_t covered = (plan.frontiers[next][target] << 1) | 1;
-        slot.begin(target);
-        if (const std::size_t source = cursors.find(0, covered); source != FrontierSet::absent) {
-            slot.add(source, static_cast<const CellMove*>(nullptr));
-        }
-        for (std::size_t m = 0; m < moves.size(); ++m) {
-            if ((moves[m].mask & ~covered) != 0) {
-                continue;
-            }
-            const std::size_t source = cursors.find(m + 1, covered ^ moves[m].mask);
-            if (source != FrontierSet::absent) {
-                slot.add(source, &moves[m]);
-            }
-        }
-        slot.end(target);
-    }
+    pullSlots(plan, next, moves, cursors, from, to, slot);
 }
 
 // Runs share(from, to) for the team's members over [0, slots) in equal pieces, one
@@ -70,10 +55,9 @@ void shareSlots(StandingTeam& team, std::size_t slots, const Share& share) {
 }
 
 // The members worth starting for sweeps whose longest row has `slots` slots: one per
-// slotsPerMember slots (0: 2^14, below which a share costs about as much to hand out
-// as to sweep), at most `threads`, at least one.
+// slotsPerMember slots (0: slotsPerThread), at most `threads`, at least one.
 inline std::size_t sweepTeamSize(std::size_t slots, std::size_t threads,
                                  std::size_t slotsPerMember) {
-    const std::size_t per = slotsPerMember != 0 ? slotsPerMember : std::size_t{1} << 14;
+    const std::size_t per = slotsPerMember != 0 ? slotsPerMember : slotsPerThread;
     return std::clamp<std::size_t>(slots / per, 1, std::max<std::size_t>(threads, 1));
 }

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "cell_transfer/cell_moves.h"
+#include "cell_transfer/frontier_estimate.h"
 #include "cell_transfer/frontier_sets.h"
 #include "runtime/standing_team.h"
 #include "runtime/stop_flag.h"
@@ -16,8 +17,10 @@
 
 namespace {
 
-// The frontier search holds about this much per frontier found.
-constexpr std::uint64_t bytesPerFrontier = 64;
+// What the growth holds per frontier of its search, at most: the search's sets and,
+// once ranked, the sorted lists and the iteration's vectors of doubles (its iterates
+// kept for the extrapolation among them); this bounds the default frontier limit.
+constexpr std::uint64_t growthBytesPerFrontier = 2 * searchBytesPerFrontier;
 
 // Iterations without the gap halved before the shift (or the end, when the gap is as
 // narrow as doubles make it), before the end once shifted, and before the end once
@@ -330,39 +333,41 @@ std::string decimalOf(double x, int digits, bool up) {
     return padded.substr(0, whole) + "." + padded.substr(whole);
 }
 
-}  // namespace
-
-bool certifyStripGrowth(const std::vector<Placement>& placements, int width, bool cylinder,
-                        const StripGrowthOptions& options, StripGrowth* growth,
-                        std::string* problem) {
-    *growth = StripGrowth();
+// The interval, or false with the fault and the problem (a limit's name and figure in
+// growth->outcome); certifyStripGrowth tells a stop apart.
+bool certifyGrowth(const std::vector<Placement>& placements, int width, bool cylinder,
+                   const StripGrowthOptions& options, StripGrowth* growth, std::string* problem) {
     CellStrip strip;
     if (!positiveWeights(placements, problem)) {
         growth->fault = StripGrowthFault::weights;
         return false;
     }
-    if (!makeCellStrip(placements, width, cylinder, &strip, problem)) {
+    if (!makeCellStrip(placements, width, cylinder, unboundedLength, &strip, problem)) {
         growth->fault = StripGrowthFault::limits;
         return false;
     }
-    const std::uint64_t memory =
-        options.memoryBytes != 0 ? options.memoryBytes : tileBuildMemory() / 4 * 3;
+    const std::uint64_t memory = memoryBudget(options.memoryBytes);
     FrontierLimits limits{options.maxFrontiers != 0 ? options.maxFrontiers
-                                                    : memory / bytesPerFrontier,
+                                                    : memory / growthBytesPerFrontier,
                           memory, true, options.stop};
     FrontierPlan plan;
-    if (!planFrontiers(strip, limits, &plan, problem)) {
-        const bool stopped = stopAsked(options.stop);
-        growth->fault = stopped ? StripGrowthFault::stopped : StripGrowthFault::limits;
-        *problem = stopped ? "the computation was stopped"
-                           : "width " + std::to_string(width) + ": " + *problem;
+    const FrontierEstimate estimate =
+        estimateFrontiers(placements, width, cylinder, unboundedLength, limits);
+    const bool estimated = estimatePastLimit(estimate, limits.maxFrontiers, problem);
+    if (estimated || !planFrontiers(strip, limits, &plan, problem)) {
+        if (stopAsked(options.stop)) {
+            return false;
+        }
+        const bool frontiers = estimated || plan.reached > limits.maxFrontiers;
+        growth->fault = StripGrowthFault::limits;
+        growth->outcome = {RunEnd::limit, "", frontiers ? frontierLimit : memoryLimitName,
+                           frontiers ? limits.maxFrontiers : limits.memoryBytes};
+        *problem = "width " + std::to_string(width) + ": " + *problem;
         return false;
     }
     StandingTeam team(sweepTeamSize(plan.largestRow, options.threads, options.slotsPerThread));
     if (!columnPeriod(strip, plan, team, options.stop, &growth->period)) {
-        growth->fault = StripGrowthFault::stopped;
-        *problem = "the computation was stopped";
-        return false;
+        return false;  // stopped
     }
     const std::string noTiling = "width " + std::to_string(width) +
                                  ": the strip has no tiling of positive length, so no growth rate";
@@ -375,8 +380,8 @@ bool certifyStripGrowth(const std::vector<Placement>& placements, int width, boo
     std::vector<double> v;
     bool stopped = false;
     if (!iterate(run, &v, growth, &stopped)) {
-        growth->fault = stopped ? StripGrowthFault::stopped : StripGrowthFault::noTiling;
-        *problem = stopped ? "the computation was stopped" : noTiling;
+        growth->fault = stopped ? StripGrowthFault::none : StripGrowthFault::noTiling;
+        *problem = noTiling;
         return false;
     }
     std::vector<double> lower, upper;
@@ -385,8 +390,26 @@ bool certifyStripGrowth(const std::vector<Placement>& placements, int width, boo
     double low = 0, high = 0;
     collatzWielandtBounds(v, lower, upper, &low, &high);
     outwardRoots(low, high, run.power, &growth->low, &growth->high);
-    growth->frontiers = v.size();
+    growth->frontiers = plan.reached;
     return true;
+}
+
+}  // namespace
+
+bool certifyStripGrowth(const std::vector<Placement>& placements, int width, bool cylinder,
+                        const StripGrowthOptions& options, StripGrowth* growth,
+                        std::string* problem) {
+    *growth = StripGrowth();
+    const bool certified = certifyGrowth(placements, width, cylinder, options, growth, problem);
+    if (!certified && growth->outcome.end != RunEnd::limit) {
+        growth->outcome.end = stopAsked(options.stop) ? RunEnd::stopped : RunEnd::failed;
+    }
+    if (growth->outcome.end == RunEnd::stopped) {
+        growth->fault = StripGrowthFault::none;
+        *problem = "the computation was stopped";
+    }
+    growth->outcome.problem = certified ? std::string() : *problem;
+    return certified;
 }
 
 std::string decimalBelow(double x, int digits) {

@@ -21,13 +21,14 @@
 #include <string>
 #include <vector>
 
+#include "runtime/run_outcome.h"
 #include "tiles/placements.h"
 
 struct StripGrowthOptions {
     std::size_t threads = 1;         // never changes a figure
-    std::size_t slotsPerThread = 0;  // a thread for each so many slots of a row; 0: 2^14
+    std::size_t slotsPerThread = 0;  // a thread for each so many slots of a row; 0: slotsPerThread
     std::uint64_t maxFrontiers = 0;  // 0: what the memory holds
-    std::uint64_t memoryBytes = 0;   // 0: 3/4 of what the process may use
+    std::uint64_t memoryBytes = 0;   // 0: memoryBudget(0)
     int maxIterations = 100000;      // of the power iteration
     // When not null and set, the run stops between two columns: "the computation was
     // stopped".
@@ -38,23 +39,26 @@ struct StripGrowthOptions {
     std::function<void(int iteration, double low, double high)> progress;
 };
 
-// Why certifyStripGrowth gave no interval.
+// Why certifyStripGrowth gave no interval, where the run was not stopped.
 enum class StripGrowthFault {
     none,
     weights,   // a weight is not positive
-    limits,    // a placement too long for a frontier, or the frontiers past the limits
+    limits,    // a placement too long for a frontier (outcome failed), or the frontiers or
+               // the memory past their limits (outcome a limit, named)
     noTiling,  // the strip has no tiling of positive length
-    stopped    // options.stop was set
 };
 
 struct StripGrowth {
     double low = 0;   // low <= λ
     double high = 0;  // λ <= high
-    std::size_t frontiers = 0;  // of the class that carries the counts
+    std::size_t frontiers = 0;  // reached by the search, what options.maxFrontiers bounds
     int iterations = 0;         // each one application of T^period
     int period = 1;             // s: a(n) = 0 unless s divides n
     int extrapolations = 0;     // of the iterates, that narrowed the gap
-    StripGrowthFault fault = StripGrowthFault::none;  // set when no interval is given
+    // Done, stopped (options.stop was set: fault none), a limit with its name and
+    // figure, or failed; its problem is certifyStripGrowth's.
+    RunOutcome outcome;
+    StripGrowthFault fault = StripGrowthFault::none;  // why, when no interval is given
 };
 
 // λ of the width × n rectangles (cylinders) as n grows. False with the problem when a

@@ -5,6 +5,7 @@ bool growthBounds(const std::vector<Placement>& placements, int width, bool cyli
     StripGrowth growth;
     if (!certifyStripGrowth(placements, width, cylinder, options, &growth, problem)) {
         bounds->fault = growth.fault;
+        bounds->outcome = growth.outcome;
         return false;
     }
     bounds->low = decimalBelow(growth.low, growthBoundDigits);

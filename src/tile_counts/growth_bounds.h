@@ -22,10 +22,11 @@ struct GrowthBounds {
     std::string low;            // a decimal of growthBoundDigits significant digits, at most λ
     std::string high;           // one at least λ
     std::string certain;        // the digits low and high share (sharedDigits); empty: none
-    std::size_t frontiers = 0;  // of the class that carries the counts
+    std::size_t frontiers = 0;  // reached by the search, what --max-states bounds
     int iterations = 0;         // of the power iteration, each an application of T^period
     int period = 1;             // s: a(n) = 0 unless s divides n
-    StripGrowthFault fault = StripGrowthFault::none;  // why there are no bounds
+    RunOutcome outcome;  // certifyStripGrowth's: done, stopped, a limit or failed
+    StripGrowthFault fault = StripGrowthFault::none;  // why there are no bounds, unless stopped
 };
 
 // λ of the width × n rectangles (cylinders) by certifyStripGrowth, its ends written

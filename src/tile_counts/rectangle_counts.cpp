@@ -4,13 +4,17 @@
 #include <cstdint>
 #include <new>
 
+#include "runtime/figure_text.h"
+
 namespace {
 
 const mpz_class emptyRectangleCount = 1;
 
-std::vector<RectangleEntry> entriesOf(const RectangleRequest& request, bool symmetric) {
+std::vector<RectangleEntry> entriesOf(const RectangleRequest& request, bool symmetric,
+                                      std::size_t* steps) {
     std::vector<RectangleEntry> entries;
     auto add = [&](int m, int n) {
+        ++*steps;
         const bool swap = symmetric && n < m;  // the narrower side as the width
         const int width = swap ? n : m;
         const int length = swap ? m : n;
@@ -18,6 +22,7 @@ std::vector<RectangleEntry> entriesOf(const RectangleRequest& request, bool symm
     };
     if (request.shape == RectangleShape::strip) {
         for (int n = 0; n <= request.length; ++n) {
+            ++*steps;
             entries.push_back({request.width, n, request.width, n});
         }
     } else if (request.shape == RectangleShape::squares) {
@@ -25,11 +30,13 @@ std::vector<RectangleEntry> entriesOf(const RectangleRequest& request, bool symm
             add(n, n);
         }
     } else {
+        // m + n = d with 1 <= m <= M and 1 <= n <= N: only those m are visited, so
+        // the work is linear in the entries.
         for (int d = 2; d <= request.width + request.length; ++d) {
-            for (int m = 1; m < d; ++m) {
-                if (m <= request.width && d - m <= request.length) {
-                    add(m, d - m);
-                }
+            ++*steps;
+            for (int m = std::max(1, d - request.length); m <= std::min(request.width, d - 1);
+                 ++m) {
+                add(m, d - m);
             }
         }
     }
@@ -53,43 +60,29 @@ std::vector<WidthSweep> sweepsOf(const std::vector<RectangleEntry>& entries) {
     return sweeps;
 }
 
-bool planSweep(const std::vector<Placement>& placements, const RectangleRequest& request,
-               const WidthSweep& sweep, const RectangleCountOptions& options, CellCountPlan* plan,
-               std::string* problem) {
-    CellCountOptions cells = options.cells;
+// The plan of the sweep, agreed on by the sweeper; its outcome.
+RunOutcome planSweep(const CountRequest& request, const WidthSweep& sweep, WidthSweeper& sweeper,
+                     CellCountPlan* plan) {
+    CellCountOptions cells = request.cells;
     cells.progress = {};
-    const bool planned = planCellCounts(placements, sweep.width, request.cylinder,
-                                        sweep.length, cells, plan, problem);
-    if (!options.agree) {
-        return planned;
+    std::string problem;
+    RunOutcome planned;
+    if (!planCellCounts(*request.placements, sweep.width, request.rectangles.cylinder,
+                        sweep.length, cells, plan, &problem)) {
+        planned = plan->outcome;
     }
-    if (options.agree(planned, planned ? std::string() : *problem)) {
-        return true;
-    }
-    problem->clear();  // reported by the process that failed
-    return false;
+    return sweeper.agree(planned);
 }
 
-bool sweepWidth(const CellCountPlan& plan, const CellCountOptions& cells,
-                const RectangleCountOptions& options, std::vector<mpz_class>* counts,
-                std::string* problem) {
-    if (options.sweep) {
-        return options.sweep(plan, cells, counts, problem);
-    }
-    try {
-        *counts = runCellCounts(plan, cells);
-    } catch (const std::bad_alloc&) {
-        *problem = "width " + std::to_string(plan.strip.width) +
-                   ": out of memory in the sweep, which counted on about " +
-                   std::to_string((plan.memoryBytes + (1 << 20) - 1) >> 20) + " MiB";
-        return false;
-    }
-    if (counts->empty()) {
-        *problem = "stopped";
-        return false;
-    }
-    return true;
+// The observer's progress for the sweep of the width.
+CellCountOptions sweepOptions(const CountRequest& request, int width, CountObserver& observer) {
+    CellCountOptions cells = request.cells;
+    cells.progress = [&observer, width](const CellProgress& p) { observer.progress(width, p); };
+    return cells;
 }
+
+CountObserver silentObserver;
+WidthSweeper threadSweeper;
 
 }  // namespace
 
@@ -127,46 +120,65 @@ RectangleLayout rectangleLayout(const RectangleRequest& request,
                                 const std::vector<Placement>& placements) {
     RectangleLayout layout;
     layout.quarterTurnSymmetric = !request.cylinder && closedUnderQuarterTurn(placements);
-    layout.entries = entriesOf(request, layout.quarterTurnSymmetric);
+    layout.entries = entriesOf(request, layout.quarterTurnSymmetric, &layout.steps);
     layout.sweeps = sweepsOf(layout.entries);
     return layout;
 }
 
-bool countRectangles(const std::vector<Placement>& placements, const RectangleRequest& request,
-                     const RectangleLayout& layout, const RectangleCountOptions& options,
-                     WidthCounts* counts, std::string* problem) {
-    const std::vector<WidthSweep>& sweeps = layout.sweeps;
-    counts->assign(sweeps.empty() ? 0 : static_cast<std::size_t>(sweeps.back().width) + 1, {});
-    if (sweeps.empty()) {
-        return true;
+void CountObserver::planned(const CellCountPlan&) {}
+
+void CountObserver::progress(int, const CellProgress&) {}
+
+RunOutcome WidthSweeper::agree(const RunOutcome& planned) {
+    return planned;
+}
+
+RunOutcome WidthSweeper::sweep(const CellCountPlan& plan, const CellCountOptions& cells,
+                               std::vector<mpz_class>* counts) {
+    try {
+        *counts = runCellCounts(plan, cells);
+    } catch (const std::bad_alloc&) {
+        return {RunEnd::outOfMemory,
+                "width " + std::to_string(plan.strip.width) +
+                    ": out of memory in the sweep, which counted on about " +
+                    mebibytesText(plan.memoryBytes),
+                "", 0};
+    }
+    return counts->empty() ? stoppedOutcome() : RunOutcome();
+}
+
+RectangleCounts countRectangles(const CountRequest& request, CountObserver* observer,
+                                WidthSweeper* sweeper) {
+    CountObserver& told = observer != nullptr ? *observer : silentObserver;
+    WidthSweeper& sweeps = sweeper != nullptr ? *sweeper : threadSweeper;
+    RectangleCounts made;
+    made.layout = rectangleLayout(request.rectangles, *request.placements);
+    const std::vector<WidthSweep>& widths = made.layout.sweeps;
+    made.counts.assign(widths.empty() ? 0 : static_cast<std::size_t>(widths.back().width) + 1, {});
+    if (widths.empty()) {
+        return made;
     }
     CellCountPlan widest;
-    if (!planSweep(placements, request, sweeps.back(), options, &widest, problem)) {
-        return false;
+    if (made.outcome = planSweep(request, widths.back(), sweeps, &widest); !made.outcome.done()) {
+        return made;
     }
-    if (options.planned) {
-        options.planned(widest);
-    }
-    for (const WidthSweep& sweep : sweeps) {
+    told.planned(widest);
+    for (const WidthSweep& sweep : widths) {
         CellCountPlan narrower;
-        const bool isWidest = sweep.width == sweeps.back().width;
-        if (!isWidest && !planSweep(placements, request, sweep, options, &narrower, problem)) {
-            return false;
+        const bool isWidest = sweep.width == widths.back().width;
+        if (!isWidest) {
+            made.outcome = planSweep(request, sweep, sweeps, &narrower);
         }
-        CellCountOptions cells = options.cells;
-        cells.progress = {};
-        if (options.progress) {
-            cells.progress = [&options, &sweep](const CellProgress& p) {
-                options.progress(sweep.width, p);
-            };
+        if (made.outcome.done()) {
+            made.outcome = sweeps.sweep(isWidest ? widest : narrower,
+                                        sweepOptions(request, sweep.width, told),
+                                        &made.counts[static_cast<std::size_t>(sweep.width)]);
         }
-        std::vector<mpz_class> swept;
-        if (!sweepWidth(isWidest ? widest : narrower, cells, options, &swept, problem)) {
-            return false;
+        if (!made.outcome.done()) {
+            return made;
         }
-        (*counts)[static_cast<std::size_t>(sweep.width)] = std::move(swept);
     }
-    return true;
+    return made;
 }
 
 const mpz_class& rectangleCount(const RectangleEntry& entry, const WidthCounts& counts) {
@@ -189,14 +201,11 @@ std::string rectangleLines(const RectangleRequest& request, const RectangleLayou
 }
 
 std::string planFigures(const CellCountPlan& plan) {
-    const std::uint64_t mebibytes = (plan.memoryBytes + (1 << 20) - 1) >> 20;
     return "width " + std::to_string(plan.strip.width) + ": " +
-           std::to_string(plan.frontiers.total) + " frontiers (" +
+           countOf(plan.frontiers.reached, "frontier") + " (" +
            (plan.frontiers.dense      ? "dense"
             : plan.frontiers.streamed ? "streamed"
                                       : "ranked") +
-           ", " +
-           std::to_string(plan.frontiers.largestRow) + " slots), " +
-           std::to_string(plan.primeCount) + (plan.primeCount == 1 ? " prime" : " primes") +
-           ", about " + std::to_string(mebibytes) + " MiB";
+           ", " + countOf(plan.frontiers.largestRow, "slot") + "), " +
+           countOf(plan.primeCount, "prime") + ", about " + mebibytesText(plan.memoryBytes);
 }

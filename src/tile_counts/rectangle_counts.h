@@ -4,21 +4,20 @@
 // table T(m, n); the counts cell by cell, every width planned before any is swept;
 // and their lines "n a(n)" in the b-file form.
 //
-//   RectangleRequest request{RectangleShape::squares, 0, 8, false};
-//   RectangleLayout layout = rectangleLayout(request, set.placements);
-//   WidthCounts counts;
-//   if (countRectangles(set.placements, request, layout, {}, &counts, &problem)) {
-//       rectangleLines(request, layout, counts);   // "0 1\n1 1\n2 7\n..."
+//   const RectangleCounts made =
+//       countRectangles({&set.placements, {RectangleShape::squares, 0, 8, false}, {}});
+//   if (made.outcome.done()) {
+//       rectangleLines(request, made.layout, made.counts);   // "0 1\n1 1\n2 7\n..."
 //   }
 #pragma once
 
 #include <gmpxx.h>
 
-#include <functional>
 #include <string>
 #include <vector>
 
 #include "cell_transfer/cell_counts.h"
+#include "runtime/run_outcome.h"
 #include "tiles/placements.h"
 
 enum class RectangleShape { strip, squares, table };
@@ -50,6 +49,9 @@ struct RectangleLayout {
     std::vector<RectangleEntry> entries;
     std::vector<WidthSweep> sweeps;     // ascending widths, each once
     bool quarterTurnSymmetric = false;  // T(m, n) = T(n, m): the narrower side is the width
+    // The (m, n) looked at to lay the entries out: the layout's work, at most the
+    // entries and one more per antidiagonal of a table.
+    std::size_t steps = 0;
 };
 
 // Whether every placement turned a quarter is a placement of the same weight, so that
@@ -61,38 +63,62 @@ bool closedUnderQuarterTurn(const std::vector<Placement>& placements);
 RectangleLayout rectangleLayout(const RectangleRequest& request,
                                 const std::vector<Placement>& placements);
 
-struct RectangleCountOptions {
-    CellCountOptions cells;  // the threads, the limits, the stop; its progress is not called
-    // Told the widest sweep's plan once it is made, before anything is computed.
-    std::function<void(const CellCountPlan& widest)> planned;
-    // Told, on the calling thread, where the sweep of the width is.
-    std::function<void(int width, const CellProgress& progress)> progress;
-    // Where several processes share the run: told whether this process planned a
-    // width (with its problem when not), it returns whether every process did. False
-    // ends the run with an empty problem: the failure has been reported. Null: the
-    // plan's own outcome.
-    std::function<bool(bool planned, const std::string& problem)> agree;
-    // Sweeps a planned width in place of runCellCounts: a(0) ... a(length), or false
-    // with the problem (empty: it has been reported). Null: runCellCounts.
-    std::function<bool(const CellCountPlan& plan, const CellCountOptions& cells,
-                       std::vector<mpz_class>* counts, std::string* problem)>
-        sweep;
-};
-
 // (*counts)[w][n] = a(n) of the w × n rectangle (or cylinder), for the layout's
 // sweeps; the other widths' rows are empty.
 using WidthCounts = std::vector<std::vector<mpz_class>>;
 
-// The counts of the layout's sweeps, the widest planned (and refused, when it does not
-// fit) before anything is computed, then each width planned and swept in turn. False
-// with the problem of planCellCounts ("width W: ...") when a width passes the limits,
-// "width W: out of memory in the sweep, ..." when the sweep cannot have the memory
-// its plan counted on, "stopped" when options.cells.stop was set, or an empty problem
-// when options.agree said another process failed. Throws std::bad_alloc only from
-// the planning.
-bool countRectangles(const std::vector<Placement>& placements, const RectangleRequest& request,
-                     const RectangleLayout& layout, const RectangleCountOptions& options,
-                     WidthCounts* counts, std::string* problem);
+// What a count tells its caller as it goes, on the calling thread; by default nothing.
+class CountObserver {
+  public:
+    virtual ~CountObserver() = default;
+    // The widest sweep's plan, once made, before anything is computed.
+    virtual void planned(const CellCountPlan& widest);
+    // Where the sweep of the width is.
+    virtual void progress(int width, const CellProgress& progress);
+};
+
+// How the planned widths are swept: by default by runCellCounts on this process's
+// threads; the MPI runner shares each width's primes out over the ranks of a job.
+class WidthSweeper {
+  public:
+    virtual ~WidthSweeper() = default;
+    // Told the outcome of this process's plan of a width (or of its reading of the
+    // tiles), returns the outcome the run goes on with: done only when every process
+    // planned it; an empty problem when the failure has been reported. By default the
+    // plan's outcome as it is.
+    virtual RunOutcome agree(const RunOutcome& planned);
+    // a(0) ... a(length) of the planned width into *counts, or the outcome that ended
+    // the sweep (an empty problem: it has been reported). Throws std::bad_alloc only.
+    virtual RunOutcome sweep(const CellCountPlan& plan, const CellCountOptions& cells,
+                             std::vector<mpz_class>* counts);
+};
+
+// One count: the placements, the rectangles asked for, and the threads, the limits
+// and the stop of the cells' plans and sweeps (cells.progress is not called: the
+// observer is told instead).
+struct CountRequest {
+    const std::vector<Placement>* placements = nullptr;
+    RectangleRequest rectangles;
+    CellCountOptions cells;
+};
+
+// The counts of a request and how the run ended.
+struct RectangleCounts {
+    RectangleLayout layout;
+    WidthCounts counts;  // complete when outcome.done()
+    RunOutcome outcome;
+};
+
+// The counts of the request's layout (rectangleLayout), the widest width planned (and
+// refused, when it does not fit) before anything is computed, then each width planned
+// and swept in turn, by the sweeper (null: this process's). The outcome: done; a limit
+// (frontiers or memory, with planCellCounts' problem "width W: ..." and the limit's
+// figure); out of memory ("width W: out of memory in the sweep, which counted on about
+// N MiB"); stopped when request.cells.stop was set; failed with the problem of a strip
+// that cannot be made, or with an empty problem when another process failed. Throws
+// std::bad_alloc only from the planning.
+RectangleCounts countRectangles(const CountRequest& request, CountObserver* observer = nullptr,
+                                WidthSweeper* sweeper = nullptr);
 
 // T(entry.m, entry.n) from the counts of its sweep.
 const mpz_class& rectangleCount(const RectangleEntry& entry, const WidthCounts& counts);

@@ -424,7 +424,7 @@ bool prepareSampler(const TransferSystem& system, const std::vector<Placement>& 
     sampler.length = length;
     sampler.stop = stop;
     if (!makeCounts(system, placements, length,
-                    memoryBytes != 0 ? memoryBytes : tileBuildMemory() / 4 * 3, exactBudget,
+                    memoryBudget(memoryBytes), exactBudget,
                     sampler, fault)) {
         return false;
     }

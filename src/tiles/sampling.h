@@ -69,7 +69,7 @@ std::uint64_t sampleMemoryEstimate(const TransferSystem& system,
 
 // Prepares the draws of the given length into `sampler`. Every move's weight must be
 // positive; false with *fault when one is not, when the strip of that length has no
-// tiling, when the counts would take more than memoryBytes (0: three quarters of
+// tiling, when the counts would take more than memoryBytes (0: memoryBudget(0), three quarters of
 // tileBuildMemory(); the message gives both figures, before anything is computed), or
 // when `stop` (null: never) holds true before the counts are done (fault->stopped).
 // The counts are kept exactly while they take at most exactBudget bytes.

@@ -379,6 +379,10 @@ std::uint64_t tileBuildMemory() {
     return bytes;
 }
 
+std::uint64_t memoryBudget(std::uint64_t asked) {
+    return asked != 0 ? asked : tileBuildMemory() / 4 * 3;
+}
+
 std::uint64_t defaultMaxStates(std::uint64_t memoryBytes) {
     // A profile brings a few records at least; leave them room.
     return std::max<std::uint64_t>(1, memoryBytes / (bytesPerState + 4 * bytesPerRecord));
@@ -387,7 +391,7 @@ std::uint64_t defaultMaxStates(std::uint64_t memoryBytes) {
 bool buildTransferSystem(TileStrip strip, const BuildLimits& limits, TransferSystem& system,
                          TileFault* fault) {
     const std::uint64_t memoryBytes =
-        limits.memoryBytes != 0 ? limits.memoryBytes : tileBuildMemory() / 4 * 3;
+        memoryBudget(limits.memoryBytes);
     system = TransferSystem{};
     system.strip = std::move(strip);
     Build build{system, StateIndex{}, limits};

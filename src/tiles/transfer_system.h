@@ -28,7 +28,7 @@ struct BuildLimits {
     std::uint64_t maxStates =
         0;  // profiles kept before the stop; 0: defaultMaxStates of the memory
     std::uint64_t memoryBytes =
-        0;  // what the build may use; 0: three quarters of tileBuildMemory()
+        0;  // what the build may use; 0: memoryBudget(0)
     // Called now and then (also while one profile's column has very many fillings)
     // with the profiles whose rows are done and those found.
     std::function<void(std::size_t done, std::size_t found)> progress;
@@ -39,6 +39,10 @@ struct BuildLimits {
 // The memory this process may use: the least of the physical memory and the limits
 // on the address space and data segment.
 std::uint64_t tileBuildMemory();
+
+// What a run may use: `asked` when it is not 0, otherwise three quarters of
+// tileBuildMemory(), leaving the rest to the process's other needs and the system.
+std::uint64_t memoryBudget(std::uint64_t asked);
 // The state limit that fits in the given memory.
 std::uint64_t defaultMaxStates(std::uint64_t memoryBytes);
 

@@ -457,11 +457,11 @@ TEST(CellTransferTest, WideSquaresAreStreamedNarrowOnesStored) {
     const TileSet set = tileSetOf(smallSquares, {});
     CellCountPlan plan;
     std::string problem;
-    ASSERT_TRUE(planCellCounts(set.placements, 28, false, 1, {}, &plan, &problem)) << problem;
+    ASSERT_TRUE(planCellCounts(set.placements, 28, false, 2, {}, &plan, &problem)) << problem;
     EXPECT_TRUE(plan.frontiers.streamed);
     // Two key rows and two rows of residues for the primes at once.
     EXPECT_EQ(plan.memoryBytes, 2 * plan.frontiers.largestRow * 8 * (1 + plan.primesPerSweep) +
-                                    2 * plan.primeCount * 8);
+                                    3 * plan.primeCount * 8);
     ASSERT_TRUE(planCellCounts(set.placements, 12, false, 12, {}, &plan, &problem)) << problem;
     EXPECT_FALSE(plan.frontiers.streamed);
 }

@@ -5,6 +5,7 @@
 // and --svg and for kelvorant's --bfile.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -23,6 +24,112 @@ namespace fs = std::filesystem;
 constexpr const char* dominoSystem = "d 0 2\n1 1 (1,1)\n1 2 (1,1)\n2 1 (1,1)\n";
 constexpr int nobody = 65534;
 
+// Where the runs happen. As root, whom no file mode stops, the programs run as the
+// user nobody; the build may lie below a folder nobody cannot enter (a checkout in
+// a 0700 folder), so copies of the programs are run from a folder open to nobody,
+// below the first of the candidate bases that nobody can reach. problem: why no
+// such place was found (the tests then skip).
+struct RunPlace {
+    fs::path base;  // the writers' folders are made below it
+    fs::path tiles;
+    fs::path kelvorant;
+    int userId = -1;
+    fs::path copies;  // the folder of the copies, removed at the end; empty: none
+    std::string problem;
+
+    RunPlace() = default;
+    RunPlace(const RunPlace&) = delete;
+    RunPlace& operator=(const RunPlace&) = delete;
+    ~RunPlace() {
+        std::error_code ignored;
+        fs::remove_all(copies, ignored);
+    }
+};
+
+// A fresh folder below the base that every user may enter and write.
+fs::path openFolderBelow(const fs::path& base) {
+    std::string pattern = (base / "kelvorant-test-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) {
+        return {};
+    }
+    fs::permissions(pattern, fs::perms(0777));
+    return pattern;
+}
+
+// Copies of the programs below the base, and whether nobody can run them there
+// (`--version` in a folder made as folderFor makes them); false with *problem.
+bool placeCopies(RunPlace& place, const fs::path& base, std::string* problem) {
+    place.copies = openFolderBelow(base);
+    if (place.copies.empty()) {
+        *problem = base.string() + ": cannot make a folder there";
+        return false;
+    }
+    fs::permissions(place.copies, fs::perms(0755));
+    place.tiles = place.copies / "kelvorant-tiles";
+    place.kelvorant = place.copies / "kelvorant";
+    fs::copy_file(tilesGenerator(), place.tiles);
+    fs::copy_file(kelvorantExecutable(), place.kelvorant);
+    const fs::path trial = openFolderBelow(base);
+    ProcessOptions options;
+    options.workingDirectory = trial;
+    ProcessControls controls;
+    controls.userId = nobody;
+    for (const fs::path& program : {place.tiles, place.kelvorant}) {
+        fs::permissions(program, fs::perms(0755));
+        const ProcessResult r = runExecutable(program, "", options, {"--version"}, controls);
+        if (r.exitStatus != 0) {
+            const std::string said = r.errors.empty() || r.errors.back() != '\n'
+                                         ? r.errors
+                                         : r.errors.substr(0, r.errors.size() - 1);
+            *problem = base.string() + ": " + said;
+            fs::remove_all(trial);
+            fs::remove_all(place.copies);
+            place.copies.clear();
+            return false;
+        }
+    }
+    fs::remove_all(trial);
+    place.base = base;
+    return true;
+}
+
+const RunPlace& runPlace() {
+    static RunPlace place;
+    static bool found = false;
+    if (found || !place.problem.empty()) {
+        return place;
+    }
+    if (::geteuid() != 0) {
+        place.base = fs::temp_directory_path();
+        place.tiles = tilesGenerator();
+        place.kelvorant = kelvorantExecutable();
+        found = true;
+        return place;
+    }
+    place.userId = nobody;
+    std::string problems;
+    std::set<fs::path> tried;
+    for (const fs::path& base : {fs::temp_directory_path(), fs::path("/tmp"), fs::path("/var/tmp"),
+                                 fs::path("/dev/shm")}) {
+        std::string problem;
+        if (!tried.insert(base).second || !fs::is_directory(base)) {
+            continue;
+        }
+        if (placeCopies(place, base, &problem)) {
+            found = true;
+            return place;
+        }
+        problems += "\n  " + problem;
+    }
+    place.problem =
+        "the tests run as root, so they run the programs as the user nobody (65534), whom "
+        "file modes stop; nobody cannot run them from any of these folders:" +
+        problems +
+        "\nRun the tests as an ordinary user, or let nobody reach one of these folders "
+        "(or TMPDIR): chmod o+x on it and on every folder above it.";
+    return place;
+}
+
 // A program and one of the files it writes.
 struct Writer {
     const char* name;
@@ -36,10 +143,10 @@ struct Writer {
     std::set<std::string> alsoMade;  // files the run makes besides the output
 };
 
-std::vector<Writer> writers() {
+std::vector<Writer> writers(const RunPlace& place) {
     return {
         {"kelvorant-tiles OUT.gf",
-         tilesGenerator(),
+         place.tiles,
          "tiles.txt",
          dominoes,
          [](const std::string& path) {
@@ -50,7 +157,7 @@ std::vector<Writer> writers() {
          1,
          {}},
         {"kelvorant-tiles --svg",
-         tilesGenerator(),
+         place.tiles,
          "tiles.txt",
          dominoes,
          [](const std::string& path) {
@@ -61,7 +168,7 @@ std::vector<Writer> writers() {
          1,
          {}},
         {"kelvorant --bfile",
-         kelvorantExecutable(),
+         place.kelvorant,
          "system.gf",
          dominoSystem,
          [](const std::string& path) {
@@ -152,8 +259,7 @@ std::vector<Target> targets(const std::string& input) {
 // A folder with the writer's input, open to the unprivileged user the runs take
 // when the tests run as root (whom no folder's mode stops).
 fs::path folderFor(const Writer& writer) {
-    const fs::path folder = makeScratchFolder();
-    fs::permissions(folder, fs::perms(0777));
+    const fs::path folder = openFolderBelow(runPlace().base);
     writeFile(folder / writer.input, writer.inputText);
     fs::permissions(folder / writer.input, fs::perms(0644));
     return folder;
@@ -163,7 +269,7 @@ ProcessResult runWriter(const Writer& writer, const fs::path& folder, const std:
     ProcessOptions options;
     options.workingDirectory = folder;
     ProcessControls controls;
-    controls.userId = ::geteuid() == 0 ? nobody : -1;
+    controls.userId = runPlace().userId;
     return runExecutable(writer.executable, "", options, writer.arguments(path), controls);
 }
 
@@ -199,7 +305,11 @@ void checkRefusal(const Writer& writer, const Target& target, const std::string&
 }
 
 TEST(OutputFileTest, EveryProgramWritesEveryKindOfTargetOneWay) {
-    for (const Writer& writer : writers()) {
+    const RunPlace& place = runPlace();
+    if (!place.problem.empty()) {
+        GTEST_SKIP() << place.problem;
+    }
+    for (const Writer& writer : writers(place)) {
         const std::string expected = plainOutput(writer);
         for (const Target& target : targets(writer.input)) {
             SCOPED_TRACE(std::string(writer.name) + ", " + target.name);
@@ -222,7 +332,11 @@ TEST(OutputFileTest, EveryProgramWritesEveryKindOfTargetOneWay) {
 }
 
 TEST(OutputFileTest, AFifoIsWrittenInPlace) {
-    for (const Writer& writer : writers()) {
+    const RunPlace& place = runPlace();
+    if (!place.problem.empty()) {
+        GTEST_SKIP() << place.problem;
+    }
+    for (const Writer& writer : writers(place)) {
         SCOPED_TRACE(writer.name);
         const std::string expected = plainOutput(writer);
         const fs::path folder = folderFor(writer);
@@ -311,6 +425,40 @@ TEST(OutputFileTest, AStopWhileWritingLeavesTheOldFileAndNoTemporaryOne) {
     EXPECT_FALSE(writeOutput(file, " text\n", &problem));
     EXPECT_EQ(problem, "interrupted");
     EXPECT_FALSE(commitOutput(file, &problem));
+    EXPECT_EQ(folderContents(folder), std::set<std::string>{"out"});
+    EXPECT_EQ(readFile(folder / "out"), "old\n");
+    fs::remove_all(folder);
+}
+
+volatile sig_atomic_t terminationSeen = 0;
+
+extern "C" void onTermination(int) {
+    terminationSeen = 1;
+}
+
+// Without a stop flag the ending signals are held back while the temporary file
+// exists; one that comes ends the writing the same way, and is then let come.
+TEST(OutputFileTest, AnEndingSignalHeldBackWhileWritingEndsTheWriting) {
+    const fs::path folder = makeScratchFolder();
+    writeFile(folder / "out", "old\n");
+    struct sigaction handler {};
+    struct sigaction before {};
+    handler.sa_handler = onTermination;
+    sigemptyset(&handler.sa_mask);
+    ASSERT_EQ(::sigaction(SIGTERM, &handler, &before), 0);
+    terminationSeen = 0;
+    {
+        OutputFile file;
+        std::string problem;
+        ASSERT_TRUE(openOutput(file, (folder / "out").string(), {}, nullptr, &problem)) << problem;
+        ::raise(SIGTERM);  // held back: it waits
+        EXPECT_EQ(terminationSeen, 0);
+        EXPECT_FALSE(writeOutput(file, "new text\n", &problem));
+        EXPECT_EQ(problem, "interrupted");
+        EXPECT_EQ(terminationSeen, 1);  // let come once the temporary file was gone
+        EXPECT_FALSE(commitOutput(file, &problem));
+    }
+    ::sigaction(SIGTERM, &before, nullptr);
     EXPECT_EQ(folderContents(folder), std::set<std::string>{"out"});
     EXPECT_EQ(readFile(folder / "out"), "old\n");
     fs::remove_all(folder);

@@ -185,17 +185,22 @@ def test_counts_are_exact_past_any_machine_word():
     assert count == kelvorant.tiles(MONOMER_DIMERS, 12, turn=True).series(40)
 
 
+# A refusal at the frontier limit names the argument that sets it.
+REFUSED_AT_1000 = ("width 12: more than 1000 frontiers; max_states sets the limit (by default "
+                   "what the memory holds)")
+
+
 @pytest.mark.parametrize("call, error, message, path, line", [
     (lambda: kelvorant.count(["#x"], 3, 4), kelvorant.TileSetError,
      "picture 1: '#x' is not a row of '#' and '.'", None, None),
     (lambda: kelvorant.squares([], 4), kelvorant.TileSetError,
      "tiles() needs at least one picture", None, None),
     (lambda: kelvorant.count(MONOMER_DIMERS, 12, 5, turn=True, max_states=1000),
-     kelvorant.RunRefusedError, "width 12: more than 1000 frontiers", None, None),
+     kelvorant.RunRefusedError, REFUSED_AT_1000, None, None),
     (lambda: kelvorant.table(MONOMER_DIMERS, 12, 12, turn=True, max_states=1000),
-     kelvorant.RunRefusedError, "width 12: more than 1000 frontiers", None, None),
+     kelvorant.RunRefusedError, REFUSED_AT_1000, None, None),
     (lambda: kelvorant.growth_bounds(MONOMER_DIMERS, 12, turn=True, max_states=1000),
-     kelvorant.RunRefusedError, "width 12: more than 1000 frontiers", None, None),
+     kelvorant.RunRefusedError, REFUSED_AT_1000, None, None),
     (lambda: kelvorant.growth_bounds(["##", "#"], 3, turn=True, weights=[1, -1]),
      kelvorant.TileSetError,
      "a certified growth rate needs every weight positive, and a tile has weight -1",
@@ -238,7 +243,9 @@ def test_a_tile_files_fault_is_the_command_lines_message(tile_text, arguments, c
     assert done.returncode == 1
     with pytest.raises(error) as raised:
         call("tiles.txt")
-    assert done.stderr == f"kelvorant-tiles: {raised.value}\n"
+    # Each names the limit's setting its own way: --max-states, max_states.
+    named = str(raised.value).replace("; max_states sets", "; --max-states sets")
+    assert done.stderr == f"kelvorant-tiles: {named}\n"
     assert (raised.value.path, raised.value.line) == ("tiles.txt", line)
 
 

@@ -91,7 +91,7 @@ def test_reader_notice_becomes_a_warning(tmp_path):
     assert system.series(4) == [1, 1, 1, 1, 1]
 
 
-# Every fault raises the class the README's table gives it, with this message;
+# Every fault raises the class that doc/python.md's table gives it, with this message;
 # path and line are those of the file at fault, when there is one.
 def _fibonacci_fraction(m):
     low, high = 0, 1  # F(m-1), F(m) once the loop is done

@@ -1,4 +1,4 @@
-"""The README's example, examples/growth.py, runs as written (with or without
+"""The example of doc/python.md, examples/growth.py, runs as written (with or without
 matplotlib) and gives the known growth of the width-2 strip, the golden ratio."""
 
 import os

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -117,10 +118,53 @@ std::string drainTerminal(int master) {
     }
 }
 
+void writeText(const char* text) {
+    [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, text, std::strlen(text));
+}
+
+// Ends a child that could not become the program with "runExecutable: WHAT: REASON
+// (errno N)" on its standard error and the status. Between fork and exec only
+// async-signal-safe calls: the text of `what` is made before the fork.
+[[noreturn]] void exitUnstarted(int status, const std::string& what) {
+    const int error = errno;
+    const char* reason = ::strerrordesc_np(error);
+    char digits[16];
+    char* first = digits + sizeof digits;
+    *--first = '\0';
+    for (int rest = error < 0 ? 0 : error; first == digits + sizeof digits - 1 || rest > 0;
+         rest /= 10) {
+        *--first = static_cast<char>('0' + rest % 10);
+    }
+    writeText("runExecutable: ");
+    writeText(what.c_str());
+    writeText(": ");
+    writeText(reason != nullptr ? reason : "unknown error");
+    writeText(" (errno ");
+    writeText(first);
+    writeText(")\n");
+    ::_exit(status);
+}
+
+// The texts a child that cannot start writes (see exitUnstarted), made before the fork.
+struct StartFailures {
+    std::string user;
+    std::string folder;
+    std::string executable;
+};
+
+StartFailures startFailures(const std::filesystem::path& executable, const ProcessOptions& options,
+                            const ProcessControls& controls) {
+    const std::string asUser =
+        controls.userId >= 0 ? " as the user " + std::to_string(controls.userId) : "";
+    return {"cannot take the user " + std::to_string(controls.userId),
+            "cannot enter " + options.workingDirectory.string() + asUser,
+            "cannot execute " + executable.string() + asUser};
+}
+
 // Waits for the child's end, interrupting or killing it when the options say so;
 // the wait status.
 int waitForChild(pid_t child, const ProcessControls& options, ProcessResult& result) {
-    if (options.interruptAfterMilliseconds == 0 && options.timeoutSeconds == 0) {
+    if (options.interruptAfterMilliseconds == 0 && options.timeoutSeconds == 0 && !options.watch) {
         int status = 0;
         ::waitpid(child, &status, 0);
         return status;
@@ -131,6 +175,9 @@ int waitForChild(pid_t child, const ProcessControls& options, ProcessResult& res
         int status = 0;
         if (::waitpid(child, &status, WNOHANG) == child) {
             return status;
+        }
+        if (options.watch) {
+            options.watch(child);
         }
         const auto elapsed = std::chrono::steady_clock::now() - start;
         if (!interrupted && options.interruptAfterMilliseconds > 0 &&
@@ -144,7 +191,7 @@ int waitForChild(pid_t child, const ProcessControls& options, ProcessResult& res
             result.timedOut = true;
             return status;
         }
-        ::usleep(5000);
+        ::usleep(options.watch ? 1000 : 5000);
     }
 }
 
@@ -164,6 +211,16 @@ ProcessResult runExecutable(const std::filesystem::path& executable, const std::
     if (options.standardErrorTerminal) {
         terminal = openPseudoTerminal();
     }
+
+    // Made before the fork: the child only calls what is safe between fork and exec.
+    std::vector<std::string> argumentTexts{absoluteExecutable.string()};
+    argumentTexts.insert(argumentTexts.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& text : argumentTexts) {
+        argv.push_back(text.data());
+    }
+    argv.push_back(nullptr);
+    const StartFailures failures = startFailures(absoluteExecutable, options, controls);
 
     pid_t child = ::fork();
     if (child == 0) {
@@ -187,20 +244,13 @@ ProcessResult runExecutable(const std::filesystem::path& executable, const std::
         if (controls.userId >= 0 &&
             (::setgid(static_cast<gid_t>(controls.userId)) != 0 ||
              ::setuid(static_cast<uid_t>(controls.userId)) != 0)) {
-            ::_exit(125);
+            exitUnstarted(125, failures.user);
         }
         if (::chdir(options.workingDirectory.c_str()) != 0) {
-            ::_exit(126);
+            exitUnstarted(126, failures.folder);
         }
-        std::vector<std::string> argumentTexts{absoluteExecutable.string()};
-        argumentTexts.insert(argumentTexts.end(), arguments.begin(), arguments.end());
-        std::vector<char*> argv;
-        for (std::string& text : argumentTexts) {
-            argv.push_back(text.data());
-        }
-        argv.push_back(nullptr);
         ::execv(argv[0], argv.data());
-        ::_exit(127);
+        exitUnstarted(127, failures.executable);
     }
     ProcessResult result;
     if (options.standardErrorTerminal) {

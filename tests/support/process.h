@@ -3,7 +3,10 @@
 // at once), in a given working folder.
 #pragma once
 
+#include <sys/types.h>
+
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -11,6 +14,9 @@
 struct ProcessResult {
     std::string output;     // everything written on the standard output
     std::string errors;     // the standard error
+    // A child that cannot become the program (a user it cannot take, a folder it
+    // cannot enter, an executable it cannot run) ends with 125, 126 or 127 and says
+    // "runExecutable: WHAT: REASON (errno N)" on the standard error.
     int exitStatus = -1;    // when it exited
     int signal = 0;         // when a signal ended it
     bool timedOut = false;  // it was killed after ProcessOptions::timeoutSeconds
@@ -33,6 +39,8 @@ struct ProcessControls {
     int interruptAfterMilliseconds = 0;  // sends SIGINT then; 0: never
     int timeoutSeconds = 0;              // kills it (SIGKILL) then; 0: waits for good
     int userId = -1;                     // runs it as this user and group (when root); -1: as is
+    // Called about every millisecond while it runs, with its process id; null: never.
+    std::function<void(pid_t child)> watch;
 };
 
 // The kelvorant executable that this build made.

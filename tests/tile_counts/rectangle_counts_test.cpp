@@ -84,53 +84,59 @@ TEST(TileCountsTest, EachShapeSweepsEachWidthOnceToTheLongestLengthItNeeds) {
     }
 }
 
+// Keeps the widths it is told the plans of.
+struct PlannedWidths : CountObserver {
+    std::vector<int> widths;
+    void planned(const CellCountPlan& widest) override { widths.push_back(widest.strip.width); }
+};
+
 TEST(TileCountsTest, TheTablesCountsAreEachWidthsOwnAndItsLinesFollowTheAntidiagonals) {
     const TileSet set = tileSetOf("##\n", turned());
     const RectangleRequest request{RectangleShape::table, 3, 3, false};
-    const RectangleLayout layout = rectangleLayout(request, set.placements);
-    std::vector<int> plannedWidths;
-    RectangleCountOptions options;
-    options.cells.threads = 2;
-    options.planned = [&](const CellCountPlan& widest) {
-        plannedWidths.push_back(widest.strip.width);
-    };
-    WidthCounts counts;
-    std::string problem;
-    ASSERT_TRUE(countRectangles(set.placements, request, layout, options, &counts, &problem))
-        << problem;
-    EXPECT_EQ(plannedWidths, std::vector<int>{3});  // told once, of the widest
+    CountRequest count{&set.placements, request, {}};
+    count.cells.threads = 2;
+    PlannedWidths observer;
+    const RectangleCounts made = countRectangles(count, &observer);
+    ASSERT_TRUE(made.outcome.done()) << made.outcome.problem;
+    EXPECT_EQ(observer.widths, std::vector<int>{3});  // told once, of the widest
     // T(1, 1), T(1, 2), T(2, 1), T(1, 3), T(2, 2), T(3, 1), T(2, 3), T(3, 2), T(3, 3).
-    EXPECT_EQ(rectangleLines(request, layout, counts),
+    EXPECT_EQ(rectangleLines(request, made.layout, made.counts),
               "1 0\n2 1\n3 1\n4 0\n5 2\n6 0\n7 3\n8 3\n9 0\n");
     for (int width = 1; width <= 3; ++width) {
         CellCountPlan plan;
+        std::string problem;
         ASSERT_TRUE(planCellCounts(set.placements, width, false, 3, {}, &plan, &problem));
-        EXPECT_EQ(counts[static_cast<std::size_t>(width)], runCellCounts(plan, {})) << width;
+        EXPECT_EQ(made.counts[static_cast<std::size_t>(width)], runCellCounts(plan, {})) << width;
     }
     const RectangleRequest squares{RectangleShape::squares, 0, 4, false};
-    const RectangleLayout squareLayout = rectangleLayout(squares, set.placements);
-    ASSERT_TRUE(countRectangles(set.placements, squares, squareLayout, {}, &counts, &problem));
-    EXPECT_EQ(rectangleLines(squares, squareLayout, counts), "0 1\n1 0\n2 2\n3 0\n4 36\n");
+    const RectangleCounts square = countRectangles({&set.placements, squares, {}});
+    ASSERT_TRUE(square.outcome.done());
+    EXPECT_EQ(rectangleLines(squares, square.layout, square.counts), "0 1\n1 0\n2 2\n3 0\n4 36\n");
 }
 
-TEST(TileCountsTest, AStopOrALimitEndsTheCountsWithTheirProblem) {
+TEST(TileCountsTest, AStopOrALimitEndsTheCountsWithTheirOutcome) {
     const TileSet set = tileSetOf(monomerDimersByTurn, turned());
     const RectangleRequest request{RectangleShape::squares, 0, 10, false};
-    const RectangleLayout layout = rectangleLayout(request, set.placements);
-    WidthCounts counts;
-    std::string problem;
     std::atomic<bool> stop{true};
-    RectangleCountOptions stopped;
+    CountRequest stopped{&set.placements, request, {}};
     stopped.cells.stop = &stop;
-    EXPECT_FALSE(countRectangles(set.placements, request, layout, stopped, &counts, &problem));
-    EXPECT_EQ(problem, "stopped");
-    RectangleCountOptions limited;
+    EXPECT_EQ(countRectangles(stopped).outcome.end, RunEnd::stopped);
+    CountRequest limited{&set.placements, request, {}};
     limited.cells.maxFrontiers = 100;
-    bool planned = false;
-    limited.planned = [&](const CellCountPlan&) { planned = true; };
-    EXPECT_FALSE(countRectangles(set.placements, request, layout, limited, &counts, &problem));
-    EXPECT_EQ(problem, "width 10: more than 100 frontiers");
-    EXPECT_FALSE(planned);  // the widest is refused before anything is computed
+    PlannedWidths observer;
+    const RunOutcome outcome = countRectangles(limited, &observer).outcome;
+    EXPECT_EQ(outcome.end, RunEnd::limit);
+    EXPECT_EQ(outcome.problem, "width 10: more than 100 frontiers");
+    EXPECT_EQ(outcome.limit, frontierLimit);
+    EXPECT_EQ(outcome.figure, 100u);
+    EXPECT_TRUE(observer.widths.empty());  // the widest is refused before anything is computed
+    CountRequest small{&set.placements, request, {}};
+    small.cells.maxFrontiers = 1 << 30;  // the memory, not the frontiers, is the limit
+    small.cells.memoryBytes = 1 << 16;
+    const RunOutcome memory = countRectangles(small).outcome;
+    EXPECT_EQ(memory.end, RunEnd::limit) << memory.problem;
+    EXPECT_EQ(memory.limit, memoryLimitName);
+    EXPECT_EQ(memory.figure, 1u << 16);
 }
 
 TEST(TileCountsTest, TheGrowthIntervalsDecimalsAndLines) {
@@ -151,11 +157,16 @@ TEST(TileCountsTest, TheGrowthIntervalsDecimalsAndLines) {
         bool turn;
         int width;
         StripGrowthFault fault;
+        RunEnd end;
+        std::string limit;
     };
     const Case faults[] = {
-        {"weight -1\n##\n\n#\n", true, 3, StripGrowthFault::weights},
-        {"#\n#\n", false, 3, StripGrowthFault::noTiling},  // upright dominoes, an odd width
-        {monomerDimersByTurn, true, 12, StripGrowthFault::limits},
+        {"weight -1\n##\n\n#\n", true, 3, StripGrowthFault::weights, RunEnd::failed, ""},
+        // Upright dominoes, an odd width.
+        {"#\n#\n", false, 3, StripGrowthFault::noTiling, RunEnd::failed, ""},
+        {monomerDimersByTurn, true, 12, StripGrowthFault::limits, RunEnd::limit, frontierLimit},
+        // A bar of 64 reaches 126 cells on width 2.
+        {std::string(64, '#') + "\n", false, 2, StripGrowthFault::limits, RunEnd::failed, ""},
     };
     for (const Case& c : faults) {
         StripGrowthOptions options;
@@ -165,13 +176,45 @@ TEST(TileCountsTest, TheGrowthIntervalsDecimalsAndLines) {
                                   options, &none, &problem))
             << c.tiles;
         EXPECT_EQ(none.fault, c.fault) << c.tiles << problem;
+        EXPECT_EQ(none.outcome.end, c.end) << c.tiles << problem;
+        EXPECT_EQ(none.outcome.limit, c.limit) << c.tiles << problem;
+        EXPECT_EQ(none.outcome.problem, problem);
     }
     std::atomic<bool> stop{true};
     StripGrowthOptions stopped;
     stopped.stop = &stop;
     EXPECT_FALSE(growthBounds(dominoes.placements, 8, false, stopped, &bounds, &problem));
-    EXPECT_EQ(bounds.fault, StripGrowthFault::stopped);
+    EXPECT_EQ(bounds.outcome.end, RunEnd::stopped);
+    EXPECT_EQ(bounds.fault, StripGrowthFault::none);
     EXPECT_EQ(problem, "the computation was stopped");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(TileCountsTest, TheTablesLayoutIsLinearInItsEntries) {
+    // A table of one row and 400000 columns: its layout looks at each entry once and
+    // at each antidiagonal once (not at every m below each antidiagonal).
+    const TileSet set = tileSetOf("##\n", turned());
+    struct Case {
+        RectangleRequest request;
+        std::size_t entries;
+    };
+    const Case cases[] = {
+        {{RectangleShape::table, 1, 400000, false}, 400000},
+        {{RectangleShape::table, 64, 20000, false}, 64 * 20000},
+        {{RectangleShape::table, 3, 3, false}, 9},
+        {{RectangleShape::strip, 2, 400000, false}, 400001},
+        {{RectangleShape::squares, 0, 64, false}, 65},
+    };
+    for (const Case& c : cases) {
+        const RectangleLayout layout = rectangleLayout(c.request, set.placements);
+        ASSERT_EQ(layout.entries.size(), c.entries);
+        const std::size_t antidiagonals =
+            static_cast<std::size_t>(c.request.width + c.request.length);
+        EXPECT_LE(layout.steps, c.entries + antidiagonals) << c.request.width;
+    }
 }
 
 }  // namespace

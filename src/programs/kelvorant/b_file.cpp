@@ -29,8 +29,8 @@ bool canWriteBFile(const std::string& name, std::string* reason, const std::stri
 }
 
 bool writeBFile(const std::string& name, const std::string& text, std::string* reason,
-                const std::string& input) {
+                const std::string& input, const std::atomic<bool>* stop) {
     return writeWholeOutput(name, text,
                             input.empty() ? std::vector<std::string>{} : std::vector{input},
-                            nullptr, reason);
+                            stop, reason);
 }

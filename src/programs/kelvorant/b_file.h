@@ -3,6 +3,7 @@
 // than 1000 digits, so the file ends before the first such term.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -28,6 +29,7 @@ bool canWriteBFile(const std::string& name, std::string* reason, const std::stri
 // Writes the text as output/output_file.h writes every file: a regular file through a
 // temporary file in the same folder and a rename, so that the name holds either the
 // whole text or what it held before; a device or FIFO in place; a path that is the
-// input refused. False with *reason on a failure, leaving nothing behind.
+// input refused. False with *reason on a failure, leaving nothing behind; also once
+// *stop holds true ("interrupted"; null: see OutputFile::stop).
 bool writeBFile(const std::string& name, const std::string& text, std::string* reason,
-                const std::string& input = "");
+                const std::string& input = "", const std::atomic<bool>* stop = nullptr);

@@ -12,6 +12,7 @@
 #include "programs/kelvorant/run_modes.h"
 #include "runtime/console.h"
 #include "runtime/run_state.h"
+#include "runtime/stop_signal.h"
 #include "system/reader.h"
 
 void systemFileError(const std::string& fileName, std::int64_t line, const std::string& problem) {
@@ -38,7 +39,9 @@ bool readScriptedSystem(const std::string& fileName) {
 namespace {
 
 // After the report: the b-file of x1, or a note of why it ends early. Returns the
-// exit status.
+// exit status. SIGINT and SIGTERM stop the writing (the temporary file removed, an
+// existing file kept) and then end the program by their signal; one that comes once
+// the file is renamed into place ends nothing: the run succeeded.
 int finishBFile(const std::string& name, const ExactSeries& series) {
     BFileText bFile = bFileText(series, truncationOrder);
     if (bFile.cut) {
@@ -48,7 +51,11 @@ int finishBFile(const std::string& name, const ExactSeries& series) {
                    std::to_string(bFileDigitLimit) + " an OEIS b-file takes");
     }
     std::string reason;
-    if (!writeBFile(name, bFile.text, &reason)) {
+    installStopSignals();
+    if (!writeBFile(name, bFile.text, &reason, "", &stopSignalRequest())) {
+        if (stopSignalRequest().load()) {
+            endByStopSignal();
+        }
         errorWrite(name + ": the b-file could not be written (" + reason + ")");
         return 2;
     }

@@ -3,13 +3,13 @@
 #include <unistd.h>
 
 #include <iostream>
-#include <optional>
 #include <vector>
 
 #include "output/output_file.h"
 #include "programs/tiles/tiles_entropy.h"
 #include "programs/tiles/tiles_files.h"
 #include "programs/tiles/tiles_growth.h"
+#include "programs/tiles/tiles_limits.h"
 #include "runtime/progress.h"
 #include "runtime/stop_flag.h"
 #include "tile_counts/rectangle_counts.h"
@@ -30,66 +30,81 @@ RectangleRequest requestOf(const TilesArguments& a) {
     return request;
 }
 
-// The counts of the layout by the steps: where this process writes, the figures of
-// the widest sweep on the standard error before anything is computed and a progress
-// line on a terminal while it runs (through the primes this process sweeps).
-bool countLayout(const TilesArguments& a, const CountSteps& steps, const TileSet& set,
-                 const RectangleRequest& request, const RectangleLayout& layout,
-                 WidthCounts* counts, TilesFault* fault) {
-    RectangleCountOptions options;
-    options.cells.threads = a.threads;
-    options.cells.maxFrontiers = a.maxStates;
-    ProgressLine line;
-    if (steps.writes) {
-        options.planned = [&](const CellCountPlan& widest) {
-            std::cerr << steps.program << ": " << a.tilePath << ", " << planFigures(widest)
-                      << "\n";
-            line = startProgress(STDERR_FILENO);
-        };
-        options.progress = [&](int width, const CellProgress& p) {
-            const std::string label =
-                "width " + std::to_string(width) + ", column " +
-                std::to_string(p.cell / static_cast<std::size_t>(width) + 1) + ", " +
-                steps.primesName + " " +
-                std::to_string(p.primesDone) + " of " + std::to_string(p.primes) +
-                " done, cell";
-            updateProgress(line, static_cast<std::int32_t>(p.cell),
-                           static_cast<std::int32_t>(p.cells), ProgressClock::now(), label);
-        };
+// The outcome's problem, and for the frontier limit the option that sets it.
+std::string countOutcomeMessage(const RunOutcome& outcome) {
+    if (outcome.end == RunEnd::limit && outcome.limit == frontierLimit) {
+        return withFrontierOption(outcome.problem);
     }
-    // A step's own fault is kept as it is; the library's problems name the tile file.
-    std::optional<TilesFault> stepFault;
-    if (steps.agree) {
-        options.agree = [&](bool planned, const std::string& problem) {
-            TilesFault mine{tilesFaultStatus, planned ? "" : a.tilePath + ": " + problem};
-            if (steps.agree(planned, &mine)) {
-                return true;
-            }
-            stepFault = mine;
-            return false;
-        };
-    }
-    if (steps.count) {
-        options.sweep = [&](const CellCountPlan& plan, const CellCountOptions& cells,
-                            std::vector<mpz_class>* swept, std::string*) {
-            clearProgress(line);  // for what the step writes on the standard error
-            TilesFault mine;
-            if (steps.count(plan, cells, swept, &mine)) {
-                return true;
-            }
-            stepFault = mine;
-            return false;
-        };
-    }
-    std::string problem;
-    const bool counted = countRectangles(set.placements, request, layout, options, counts,
-                                         &problem);
-    clearProgress(line);
-    if (!counted) {
-        *fault = stepFault ? *stepFault : TilesFault{tilesFaultStatus, a.tilePath + ": " + problem};
-    }
-    return counted;
+    return outcome.problem;
 }
+
+// Where this process writes: the figures of the widest sweep on the standard error
+// before anything is computed, and a progress line on a terminal while it runs
+// (through the primes this process sweeps).
+class CountLines : public CountObserver {
+  public:
+    CountLines(const TilesArguments& arguments, const CountRun& run)
+        : arguments_(arguments), run_(run) {}
+    ~CountLines() override { clearProgress(line_); }
+
+    void planned(const CellCountPlan& widest) override {
+        std::cerr << run_.program << ": " << arguments_.tilePath << ", " << planFigures(widest)
+                  << "\n";
+        line_ = startProgress(STDERR_FILENO);
+    }
+    void progress(int width, const CellProgress& p) override {
+        const std::string label = "width " + std::to_string(width) + ", column " +
+                                  std::to_string(p.cell / static_cast<std::size_t>(width) + 1) +
+                                  ", " + run_.primesName + " " + std::to_string(p.primesDone) +
+                                  " of " + std::to_string(p.primes) + " done, cell";
+        updateProgress(line_, static_cast<std::int32_t>(p.cell),
+                       static_cast<std::int32_t>(p.cells), ProgressClock::now(), label);
+    }
+    // Clears the line, for what is written on the standard error next.
+    void pause() { clearProgress(line_); }
+
+  private:
+    const TilesArguments& arguments_;
+    const CountRun& run_;
+    ProgressLine line_;
+};
+
+// The sweeper of the run (null: this process's threads), told the plans' outcomes
+// with their messages as this program gives them: after the tile file's name, the
+// frontier limit with the option that sets it.
+class NamingSweeper : public WidthSweeper {
+  public:
+    NamingSweeper(const std::string& tilePath, WidthSweeper* sweeper, CountLines& lines)
+        : tilePath_(tilePath), inner_(sweeper != nullptr ? *sweeper : local_), lines_(lines) {}
+
+    // Whether every process read the set (this one did when `read`, else its message).
+    bool agreeOnSet(bool read, const std::string& message) {
+        return inner_.agree(read ? RunOutcome() : RunOutcome{RunEnd::failed, message, "", 0})
+            .done();
+    }
+    RunOutcome agree(const RunOutcome& planned) override {
+        return inner_.agree(named(planned));
+    }
+    RunOutcome sweep(const CellCountPlan& plan, const CellCountOptions& cells,
+                     std::vector<mpz_class>* counts) override {
+        lines_.pause();  // for what the sweeper writes on the standard error
+        return named(inner_.sweep(plan, cells, counts));
+    }
+
+  private:
+    // The outcome with its message as the program writes it after its name.
+    RunOutcome named(RunOutcome outcome) const {
+        if (!outcome.problem.empty()) {
+            outcome.problem = tilePath_ + ": " + countOutcomeMessage(outcome);
+        }
+        return outcome;
+    }
+
+    const std::string& tilePath_;
+    WidthSweeper local_;
+    WidthSweeper& inner_;
+    CountLines& lines_;
+};
 
 // The text into the b-file (through the output writer: a temporary file and a rename,
 // nothing left behind on a fault, the tile file refused as the output), or onto the
@@ -110,27 +125,27 @@ bool writeCounts(const TilesArguments& a, const std::string& text, TilesFault* f
     return true;
 }
 
-// --entropy: the picture, when asked for, is written through the output writer before
-// the lines.
+// --entropy: the picture, when asked for, is written through the output writer after
+// the lines, so that a stop once it is renamed ends nothing half done.
 bool runEntropy(const TilesArguments& a, const TileSet& set, TilesFault* fault) {
     std::string problem;
     std::string text, svg;
-    if (!entropyText(a, set, &text, &svg, fault)) {
+    if (!entropyText(a, set, &text, &svg, fault) || !writeCounts(a, text, fault, a.stop)) {
         return false;
     }
-    if (!a.svgPath.empty() && !writeWholeOutput(a.svgPath, svg, {a.tilePath}, nullptr, &problem)) {
-        return outputFault(a.svgPath, problem, fault);
-    }
-    return writeCounts(a, text, fault);
+    return a.svgPath.empty() || writeWholeOutput(a.svgPath, svg, {a.tilePath}, a.stop, &problem) ||
+           outputFault(a.svgPath, problem, fault);
 }
 
-// The outputs are checked before the tile file is read.
-bool runCounts(const TilesArguments& a, TilesFault* fault) {
+// The outputs are checked before the tile file is read. The rectangle modes watch for a
+// stop only while they write (run.writing installs the handler, run.writeStop is its
+// flag); until then a signal ends them at once.
+bool runCounts(const TilesArguments& a, const CountRun& run, TilesFault* fault) {
     if (!outputsWritable(a, fault)) {
         return false;
     }
     if (a.mode != TilesMode::growth && a.mode != TilesMode::entropy) {
-        return runCountSteps(a, CountSteps(), fault);
+        return runCountRun(a, run, nullptr, fault);
     }
     TileSet set;
     if (!readTileFileSet(a, &set, fault)) {
@@ -140,7 +155,7 @@ bool runCounts(const TilesArguments& a, TilesFault* fault) {
         return runEntropy(a, set, fault);
     }
     std::string text;
-    return growthText(a, set, &text, fault) && writeCounts(a, text, fault);
+    return growthText(a, set, &text, fault) && writeCounts(a, text, fault, a.stop);
 }
 
 // Writes the fault's message to the standard error; its status.
@@ -151,26 +166,36 @@ int reportTilesFault(const TilesFault& fault) {
 
 }  // namespace
 
-bool runCountSteps(const TilesArguments& a, const CountSteps& steps, TilesFault* fault) {
+bool runCountRun(const TilesArguments& a, const CountRun& run, WidthSweeper* sweeper,
+                 TilesFault* fault) {
     TileSet set;
     const bool read = readTileFileSet(a, &set, fault);
-    if (!(steps.agree ? steps.agree(read, fault) : read)) {
+    CountLines lines(a, run);
+    NamingSweeper named(a.tilePath, sweeper, lines);
+    if (!named.agreeOnSet(read, fault->message)) {
+        if (sweeper != nullptr) {
+            *fault = {tilesFaultStatus, ""};  // the job's processes have reported theirs
+        }
         return false;
     }
-    const RectangleRequest request = requestOf(a);
-    const RectangleLayout layout = rectangleLayout(request, set.placements);
-    WidthCounts counts;
-    if (!countLayout(a, steps, set, request, layout, &counts, fault)) {
+    CountRequest request{&set.placements, requestOf(a), {}};
+    request.cells.threads = a.threads;
+    request.cells.maxFrontiers = a.maxStates;
+    CountObserver silent;
+    const RectangleCounts made = countRectangles(request, run.writes ? &lines : &silent, &named);
+    lines.pause();
+    if (!made.outcome.done()) {
+        *fault = {tilesFaultStatus, made.outcome.problem};
         return false;
     }
-    if (!steps.writes) {
+    if (!run.writes) {
         return true;
     }
-    const std::string text = rectangleLines(request, layout, counts);
-    if (steps.writing) {
-        steps.writing();
+    const std::string text = rectangleLines(request.rectangles, made.layout, made.counts);
+    if (run.writing != nullptr) {
+        run.writing();
     }
-    return writeCounts(a, text, fault, steps.writeStop);
+    return writeCounts(a, text, fault, run.writeStop);
 }
 
 int runCountMode(const TilesArguments& parsed, const std::atomic<bool>* stop,
@@ -186,13 +211,16 @@ int runCountMode(const TilesArguments& parsed, const std::atomic<bool>* stop,
                 watchStop();
             }
         }
-        if (runCounts(arguments, &fault)) {
+        CountRun run;
+        run.writing = watchStop;
+        run.writeStop = stop;
+        if (runCounts(arguments, run, &fault)) {
             return 0;
         }
     } catch (const std::bad_alloc&) {
         fault = {tilesFaultStatus, "out of memory"};
     }
-    if (stopAsked(arguments.stop)) {
+    if (stopAsked(stop)) {
         return tilesFaultStatus;
     }
     return reportTilesFault(fault);

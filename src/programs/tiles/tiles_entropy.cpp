@@ -1,4 +1,5 @@
 #include "programs/tiles/tiles_entropy.h"
+#include "programs/tiles/tiles_limits.h"
 
 #include <unistd.h>
 
@@ -177,7 +178,9 @@ bool entropyText(const TilesArguments& a, const TileSet& set, std::string* text,
         computeEntropyTable(set.placements, a.width, optionsOf(a, &line), &table, &problem);
     clearProgress(line);
     if (!computed) {
-        *fault = {tilesFaultStatus, a.tilePath + ": " + problem.problem};
+        *fault = {tilesFaultStatus,
+                  a.tilePath + ": " +
+                      (problem.frontierLimit ? withFrontierOption(problem.problem) : problem.problem)};
         return false;
     }
     *text = tableText(a, table) + growthLines(table) + boundLines(table) + estimateLines(table);

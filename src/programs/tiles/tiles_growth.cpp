@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "programs/tiles/tiles_limits.h"
 #include "runtime/progress.h"
 #include "tile_counts/growth_bounds.h"
 
@@ -38,7 +39,9 @@ bool growthText(const TilesArguments& a, const TileSet& set, std::string* text,
         growthBounds(set.placements, a.width, a.flags.cylinder, options, &bounds, &problem);
     clearProgress(line);
     if (!done) {
-        *fault = {tilesFaultStatus, a.tilePath + ": " + problem};
+        const bool frontiers = bounds.outcome.limit == frontierLimit;
+        *fault = {tilesFaultStatus,
+                  a.tilePath + ": " + (frontiers ? withFrontierOption(problem) : problem)};
         return false;
     }
     *text = growthLines(bounds);

@@ -21,7 +21,8 @@ namespace {
 constexpr const char* program = "kelvorant-tiles";
 
 // Set by SIGINT and SIGTERM: the build and the writing stop, the temporary file goes,
-// and the signal then ends the program as it would have.
+// and the signal then ends the program as it would have; one that comes once the
+// last output is whole ends nothing: the run succeeded.
 std::atomic<bool>& interruptRequested = stopSignalRequest();
 
 bool writeStandardOutput(std::string_view text, TilesFault* fault) {
@@ -111,12 +112,15 @@ bool sample(const TilesArguments& a, const TileSet& set, const TransferSystem& s
     if (!sampleTiling(set, system, a.length, a.seed, &interruptRequested, tiling, &tileFault)) {
         return tileFileFault(a.tilePath, TileFault{0, tileFault.problem}, fault);
     }
-    std::string reason;
-    if (!a.svgPath.empty() && !writeWholeOutput(a.svgPath, svgPicture(tiling), {a.tilePath},
-                                                &interruptRequested, &reason)) {
-        return outputFault(a.svgPath, reason, fault);
+    // The picture file last: a stop once it is renamed ends nothing half done.
+    if (!writeStandardOutput(textPicture(tiling), fault)) {
+        return false;
     }
-    return writeStandardOutput(textPicture(tiling), fault);
+    std::string reason;
+    return a.svgPath.empty() ||
+           writeWholeOutput(a.svgPath, svgPicture(tiling), {a.tilePath}, &interruptRequested,
+                            &reason) ||
+           outputFault(a.svgPath, reason, fault);
 }
 
 // --list: the placements of the plane, or with --cylinder and a WIDTH those of that
@@ -189,7 +193,7 @@ int main(int argc, char** argv) {
     const TilesArguments& arguments = parsed.arguments;
     if (parsed.action == TilesAction::run && (modeBit(arguments.mode) & countModes) != 0) {
         const int status = runCountMode(arguments, &interruptRequested, installStopSignals);
-        if (interruptRequested.load()) {
+        if (status != 0 && interruptRequested.load()) {
             endByStopSignal();
         }
         return status;

@@ -27,6 +27,7 @@
 #include "programs/tiles/tiles_help.h"
 #include "programs/tiles/tiles_parser.h"
 #include "runtime/console.h"
+#include "runtime/figure_text.h"
 #include "runtime/stop_signal.h"
 
 namespace {
@@ -47,20 +48,6 @@ void rankZeroMessage(const std::string& text) {
     }
 }
 
-// Whether every rank succeeded; on rank 0 the messages of the ranks that failed.
-bool agreeOnRanks(bool succeeded, TilesFault* fault) {
-    if (allRanksSucceeded(succeeded, succeeded ? std::string() : fault->message + "\n",
-                          MPI_COMM_WORLD, program)) {
-        return true;
-    }
-    *fault = {tilesFaultStatus, ""};
-    return false;
-}
-
-std::string plural(std::size_t count, const std::string& noun) {
-    return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
-}
-
 std::string sharesText(std::size_t primeCount) {
     std::string text;
     for (int rank = 0; rank < rankCount; ++rank) {
@@ -71,22 +58,34 @@ std::string sharesText(std::size_t primeCount) {
     return text;
 }
 
-bool countOnRanks(const CellCountPlan& plan, const CellCountOptions& options,
-                  std::vector<mpz_class>* counts, TilesFault* fault) {
-    const std::string width = "width " + std::to_string(plan.strip.width);
-    if (!ranksAgreeOnPlan(cellPlanDigest(plan), MPI_COMM_WORLD)) {
-        *fault = {tilesFaultStatus, width +
-                                        ": the ranks planned different counts (is the tile "
-                                        "file the same on every machine?)"};
-        return false;
+// Each width's primes shared out over the ranks, once they agree on its plan.
+class RankSweeper : public WidthSweeper {
+  public:
+    // Whether every rank succeeded; on rank 0 the messages of the ranks that failed.
+    RunOutcome agree(const RunOutcome& planned) override {
+        if (allRanksSucceeded(planned.done(), planned.done() ? std::string()
+                                                             : planned.problem + "\n",
+                              MPI_COMM_WORLD, program)) {
+            return {};
+        }
+        return {RunEnd::failed, "", "", 0};  // rank 0 has written every rank's message
     }
-    rankZeroMessage(width + ": " + plural(plan.primeCount, "prime") + " on " +
-                  plural(static_cast<std::size_t>(rankCount), "rank") + " (" +
-                  sharesText(plan.primeCount) + ")");
-    std::uint64_t bytesSent = 0;
-    *counts = runCellCountsOnRanks(plan, options, MPI_COMM_WORLD, &bytesSent);
-    return true;
-}
+    RunOutcome sweep(const CellCountPlan& plan, const CellCountOptions& options,
+                     std::vector<mpz_class>* counts) override {
+        const std::string width = "width " + std::to_string(plan.strip.width);
+        if (!ranksAgreeOnPlan(cellPlanDigest(plan), MPI_COMM_WORLD)) {
+            rankZeroMessage(width + ": the ranks planned different counts (is the tile file "
+                                    "the same on every machine?)");
+            return {RunEnd::failed, "", "", 0};  // reported
+        }
+        rankZeroMessage(width + ": " + countOf(plan.primeCount, "prime") + " on " +
+                        countOf(static_cast<std::size_t>(rankCount), "rank") + " (" +
+                        sharesText(plan.primeCount) + ")");
+        std::uint64_t bytesSent = 0;
+        *counts = runCellCountsOnRanks(plan, options, MPI_COMM_WORLD, &bytesSent);
+        return {};
+    }
+};
 
 // The command line on every rank; a usage error (on every rank, rank 0 having
 // written it) when a rank's is not that of a count this program runs.
@@ -124,19 +123,20 @@ int runJob(int argc, char** argv) {
     }
     // Rank 0 writes: its outputs are checked before any rank reads the tile file.
     TilesFault fault;
-    if (!agreeOnRanks(rankNumber != 0 || outputsWritable(parsed.arguments, &fault), &fault)) {
-        return fault.status;
+    RankSweeper ranks;
+    const bool writable = rankNumber != 0 || outputsWritable(parsed.arguments, &fault);
+    if (!ranks.agree(writable ? RunOutcome() : RunOutcome{RunEnd::failed, fault.message, "", 0})
+             .done()) {
+        return tilesFaultStatus;
     }
-    CountSteps steps;
-    steps.program = program;
-    steps.writes = rankNumber == 0;
-    steps.primesName = "rank 0's primes";  // the line is rank 0's, of its own share
-    steps.agree = agreeOnRanks;
-    steps.count = countOnRanks;
-    steps.writing = installStopSignals;
-    steps.writeStop = &writeStopRequested;
-    const bool counted = runCountSteps(parsed.arguments, steps, &fault);
-    if (writeStopRequested.load()) {
+    CountRun run;
+    run.program = program;
+    run.writes = rankNumber == 0;
+    run.primesName = "rank 0's primes";  // the line is rank 0's, of its own share
+    run.writing = installStopSignals;
+    run.writeStop = &writeStopRequested;
+    const bool counted = runCountRun(parsed.arguments, run, &ranks, &fault);
+    if (!counted && writeStopRequested.load()) {
         endByStopSignal();
     }
     if (counted) {

@@ -3,6 +3,8 @@
 // the usage errors naming their flag, the refusal before the computation.
 #include <gtest/gtest.h>
 
+#include <regex>
+
 #include "support/process.h"
 #include "support/tile_texts.h"
 #include "support/tiles_runs.h"
@@ -182,6 +184,116 @@ TEST(TilesCountModeTest, TheFiguresComeFirstAndTheHelpTellsTheModes) {
     const TilesRun version = runTiles("", {"--squares", "3", "--version", "tiles.txt"});
     EXPECT_EQ(version.result.exitStatus, 0);
     EXPECT_EQ(version.result.output.rfind("kelvorant-tiles ", 0), 0u) << version.result.output;
+}
+
+// The figure "N frontiers" that a count prints and "Frontiers: N" that --growth prints,
+// read back.
+std::uint64_t frontierFigure(const std::string& text) {
+    std::smatch found;
+    const std::regex figure("(\\d+) frontiers? \\(|Frontiers: (\\d+)");
+    if (!std::regex_search(text, found, figure)) {
+        ADD_FAILURE() << "no frontier figure in " << text;
+        return 0;
+    }
+    return std::stoull(found[1].matched ? found[1].str() : found[2].str());
+}
+
+// The figure printed is what --max-states bounds, in the count and the growth: the
+// limit of the figure runs, one less is refused, naming --max-states.
+TEST(TilesCountModeTest, TheFrontierFigureIsWhatMaxStatesBounds) {
+    const std::string lTromino = "#.\n##\n";
+    struct Case {
+        std::string tiles;
+        std::vector<std::string> arguments;  // before the limit and the tile file
+        std::string width;
+    };
+    const Case cases[] = {
+        {lTromino, {"--turn", "--count", "3"}, "3"},
+        {lTromino, {"--turn", "--growth"}, "3"},
+        {monomerDimersByTurn, {"--turn", "--count", "5"}, "6"},
+        {monomerDimersByTurn, {"--turn", "--growth"}, "5"},
+        {"##\n##\n\n###\n", {"--turn", "--count", "4"}, "6"},
+    };
+    for (const Case& c : cases) {
+        auto with = [&](const std::vector<std::string>& limit) {
+            std::vector<std::string> arguments = c.arguments;
+            arguments.insert(arguments.end(), limit.begin(), limit.end());
+            arguments.insert(arguments.end(), {"tiles.txt", c.width});
+            return runTiles(c.tiles, arguments);
+        };
+        const TilesRun free = with({});
+        ASSERT_EQ(free.result.exitStatus, 0) << free.result.errors;
+        const std::uint64_t figure = frontierFigure(free.result.errors + free.result.output);
+        const TilesRun enough = with({"--max-states", std::to_string(figure)});
+        EXPECT_EQ(enough.result.exitStatus, 0) << c.arguments[1] << ": " << enough.result.errors;
+        EXPECT_EQ(enough.result.output, free.result.output);
+        const TilesRun refused = with({"--max-states", std::to_string(figure - 1)});
+        EXPECT_EQ(refused.result.exitStatus, 1) << c.arguments[1];
+        EXPECT_NE(refused.result.errors.find("more than " + std::to_string(figure - 1) +
+                                             " frontiers; --max-states sets the limit"),
+                  std::string::npos)
+            << refused.result.errors;
+    }
+    // One of each is said in the singular.
+    const TilesRun one = runTiles("#\n", {"--count", "2", "tiles.txt", "1"});
+    EXPECT_NE(one.result.errors.find("width 1: 1 frontier (dense, 1 slot), 1 prime, about 1 MiB"),
+              std::string::npos)
+        << one.result.errors;
+}
+
+// A placement's reach is its farthest cell on the width asked, and a placement that no
+// rectangle of the run can hold is dropped before the reach is checked.
+TEST(TilesCountModeTest, TheReachNamesItsFigureAndWidthAndPlacementsThatCannotFitAreDropped) {
+    const std::string bar64 = std::string(64, '#') + "\n";
+    const TilesRun far = runTiles(bar64, {"--count", "70", "tiles.txt", "2"});
+    EXPECT_EQ(far.result.exitStatus, 1);
+    EXPECT_EQ(far.result.errors,
+              "kelvorant-tiles: tiles.txt: width 2: a placement reaches 126 cells past its first, "
+              "more than the 63 a frontier can hold\n");
+    const TilesRun narrow = runTiles(bar64, {"--count", "70", "tiles.txt", "1"});
+    EXPECT_EQ(narrow.result.exitStatus, 0) << narrow.result.errors;
+    const std::string withMonomer = "#\n\n" + std::string(33, '#') + "\n";
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string lines;
+    };
+    const Case cases[] = {
+        {{"--squares", "5", "tiles.txt"}, "0 1\n1 1\n2 1\n3 1\n4 1\n5 1\n"},
+        {{"--count", "5", "tiles.txt", "2"}, "0 1\n1 1\n2 1\n3 1\n4 1\n5 1\n"},
+        {{"--table", "3", "3", "tiles.txt"}, "1 1\n2 1\n3 1\n4 1\n5 1\n6 1\n7 1\n8 1\n9 1\n"},
+    };
+    for (const Case& c : cases) {
+        const TilesRun run = runTiles(withMonomer, c.arguments);
+        EXPECT_EQ(run.result.exitStatus, 0) << c.arguments[0] << ": " << run.result.errors;
+        EXPECT_EQ(run.result.output, c.lines) << c.arguments[0];
+    }
+}
+
+// 2 × 2 squares and bars of 3 with their turns have about 2 · 10^9 frontiers at width
+// 17: the count and the growth are refused from the narrower widths' growth, in an
+// address space of 1 GiB that the search to the limit would pass many times over.
+TEST(TilesCountModeTest, AFrontierSetFarPastTheLimitIsRefusedBeforeTheSearch) {
+#ifdef KELVORANT_SANITIZED
+    GTEST_SKIP() << "the sanitizers reserve more address space than any limit leaves";
+#endif
+    const std::string squaresAndBars = "##\n##\n\n###\n";
+    ProcessOptions limited;
+    limited.addressSpaceLimit = std::size_t{1} << 30;
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"--turn", "--count", "3", "--max-states", "100000000",
+                                   "tiles.txt", "17"},
+          std::vector<std::string>{"--turn", "--growth", "--max-states", "100000000",
+                                   "tiles.txt", "17"}}) {
+        const TilesRun run = runTiles(squaresAndBars, arguments, limited);
+        EXPECT_EQ(run.result.exitStatus, 1) << arguments[1];
+        EXPECT_EQ(run.result.errors.find("kelvorant-tiles: tiles.txt: width 17: about "), 0u)
+            << run.result.errors;
+        EXPECT_NE(run.result.errors.find("more than the limit of 100000000; --max-states sets "
+                                         "the limit"),
+                  std::string::npos)
+            << run.result.errors;
+        EXPECT_EQ(run.result.output, "");
+    }
 }
 
 }  // namespace
