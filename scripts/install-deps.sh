@@ -7,11 +7,12 @@ set -euo pipefail
 # Open MPI builds and tests kelvorant-mpi (the KELVORANT_MPI option); METIS partitions
 # the unknowns among the double iteration's threads; FLINT and Arb serve the closed
 # form (polynomial gcd, the growth figures in ball arithmetic); pybind11 and the
-# Python headers build the Python package, pytest and venv test it.
+# Python headers build the Python package, pytest and venv test it; librsvg2-bin's
+# rsvg-convert renders the entropy's picture in its test.
 packages=(cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev
           dpkg-dev file man-db groff-base clang libclang-rt-14-dev
           libgmp-dev libflint-dev libflint-arb-dev openmpi-bin libopenmpi-dev libmetis-dev
-          pybind11-dev python3-dev python3-venv python3-pytest)
+          pybind11-dev python3-dev python3-venv python3-pytest librsvg2-bin)
 if (($# > 0)); then
     packages=("$@")
 fi

@@ -32,7 +32,8 @@ each on its own system with its own results, the same as separate processes.
 
 # The package is written by area, one module each: _series (the systems of .gf files),
 # _tile_sets (tile sets, their placements and strip systems), _counts (rectangles and
-# squares), _growth (a strip's growth interval), _entropy and _sampling; beneath them
+# squares), _regions (boards of any shape, and the counts split by one tile), _growth
+# (a strip's growth interval), _entropy and _sampling; beneath them
 # _arguments (the checks of every argument) and _errors. The public names are taken
 # here, and those of the areas belong to kelvorant itself (help, repr, doctest).
 from . import _core
@@ -40,6 +41,7 @@ from ._arguments import PathLike
 from ._counts import count, squares, table
 from ._entropy import Entropy, EntropyRow, entropy
 from ._errors import (
+    BoardError,
     GrowthError,
     KelvorantError,
     KelvorantWarning,
@@ -49,6 +51,7 @@ from ._errors import (
     TileSetError,
 )
 from ._growth import growth_bounds
+from ._regions import count_region
 from ._sampling import PlacedTile, Tiling, sample
 from ._series import Growth, Iteration, System
 from ._tile_sets import Cell, Pictures, Placement, placements, tiles
@@ -66,12 +69,14 @@ __all__ = [
     "System",
     "Tiling",
     "count",
+    "count_region",
     "growth_bounds",
     "placements",
     "sample",
     "squares",
     "table",
     "tiles",
+    "BoardError",
     "GrowthError",
     "KelvorantError",
     "KelvorantWarning",
@@ -85,7 +90,9 @@ __all__ = [
 
 _AREAS = tuple(
     f"{__name__}.{area}"
-    for area in ("_series", "_tile_sets", "_counts", "_growth", "_entropy", "_sampling")
+    for area in (
+        "_series", "_tile_sets", "_counts", "_regions", "_growth", "_entropy", "_sampling"
+    )
 )
 
 

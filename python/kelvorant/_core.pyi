@@ -71,12 +71,28 @@ def counts(
     cylinder: bool,
     threads: Optional[int] = None,
     max_states: int = 0,
+    by_tile: Optional[int] = None,
 ) -> Tuple[str, Union[List[int], List[List[int]], str], int]:
     """The counts kelvorant-tiles --count (shape "strip": a(0..length) of the width × n
     rectangles), --squares ("squares": a(0..length) of the n × n squares) or --table
     ("table": the rows T[0..width][0..length]) prints: ("counts", values, 0), or
     ("tiles", problem, line) for a fault of the tile set, ("refused", problem, 0) past
-    max_states frontiers (0: what the memory holds) or the memory."""
+    max_states frontiers (0: what the memory holds) or the memory. With by_tile (not
+    for "table"), each a(n) split by that tile's copies: [a(n, 0), a(n, 1), ...] per n,
+    or ("usage", problem, 0) for a tile the set has not."""
+
+def region_counts(
+    tile_text: str,
+    board_text: str,
+    turn: bool,
+    mirror: bool,
+    by_tile: Optional[int] = None,
+    threads: Optional[int] = None,
+    method: str = "",
+) -> Tuple[str, Union[List[int], str], int]:
+    """The count kelvorant-tiles --region prints ([count]), or its split by the tile
+    by_tile ([a_0, a_1, ...]): ("counts", values, 0), or ("tiles", problem, line),
+    ("board", problem, line), ("usage", problem, 0), ("refused", problem, 0)."""
 
 def growth_bounds(
     tile_text: str,
@@ -102,7 +118,9 @@ def entropy(
     mirror: bool,
     threads: Optional[int] = None,
     title: str = "",
+    cylinders: Optional[int] = None,
 ) -> Tuple[Any, ...]:
     """The entropy per cell as kelvorant-tiles --entropy gives it: (True, rows, bound,
-    estimate, symmetry, svg), or (False, problem, line, kind), kind "tiles" or
-    "refused"."""
+    estimate, symmetry, svg, upper), upper (bound, circumference, low, high, digits)
+    or (None, reason, needed circumference), or (False, problem, line, kind), kind
+    "tiles" or "refused"."""

@@ -2,9 +2,9 @@
 
 from typing import List, Optional, Sequence
 
-from . import _core
-from ._arguments import _max_states, _threads, _whole_number_within
-from ._tile_sets import Pictures, _tile_call_result, _tile_source
+from . import _core, _regions
+from ._arguments import _max_states, _threads, _whole_number, _whole_number_within
+from ._tile_sets import Pictures, _tile_call_result, _tile_set_error, _tile_source
 
 
 def _counts(
@@ -18,12 +18,19 @@ def _counts(
     cylinder: bool,
     weights: Optional[Sequence[int]],
     max_states: Optional[int],
+    by_tile: Optional[int] = None,
 ) -> object:
     text, source, picture_lines = _tile_source(tiles, weights)
+    if by_tile is not None:
+        by_tile = _whole_number(by_tile, "by_tile")
     result = _core.counts(
         text, shape, width, length, bool(turn), bool(mirror), bool(cylinder), _threads(threads),
-        _max_states(max_states),
+        _max_states(max_states), by_tile,
     )
+    if by_tile is not None:
+        return _regions.split_result(
+            result, lambda problem, line: _tile_set_error(problem, line, source, picture_lines)
+        )
     return _tile_call_result(result, source, picture_lines)
 
 
@@ -37,6 +44,7 @@ def count(
     cylinder: bool = False,
     weights: Optional[Sequence[int]] = None,
     max_states: Optional[int] = None,
+    by_tile: Optional[int] = None,
 ) -> List[int]:
     """The exact weighted counts a(0), ..., a(length) of the tilings of the width ×
     n rectangles (``cylinder``: cylinders of circumference ``width``), a list of
@@ -56,11 +64,16 @@ def count(
     frontiers and the memory, for a count that would not fit in the memory this
     process may use (refused before anything is computed); TypeError and
     ValueError for arguments of the wrong type or range; Ctrl-C raises
-    KeyboardInterrupt."""
+    KeyboardInterrupt.
+
+    With ``by_tile`` (a tile's index from 0), each a(n) split by the number k of
+    that tile's copies: a list per n of a(n, 0), a(n, 1), ... up to the last
+    nonzero, what ``--by-tile`` prints as ``n k a(n,k)``."""
     width = _whole_number_within(width, "width", 1, _core.largest_count_width)
     length = _whole_number_within(length, "length", 0, _core.largest_count_length)
     return _counts(
-        tiles, "strip", width, length, threads, turn, mirror, cylinder, weights, max_states
+        tiles, "strip", width, length, threads, turn, mirror, cylinder, weights, max_states,
+        by_tile,
     )
 
 
@@ -73,16 +86,19 @@ def squares(
     cylinder: bool = False,
     weights: Optional[Sequence[int]] = None,
     max_states: Optional[int] = None,
+    by_tile: Optional[int] = None,
 ) -> List[int]:
     """The exact weighted counts a(0), ..., a(n) of the tilings of the k × k
     squares for k = 0..n (n from 0 to 64), a list of n + 1 Python ints: what
-    ``kelvorant-tiles --squares N TILES`` prints. Arguments, errors and threads
-    are as in :func:`count`.
+    ``kelvorant-tiles --squares N TILES`` prints. Arguments, errors, threads and
+    ``by_tile`` are as in :func:`count`.
 
         >>> kelvorant.squares(["#", "##"], 5, turn=True)
         [1, 1, 7, 131, 10012, 2810694]"""
     n = _whole_number_within(n, "n", 0, _core.largest_count_width)
-    return _counts(tiles, "squares", 0, n, threads, turn, mirror, cylinder, weights, max_states)
+    return _counts(
+        tiles, "squares", 0, n, threads, turn, mirror, cylinder, weights, max_states, by_tile
+    )
 
 
 def table(

@@ -38,6 +38,11 @@ class TileSetError(KelvorantError, ValueError):
     tiling."""
 
 
+class BoardError(KelvorantError, ValueError):
+    """A fault of the board given to kelvorant.count_region(): a picture with a
+    character that is neither a cell nor a blank (``line`` is its line), or no cell."""
+
+
 class GrowthError(KelvorantError, ArithmeticError):
     """The growth figures cannot be decided: roots of Q nearest to 0 that the
     ball arithmetic cannot tell apart in modulus."""

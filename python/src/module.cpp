@@ -29,7 +29,10 @@
 #include "runtime/thread_start.h"
 #include "strip_growth/strip_growth.h"
 #include "tile_counts/growth_bounds.h"
+#include "regions/region_count.h"
 #include "tile_counts/rectangle_counts.h"
+#include "tile_counts/rectangle_split.h"
+#include "tile_split/tile_split.h"
 #include "tiles/tiles.h"
 
 #ifndef KELVORANT_VERSION
@@ -444,13 +447,44 @@ RectangleRequest countRequest(const std::string& shape, std::int64_t width, std:
 struct CountCall {
     TileFault tileFault;
     bool tilesRead = false;
-    RectangleCounts made;
+    RectangleCounts made;  // the layout, and how the run ended, split or not
+    std::string usage;     // a split by a tile the set has not
+    WidthSplits split;     // split by a tile: a(n, 0..) for each n
 };
+
+// The counts of the call, split by the tile when one is given.
+void countCall(CountCall& call, const TileSet& set, const CountRequest& count,
+               std::optional<std::size_t> byTile) {
+    if (!byTile) {
+        call.made = countRectangles(count);
+        return;
+    }
+    call.usage = splitTileProblem(*byTile, set.tiles.size());
+    if (!call.usage.empty()) {
+        return;
+    }
+    call.made.layout = rectangleLayout(count.rectangles, set.placements);
+    std::string problem;
+    if (!splitRectangles(count, *byTile, set.tiles[*byTile].cells.size(), call.made.layout,
+                         nullptr, &call.split, &problem)) {
+        call.made.outcome = {problem == "stopped" ? RunEnd::stopped : RunEnd::failed, problem, "",
+                             0};
+    }
+}
 
 // The counts of the request as Python ints: a(0..N) of the strip or the squares, or
 // the table's rows T[m][0..N] for m = 0..M (the row and the column 0 are the empty
 // rectangles, 1).
 py::list countValues(const RectangleRequest& request, const CountCall& call) {
+    if (!call.split.empty()) {
+        py::list values;
+        for (const RectangleEntry& e : call.made.layout.entries) {
+            values.append(e.width == 0 ? pythonList({1})
+                                       : pythonList(call.split[static_cast<std::size_t>(e.width)]
+                                                              [static_cast<std::size_t>(e.length)]));
+        }
+        return values;
+    }
     if (request.shape != RectangleShape::table) {
         py::list values;
         for (const RectangleEntry& entry : call.made.layout.entries) {
@@ -478,8 +512,14 @@ py::list countValues(const RectangleRequest& request, const CountCall& call) {
 // what kelvorant-tiles --count, --squares and --table print.
 py::tuple tileCounts(const std::string& tileText, const std::string& shape, std::int64_t width,
                      std::int64_t length, bool turn, bool mirror, bool cylinder,
-                     std::optional<std::int64_t> threads, std::uint64_t maxStates) {
+                     std::optional<std::int64_t> threads, std::uint64_t maxStates,
+                     std::optional<std::int64_t> byTile) {
     const RectangleRequest request = countRequest(shape, width, length, cylinder);
+    if (byTile && (*byTile < 0 || request.shape == RectangleShape::table)) {
+        throw py::value_error("by_tile must be a tile's index from 0, and the shape not a table");
+    }
+    const std::optional<std::size_t> tile =
+        byTile ? std::optional<std::size_t>(static_cast<std::size_t>(*byTile)) : std::nullopt;
     const std::int32_t threadCountOfCall = threadsOf(threads);
     auto call = std::make_shared<CountCall>();
     runInterruptibly([=](const std::atomic<bool>* stop) {
@@ -493,10 +533,13 @@ py::tuple tileCounts(const std::string& tileText, const std::string& shape, std:
         count.cells.threads = static_cast<std::size_t>(threadCountOfCall);
         count.cells.maxFrontiers = maxStates;
         count.cells.stop = stop;
-        call->made = countRectangles(count);
+        countCall(*call, set, count, tile);
     });
     if (!call->tilesRead) {
         return py::make_tuple("tiles", call->tileFault.problem, call->tileFault.line);
+    }
+    if (!call->usage.empty()) {
+        return py::make_tuple("usage", call->usage, 0);
     }
     if (call->made.outcome.end == RunEnd::stopped) {
         return py::make_tuple("refused", std::string("stopped"), 0);
@@ -509,6 +552,76 @@ py::tuple tileCounts(const std::string& tileText, const std::string& shape, std:
                               0);
     }
     return py::make_tuple("counts", countValues(request, *call), 0);
+}
+
+// What a region call's worker leaves, shared with it.
+struct RegionCall {
+    TileFault tileFault;
+    bool tilesRead = false;
+    TileFault boardFault;
+    bool boardRead = false;
+    RegionFault fault;
+    bool planned = false;
+    std::vector<mpz_class> counts;
+};
+
+void countBoard(RegionCall& call, const std::string& tileText, const std::string& boardText,
+                bool turn, bool mirror, const RegionRequest& basis, std::size_t threads,
+                const std::atomic<bool>* stop) {
+    TileSet set;
+    call.tilesRead = readTileSet(tileText, tileFlags(turn, mirror, false, stop), set,
+                                 &call.tileFault);
+    Board board;
+    call.boardRead = call.tilesRead && readBoard(boardText, &board, &call.boardFault);
+    if (!call.boardRead) {
+        return;
+    }
+    RegionRequest request = basis;
+    request.tileCount = set.tiles.size();
+    CellCountOptions options;
+    options.threads = threads;
+    options.stop = stop;
+    RegionPlan plan;
+    call.planned = planRegionCount(board, set.placements, request, options, &plan, &call.fault);
+    if (call.planned) {
+        call.counts = runRegionCount(plan, options);
+    }
+}
+
+// ("counts", the count or its split by the tile, 0), ("tiles", problem, line) for a
+// fault of the tile set, ("board", problem, line) for one of the board's picture,
+// ("usage", problem, 0) for a request the set cannot meet, ("refused", problem, 0)
+// past the memory: what kelvorant-tiles --region prints.
+py::tuple regionCounts(const std::string& tileText, const std::string& boardText, bool turn,
+                       bool mirror, std::optional<std::int64_t> byTile,
+                       std::optional<std::int64_t> threads, const std::string& method) {
+    RegionRequest request;
+    request.method = method == "sweep"         ? RegionMethod::sweep
+                     : method == "determinant" ? RegionMethod::determinant
+                                               : RegionMethod::automatic;
+    if (byTile) {
+        if (*byTile < 0) {
+            throw py::value_error("by_tile must be a tile's index from 0, not " +
+                                  std::to_string(*byTile));
+        }
+        request.byTile = static_cast<std::size_t>(*byTile);
+    }
+    const std::int32_t threadCountOfCall = threadsOf(threads);
+    auto call = std::make_shared<RegionCall>();
+    runInterruptibly([=](const std::atomic<bool>* stop) {
+        countBoard(*call, tileText, boardText, turn, mirror, request,
+                   static_cast<std::size_t>(threadCountOfCall), stop);
+    });
+    if (!call->tilesRead) {
+        return py::make_tuple("tiles", call->tileFault.problem, call->tileFault.line);
+    }
+    if (!call->boardRead) {
+        return py::make_tuple("board", call->boardFault.problem, call->boardFault.line);
+    }
+    if (!call->planned) {
+        return py::make_tuple(call->fault.usage ? "usage" : "refused", call->fault.problem, 0);
+    }
+    return py::make_tuple("counts", pythonList(call->counts), 0);
 }
 
 // What a growth call's worker leaves, shared with it.
@@ -593,7 +706,7 @@ void writeFileOfBytes(const std::string& path, const py::bytes& data) {
 // The entropy per cell (kelvorant-tiles --entropy). ------------------------------
 
 // The significant digits of a proven end, as --entropy prints them.
-constexpr int entropyDigits = 17;
+constexpr int entropyDigits = entropyBoundDigits;
 
 py::object pythonInterval(const WidthGrowth& g) {
     if (!g.present) {
@@ -631,26 +744,36 @@ py::tuple pythonEntropy(const EntropyTable& t, const std::string& title) {
     }
     const EntropyBound& b = t.bound;
     const EntropyEstimate& e = t.estimate;
-    py::object estimate = e.present ? py::object(py::make_tuple(e.value, e.error, e.method,
+    const std::string method = e.inverseWidth ? "power in 1/W" : e.method;
+    py::object estimate = e.present ? py::object(py::make_tuple(e.value, e.error, method,
                                                                 e.fromWidth, e.toWidth))
                                     : py::object(py::none());
+    const EntropyUpperBound& u = t.upper;
+    const EntropyInterval interval = entropyIntervalOf(t);
+    py::object upper =
+        u.present ? py::object(py::make_tuple(interval.high, u.circumference, interval.low,
+                                              interval.high, interval.certainDigits))
+                  : py::object(py::make_tuple(py::none(), u.absence, u.neededCircumference));
     return py::make_tuple(
         true, rows,
         py::make_tuple(signedDecimal(b.value, false, entropyDigits), b.width, b.belowWidth,
-                       b.divisor),
+                       b.divisor, b.fromCylinders),
         estimate, py::make_tuple(t.symmetry.symmetric, t.symmetry.reason),
-        entropyPicture(t, title));
+        entropyPicture(t, title), upper);
 }
 
 // (True, rows, bound, estimate, symmetry, svg) or (False, problem, line, kind), kind
 // "tiles" for a fault of the tile set or its weights, "refused" for the limits.
 py::tuple entropyOfTiles(const std::string& tileText, std::int64_t maxWidth, bool turn,
                          bool mirror, std::optional<std::int64_t> threads,
-                         const std::string& title) {
-    if (maxWidth < 1 || maxWidth > largestStripWidth) {
-        throw py::value_error("max_width must be a whole number from 1 to " +
-                              std::to_string(largestStripWidth) + ", not " +
-                              std::to_string(maxWidth));
+                         const std::string& title, std::optional<std::int64_t> cylinders) {
+    for (const auto& [value, name] : {std::pair{maxWidth, "max_width"},
+                                      std::pair{cylinders.value_or(1), "cylinders"}}) {
+        if (value < 1 || value > largestStripWidth) {
+            throw py::value_error(std::string(name) + " must be a whole number from 1 to " +
+                                  std::to_string(largestStripWidth) + ", not " +
+                                  std::to_string(value));
+        }
     }
     const std::int32_t threadCountOfCall = threadsOf(threads);
     auto table = std::make_shared<EntropyTable>();
@@ -664,6 +787,7 @@ py::tuple entropyOfTiles(const std::string& tileText, std::int64_t maxWidth, boo
         EntropyOptions options;
         options.threads = static_cast<std::size_t>(threadCountOfCall);
         options.stop = stop;
+        options.cylinderWidth = static_cast<int>(cylinders.value_or(0));
         *computed = *read && computeEntropyTable(set.placements, static_cast<int>(maxWidth),
                                                  options, table.get(), fault.get());
     });
@@ -729,8 +853,15 @@ PYBIND11_MODULE(_core, module) {
     module.def("counts", &tileCounts, py::arg("tile_text"), py::arg("shape"), py::arg("width"),
                py::arg("length"), py::arg("turn"), py::arg("mirror"), py::arg("cylinder"),
                py::arg("threads") = py::none(), py::arg("max_states") = 0,
-               "The counts kelvorant-tiles --count, --squares or --table prints: (\"counts\", "
-               "values, 0), or (\"tiles\" or \"refused\", problem, line).");
+               py::arg("by_tile") = py::none(),
+               "The counts kelvorant-tiles --count, --squares or --table prints (split by the "
+               "tile by_tile, a list per n): (\"counts\", values, 0), or (\"tiles\", \"usage\" "
+               "or \"refused\", problem, line).");
+    module.def("region_counts", &regionCounts, py::arg("tile_text"), py::arg("board_text"),
+               py::arg("turn"), py::arg("mirror"), py::arg("by_tile") = py::none(),
+               py::arg("threads") = py::none(), py::arg("method") = "",
+               "The count kelvorant-tiles --region prints, or its split by a tile: (\"counts\", "
+               "values, 0), or (\"tiles\", \"board\", \"usage\" or \"refused\", problem, line).");
     module.def("growth_bounds", &tileGrowthBounds, py::arg("tile_text"), py::arg("width"),
                py::arg("turn"), py::arg("mirror"), py::arg("cylinder"),
                py::arg("threads") = py::none(), py::arg("max_states") = 0,
@@ -742,7 +873,7 @@ PYBIND11_MODULE(_core, module) {
                "closed form P/Q, as the --rational report gives them.");
     module.def("entropy", &entropyOfTiles, py::arg("tile_text"), py::arg("max_width"),
                py::arg("turn"), py::arg("mirror"), py::arg("threads") = py::none(),
-               py::arg("title") = "",
+               py::arg("title") = "", py::arg("cylinders") = py::none(),
                "The entropy per cell as kelvorant-tiles --entropy gives it: (True, rows, "
-               "bound, estimate, symmetry, svg), or (False, problem, line, kind).");
+               "bound, estimate, symmetry, svg, upper), or (False, problem, line, kind).");
 }

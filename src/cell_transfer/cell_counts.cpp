@@ -85,14 +85,29 @@ bool streams(const CellStrip& strip, const CellCountOptions& options) {
            (monomerOnEveryRow(strip) && strip.stateBits > FrontierSet::largestBitmapBits);
 }
 
+// A board swept as one column has a row per cell, past any strip's width: where the
+// rows' bitmaps over every mask would pass the memory, its rows are tables holding only
+// the frontiers found (a strip's search is refused there instead).
+bool boardBitmapsPastMemory(const CellCountPlan& plan) {
+    const CellStrip& strip = plan.strip;
+    if (strip.width <= largestCountWidth || strip.stateBits > FrontierSet::largestBitmapBits) {
+        return false;
+    }
+    const std::uint64_t bytes =
+        2 * static_cast<std::uint64_t>(strip.width) * (std::uint64_t{1} << strip.stateBits) / 8;
+    return bytes > plan.memoryLimit;
+}
+
 // The limits of the plan's frontiers: the frontiers asked for, or those that the
 // memory holds (none for a streamed plan, whose rows the memory bounds).
 FrontierLimits frontierLimitsOf(const CellCountPlan& plan, const CellCountOptions& options,
                                 bool streamed) {
     const std::uint64_t byMemory =
         streamed ? ~std::uint64_t{0} : frontiersInMemory(plan.strip, plan.memoryLimit);
-    return {options.maxFrontiers != 0 ? options.maxFrontiers : byMemory, plan.memoryLimit,
-            options.rankedOnly, options.stop};
+    FrontierLimits limits{options.maxFrontiers != 0 ? options.maxFrontiers : byMemory,
+                          plan.memoryLimit, options.rankedOnly, options.stop};
+    limits.tablesOnly = boardBitmapsPastMemory(plan);
+    return limits;
 }
 
 // Which limit a search refused at: the frontiers when it reached more than their
@@ -108,7 +123,7 @@ void limitReached(const CellCountPlan& plan, const FrontierLimits& limits, bool 
 // The frontiers of the plan's strip, a stored search refused from the narrower widths'
 // estimate when that is far past the limit; false with the outcome's limit (problem
 // left to the caller).
-bool planFrontiersOf(const std::vector<Placement>& placements, CellCountPlan& plan,
+bool planFrontiersOf(const std::vector<Placement>* placements, CellCountPlan& plan,
                      const CellCountOptions& options, std::string* problem) {
     const bool streamed = streams(plan.strip, options);
     const FrontierLimits limits = frontierLimitsOf(plan, options, streamed);
@@ -121,15 +136,46 @@ bool planFrontiersOf(const std::vector<Placement>& placements, CellCountPlan& pl
         limitReached(plan, limits, false, &plan.outcome);
         return false;
     }
-    const FrontierEstimate estimate = estimateFrontiers(
-        placements, plan.strip.width, plan.strip.cylinder, plan.length, limits);
-    const bool estimated = estimatePastLimit(estimate, limits.maxFrontiers, problem);
+    // The narrower widths' estimate is a strip's; a board's cells have none.
+    const bool estimated =
+        placements != nullptr &&
+        estimatePastLimit(estimateFrontiers(*placements, plan.strip.width, plan.strip.cylinder,
+                                            plan.length, limits),
+                          limits.maxFrontiers, problem);
     if (!estimated && !stopAsked(options.stop) &&
         planFrontiers(plan.strip, limits, &plan.frontiers, problem)) {
         return true;
     }
     limitReached(plan, limits, estimated, &plan.outcome);
     return false;
+}
+
+}  // namespace
+
+namespace {
+
+// The plan of the strip made into plan->strip: its frontiers (estimated first from the
+// placements when given), primes and memory, each problem prefixed by `where`.
+bool planMadeStrip(const std::vector<Placement>* placements, int length,
+                   const CellCountOptions& options, const std::string& where,
+                   CellCountPlan* plan, std::string* problem) {
+    if (!planFrontiersOf(placements, *plan, options, problem)) {
+        if (stopAsked(options.stop)) {
+            plan->outcome = stoppedOutcome();
+            *problem = "stopped";
+            return false;
+        }
+        *problem = where + *problem;
+        plan->outcome.problem = *problem;
+        return false;
+    }
+    plan->primeCount = primesNeeded(plan->strip, length);
+    if (!fitMemory(plan, std::max<std::size_t>(options.threads, 1), problem)) {
+        *problem = where + *problem;
+        plan->outcome = {RunEnd::limit, *problem, memoryLimitName, plan->memoryLimit};
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -144,23 +190,17 @@ bool planCellCounts(const std::vector<Placement>& placements, int width, bool cy
         plan->outcome = {RunEnd::failed, *problem, "", 0};
         return false;
     }
-    if (!planFrontiersOf(placements, *plan, options, problem)) {
-        if (stopAsked(options.stop)) {
-            plan->outcome = stoppedOutcome();
-            *problem = "stopped";
-            return false;
-        }
-        *problem = "width " + std::to_string(width) + ": " + *problem;
-        plan->outcome.problem = *problem;
-        return false;
-    }
-    plan->primeCount = primesNeeded(plan->strip, length);
-    if (!fitMemory(plan, std::max<std::size_t>(options.threads, 1), problem)) {
-        *problem = "width " + std::to_string(width) + ": " + *problem;
-        plan->outcome = {RunEnd::limit, *problem, memoryLimitName, plan->memoryLimit};
-        return false;
-    }
-    return true;
+    return planMadeStrip(&placements, length, options, "width " + std::to_string(width) + ": ",
+                         plan, problem);
+}
+
+bool planStripCounts(CellStrip strip, int length, const CellCountOptions& options,
+                     CellCountPlan* plan, std::string* problem) {
+    *plan = CellCountPlan();
+    plan->length = length;
+    plan->memoryLimit = memoryLimit(options);
+    plan->strip = std::move(strip);
+    return planMadeStrip(nullptr, length, options, "", plan, problem);
 }
 
 namespace {
@@ -224,19 +264,12 @@ bool sweepBatches(Batches& batches) {
         return true;
     }
     const std::size_t parts = std::min(threads, count);
-    std::vector<char> done(parts, 1), outOfMemory(parts, 0);
-    runParts(parts, [&](std::size_t part) {
-        try {
-            for (std::size_t batch = part; batch < count && done[part] != 0; batch += parts) {
-                done[part] = sweepBatch(batches, batch, 1, part == 0) ? 1 : 0;
-            }
-        } catch (const std::bad_alloc&) {
-            outOfMemory[part] = 1;
+    std::vector<char> done(parts, 1);
+    runPartsRethrowingBadAlloc(parts, [&](std::size_t part) {
+        for (std::size_t batch = part; batch < count && done[part] != 0; batch += parts) {
+            done[part] = sweepBatch(batches, batch, 1, part == 0) ? 1 : 0;
         }
     });
-    if (std::find(outOfMemory.begin(), outOfMemory.end(), 1) != outOfMemory.end()) {
-        throw std::bad_alloc();
-    }
     return std::find(done.begin(), done.end(), 0) == done.end();
 }
 
@@ -283,4 +316,13 @@ std::vector<mpz_class> combineCellResidues(const CellCountPlan& plan,
         }
     });
     return counts;
+}
+
+std::string cellPlanFigures(const CellCountPlan& plan) {
+    return countOf(plan.frontiers.reached, "frontier") + " (" +
+           (plan.frontiers.dense      ? "dense"
+            : plan.frontiers.streamed ? "streamed"
+                                      : "ranked") +
+           ", " + countOf(plan.frontiers.largestRow, "slot") + "), " +
+           countOf(plan.primeCount, "prime") + ", about " + mebibytesText(plan.memoryBytes);
 }

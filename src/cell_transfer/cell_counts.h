@@ -75,6 +75,12 @@ bool planCellCounts(const std::vector<Placement>& placements, int width, bool cy
                     int length, const CellCountOptions& options, CellCountPlan* plan,
                     std::string* problem);
 
+// As planCellCounts, for a strip whose moves are made elsewhere (a board's cells as
+// the rows of one column, say): the frontiers, the primes and the memory of
+// a(0) ... a(length). Its problems name no width.
+bool planStripCounts(CellStrip strip, int length, const CellCountOptions& options,
+                     CellCountPlan* plan, std::string* problem);
+
 // a(0) ... a(length) of the plan, exact; empty when options.stop was set. Throws
 // std::bad_alloc only, when the memory the plan counted on cannot be had. The same as
 // combineCellResidues of runCellResidues over all the plan's primes.
@@ -95,3 +101,6 @@ bool runCellResidues(const CellCountPlan& plan, std::size_t first, std::size_t l
 std::vector<mpz_class> combineCellResidues(const CellCountPlan& plan,
                                            const std::vector<std::uint64_t>& residues,
                                            std::size_t threads);
+
+// What the plan found: "1,234 frontiers (dense, 256 slots), 3 primes, about 2 MiB".
+std::string cellPlanFigures(const CellCountPlan& plan);

@@ -122,14 +122,29 @@ bool makeCellStrip(const std::vector<Placement>& placements, int width, bool cyl
 
 namespace {
 
-// The largest over the rows of sum |weight|·g^-cells.
-long double rowSum(const CellStrip& strip, long double g) {
-    long double largest = 0;
+// A row's moves as the bound sees them: (|weight|, cells) of each, in the row's order.
+using RowTerms = std::vector<std::pair<long double, int>>;
+
+// The rows' terms, each distinct list once (a board's cells repeat a few lists).
+std::vector<RowTerms> distinctRows(const CellStrip& strip) {
+    std::set<RowTerms> rows;
     for (const auto& moves : strip.movesByRow) {
-        long double sum = 0;
+        RowTerms terms;
         for (const CellMove& move : moves) {
-            sum += std::fabs(static_cast<long double>(move.weight)) /
-                   std::pow(g, static_cast<long double>(move.cells));
+            terms.push_back({std::fabs(static_cast<long double>(move.weight)), move.cells});
+        }
+        rows.insert(std::move(terms));
+    }
+    return {rows.begin(), rows.end()};
+}
+
+// The largest over the rows of sum |weight|·g^-cells.
+long double rowSum(const std::vector<RowTerms>& rows, long double g) {
+    long double largest = 0;
+    for (const RowTerms& terms : rows) {
+        long double sum = 0;
+        for (const auto& [weight, cells] : terms) {
+            sum += weight / std::pow(g, static_cast<long double>(cells));
         }
         largest = std::max(largest, sum);
     }
@@ -139,17 +154,18 @@ long double rowSum(const CellStrip& strip, long double g) {
 }  // namespace
 
 double growthBoundBits(const CellStrip& strip) {
-    if (rowSum(strip, 1) <= 1) {
+    const std::vector<RowTerms> rows = distinctRows(strip);
+    if (rowSum(rows, 1) <= 1) {
         return 0;
     }
     long double low = 1;
     long double high = 1;
-    while (rowSum(strip, high) > 1) {
+    while (rowSum(rows, high) > 1) {
         high *= 2;
     }
     for (int step = 0; step < 200; ++step) {
         const long double middle = (low + high) / 2;
-        (rowSum(strip, middle) > 1 ? low : high) = middle;
+        (rowSum(rows, middle) > 1 ? low : high) = middle;
     }
     // A margin far above the rounding of the sums.
     high *= 1 + 1e-9L;

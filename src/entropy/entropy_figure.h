@@ -1,6 +1,9 @@
-// The entropy table as an SVG picture: log(λ_W)/W of the strips and of the cylinders
-// and the cylinders' log(λ_W/λ_{W-1}) against 1/W, with the proven lower bound and
-// the estimate (its apparent error as a band) as horizontal lines at 1/W = 0.
+// The entropy table as an SVG picture of two panels. Above: log(λ_W)/W of the strips
+// and of the cylinders and the cylinders' log(λ_W/λ_{W-1}) against 1/W, with the
+// proven lower bound (solid), the upper bound (dashed) and the estimate (dotted, its
+// apparent error as a band) as horizontal lines, the legend right of the panels.
+// Below: HIGH - LOW of the proven interval that the widths up to W give, against W
+// on a log scale. The axes' ticks are at round values (1, 2, 5 times 10^k).
 #pragma once
 
 #include <string>

@@ -57,16 +57,23 @@ bool growthOf(const std::vector<Placement>& placements, int width, bool cylinder
     return false;
 }
 
-bool fillRows(const std::vector<Placement>& placements, int maxWidth, const EntropyOptions& options,
+// Whether the table computes the strip of width w, or the cylinder of circumference w.
+bool computed(const EntropyTable& table, int w, bool cylinder) {
+    return cylinder ? w >= table.cylinderFrom && w <= table.cylinderTo : w <= table.stripTo;
+}
+
+bool fillRows(const std::vector<Placement>& placements, const EntropyOptions& options,
               EntropyTable* table, EntropyFault* fault) {
-    const int total = maxWidth + std::max(0, maxWidth - table->cylinderFrom + 1);
+    const int widest = std::max(table->stripTo, table->cylinderTo);
+    const int total =
+        table->stripTo + std::max(0, table->cylinderTo - table->cylinderFrom + 1);
     int done = 0;
-    for (int w = 1; w <= maxWidth; ++w) {
+    for (int w = 1; w <= widest; ++w) {
         EntropyRow row;
         row.width = w;
         for (const bool cylinder : {false, true}) {
             WidthGrowth& g = cylinder ? row.cylinder : row.strip;
-            if (cylinder && w < table->cylinderFrom) {
+            if (!computed(*table, w, cylinder)) {
                 continue;
             }
             if (stoppedWith(options.stop, &fault->problem)) {
@@ -87,9 +94,10 @@ bool fillRows(const std::vector<Placement>& placements, int maxWidth, const Entr
 }
 
 // The better of the bound and h >= candidate.
-void offerBound(EntropyBound* bound, double value, int width, int belowWidth, int divisor) {
+void offerBound(EntropyBound* bound, double value, int width, int belowWidth, int divisor,
+                bool fromCylinders = false) {
     if (!bound->present || value > bound->value) {
-        *bound = {true, value, width, belowWidth, divisor};
+        *bound = {true, value, width, belowWidth, divisor, fromCylinders};
     }
 }
 
@@ -99,7 +107,7 @@ EntropyBound boundOf(const EntropyTable& table) {
     const auto strip = [&](int w) -> const WidthGrowth& {
         return table.rows[static_cast<std::size_t>(w - 1)].strip;
     };
-    const int maxWidth = static_cast<int>(table.rows.size());
+    const int maxWidth = table.stripTo;
     for (int w = 1; w <= maxWidth; ++w) {
         if (strip(w).present) {
             offerBound(&bound, perCellOf(strip(w), w).low, w, 0, w);
@@ -115,6 +123,12 @@ EntropyBound boundOf(const EntropyTable& table) {
                 offerBound(&bound, r.low, p + 2 * q, 2 * q, p);
             }
         }
+    }
+    const CylinderLowerBound c =
+        cylinderLowerBound(table.rows, table.symmetry, table.traceFrom, table.monomer);
+    if (c.present && bound.present) {
+        offerBound(&bound, c.value, c.circumference, c.belowCircumference,
+                   c.circumference - c.belowCircumference, true);
     }
     return bound;
 }
@@ -133,13 +147,7 @@ EntropyEstimate estimateOf(const EntropyTable& table) {
 }  // namespace
 
 int firstCylinder(const std::vector<Placement>& placements) {
-    int extent = 1;
-    for (const Placement& p : placements) {
-        if (p.weight != 0) {
-            extent = std::max(extent, p.rows);
-        }
-    }
-    return 2 * extent - 1;
+    return 2 * placementRows(placements) - 1;
 }
 
 bool computeEntropyTable(const std::vector<Placement>& placements, int maxWidth,
@@ -149,12 +157,17 @@ bool computeEntropyTable(const std::vector<Placement>& placements, int maxWidth,
     if (!positiveWeights(placements, fault)) {
         return false;
     }
+    table->stripTo = maxWidth;
     table->cylinderFrom = firstCylinder(placements);
+    table->cylinderTo = options.cylinderWidth > 0 ? options.cylinderWidth : maxWidth;
+    table->traceFrom = traceFromCircumference(placements);
+    table->monomer = monomerPlaced(placements);
     table->symmetry = widthTransferSymmetry(placements);
-    if (!fillRows(placements, maxWidth, options, table, fault)) {
+    if (!fillRows(placements, options, table, fault)) {
         return false;
     }
     table->bound = boundOf(*table);
+    table->upper = entropyUpperBound(table->rows, table->symmetry, table->traceFrom);
     if (!table->bound.present) {
         *fault = {EntropyFaultKind::tileSet, "no strip of width 1 to " + std::to_string(maxWidth) +
                                                  " has a tiling of positive length, so no entropy"};
@@ -182,4 +195,33 @@ std::string signedDecimal(double x, bool up, int digits) {
     std::string text = "-";
     text += up ? decimalBelow(-x, digits) : decimalAbove(-x, digits);
     return text;
+}
+
+EntropyInterval entropyIntervalOf(const EntropyTable& table) {
+    if (!table.upper.present) {
+        return {};
+    }
+    EntropyInterval interval{true, signedDecimal(table.bound.value, false, entropyBoundDigits),
+                             signedDecimal(table.upper.value, true, entropyBoundDigits), 0};
+    interval.certainDigits = certainDigits(interval.low, interval.high);
+    return interval;
+}
+
+std::vector<WidthInterval> intervalsByWidth(const EntropyTable& table) {
+    std::vector<WidthInterval> intervals;
+    for (std::size_t w = 1; w <= table.rows.size(); ++w) {
+        EntropyTable upTo;
+        upTo.rows.assign(table.rows.begin(), table.rows.begin() + static_cast<std::ptrdiff_t>(w));
+        upTo.stripTo = std::min(table.stripTo, static_cast<int>(w));
+        upTo.symmetry = table.symmetry;
+        upTo.traceFrom = table.traceFrom;
+        upTo.monomer = table.monomer;
+        const EntropyBound low = boundOf(upTo);
+        const EntropyUpperBound high =
+            entropyUpperBound(upTo.rows, table.symmetry, table.traceFrom);
+        if (low.present && high.present) {
+            intervals.push_back({static_cast<int>(w), low.value, high.value});
+        }
+    }
+    return intervals;
 }

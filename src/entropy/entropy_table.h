@@ -1,7 +1,8 @@
 // The entropy per cell of a tile set, h = lim log(λ_W)/W (λ_W the growth rate of the
 // width-W strip's weighted tilings, a(n) ~ C·λ_W^n): the certified growth rates of
 // the strips and cylinders of widths 1 to MAXWIDTH, a lower bound on h proven from
-// the strips, and an estimate from the cylinders.
+// the strips (and the even cylinders), an upper bound proven from the even cylinders
+// (cylinder_bounds.h), and an estimate from the cylinders.
 //
 // Why the bounds hold (every weight positive). Let Z(W, n) be the weighted count of
 // the W × n rectangle's tilings. Two rectangles stacked are tiled by any pair of
@@ -37,30 +38,18 @@
 #include "entropy/certified_log.h"
 #include "entropy/extrapolation.h"
 #include "entropy/transfer_symmetry.h"
+#include "entropy/cylinder_bounds.h"
+#include "entropy/width_growth.h"
 #include "tiles/placements.h"
 
 struct EntropyOptions {
     std::size_t threads = 1;                  // never changes a figure
     std::uint64_t maxFrontiers = 0;           // of each width; 0: what the memory holds
     const std::atomic<bool>* stop = nullptr;  // looked at within a column; null: never
+    int cylinderWidth = 0;  // the widest cylinder (1 to 64); 0: maxWidth, as the strips
     // Called before each growth rate is computed: its width, whether it is the
     // cylinder's, and how many of the total are done.
     std::function<void(int width, bool cylinder, int done, int total)> progress;
-};
-
-// One certified growth rate, or why there is none.
-struct WidthGrowth {
-    bool present = false;  // false: no tiling of positive length, or below the cylinders
-    double low = 0;        // low <= λ_W <= high
-    double high = 0;
-    std::size_t frontiers = 0;
-    std::string absence;  // when not present: "no tiling", or empty below the cylinders
-};
-
-struct EntropyRow {
-    int width = 0;
-    WidthGrowth strip;
-    WidthGrowth cylinder;  // circumference `width`
 };
 
 // The best lower bound found: h >= value.
@@ -70,13 +59,21 @@ struct EntropyBound {
     int width = 0;       // λ_width's lower end gives it
     int belowWidth = 0;  // 0: the strip bound log(λ_width)/width; else 2q
     int divisor = 0;     // width for the strip bound, p for Calkin–Wilf
+    // The cylinders' bound (log Λ_width - log Λ_belowWidth)/divisor of
+    // cylinder_bounds.h in place of the strips'.
+    bool fromCylinders = false;
 };
 
 struct EntropyTable {
-    std::vector<EntropyRow> rows;  // widths 1 to MAXWIDTH
+    std::vector<EntropyRow> rows;  // widths 1 to the larger of stripTo and cylinderTo
+    int stripTo = 0;               // the strips computed: widths 1 to MAXWIDTH
     int cylinderFrom = 0;          // the first circumference computed
-    TransferSymmetry symmetry;     // whether the Calkin–Wilf bound applies
+    int cylinderTo = 0;            // and the last
+    int traceFrom = 0;             // the cylinders' counts are traces from here on
+    bool monomer = false;          // a monomer placed: the cylinders' lower bound holds
+    TransferSymmetry symmetry;     // whether Calkin–Wilf's and the upper bound apply
     EntropyBound bound;
+    EntropyUpperBound upper;
     EntropyEstimate estimate;
 };
 
@@ -98,8 +95,9 @@ struct EntropyFault {
 };
 
 // The table for widths 1 to maxWidth (1 to 64): each strip, each cylinder from
-// firstCylinder on, the bound and the estimate. A strip or cylinder with no tiling of
-// positive length is a row without that growth rate. False with *fault. The figures
+// firstCylinder to options.cylinderWidth, the bounds (cylinder_bounds.h) and the
+// estimate. A strip or cylinder with no tiling of positive length is a row without
+// that growth rate. False with *fault. The figures
 // are the same for every number of threads.
 bool computeEntropyTable(const std::vector<Placement>& placements, int maxWidth,
                          const EntropyOptions& options, EntropyTable* table, EntropyFault* fault);
@@ -113,3 +111,28 @@ RealInterval stepOf(const WidthGrowth& growth, const WidthGrowth& narrower);
 // x in decimal with `digits` significant digits rounded down (up), exactly, with its
 // sign: "0" for 0. The bound's text: signedDecimal(bound.value, false, 17).
 std::string signedDecimal(double x, bool up, int digits);
+
+// The interval that the strips and cylinders up to a width give.
+struct WidthInterval {
+    int width = 0;
+    double low = 0;   // the lower bound from the strips of widths 1 to `width`
+    double high = 0;  // the upper bound from the cylinders of circumferences up to it
+};
+
+// For every width of the table where both bounds exist on the rows up to it, in
+// ascending order: how the interval closes as the widths grow.
+std::vector<WidthInterval> intervalsByWidth(const EntropyTable& table);
+
+// The significant digits of the bounds' texts.
+inline constexpr int entropyBoundDigits = 17;
+
+// [lower bound, upper bound] as printed, each end with entropyBoundDigits digits
+// rounded outward, and the digits they share (certainDigits).
+struct EntropyInterval {
+    bool present = false;  // false: no upper bound
+    std::string low;
+    std::string high;
+    int certainDigits = 0;
+};
+
+EntropyInterval entropyIntervalOf(const EntropyTable& table);

@@ -16,6 +16,8 @@ struct Candidate {
     double error = 0;
     int fromWidth = 0;
     int toWidth = 0;
+    double squaresFit = 0;  // the power fit in 1/W², where the fit in 1/W replaced it
+    bool replaced = false;
 };
 
 double aitken(double x0, double x1, double x2) {
@@ -99,14 +101,28 @@ Candidate powerOfParity(const std::vector<WidthFigure>& f, int parity) {
     if (picked.size() < 3) {
         return {};
     }
-    std::vector<double> x, y;
+    std::vector<double> inverse, squares, y;
     for (const std::size_t i : picked) {
         const double w = f[i].width;
-        x.push_back(1.0 / (w * w));
+        inverse.push_back(1.0 / w);
+        squares.push_back(1.0 / (w * w));
         y.push_back(f[i].value);
     }
-    Candidate c = lastOfSequence(nevilleAtZero(x, y));
-    c.error = std::max(c.error, largestUncertainty(f, picked.front()));
+    const double floor = largestUncertainty(f, picked.front());
+    Candidate c = lastOfSequence(nevilleAtZero(squares, y));
+    c.error = std::max(c.error, floor);
+    // The fit in 1/W holds every model the fit in 1/W² does, and the sequences
+    // that fall off like 1/W too: where the two part by more than both errors, the
+    // figures do not converge as the fit in 1/W² assumes, and the general fit is
+    // kept, its error reaching the other.
+    Candidate general = lastOfSequence(nevilleAtZero(inverse, y));
+    const double gap = std::fabs(general.value - c.value);
+    if (gap > c.error + general.error) {
+        general.error = std::max({general.error, floor, gap});
+        general.squaresFit = c.value;
+        general.replaced = true;
+        c = general;
+    }
     c.fromWidth = f[picked.front()].width;
     c.toWidth = f[picked.back()].width;
     return c;
@@ -139,5 +155,6 @@ EntropyEstimate extrapolateEntropy(const std::vector<WidthFigure>& figures) {
         return {};
     }
     const Candidate& c = takeGeometric ? g : p;
-    return {true, c.value, c.error, takeGeometric ? "geometric" : "power", c.fromWidth, c.toWidth};
+    return {true,        c.value,   c.error,    takeGeometric ? "geometric" : "power",
+            c.fromWidth, c.toWidth, c.replaced, c.squaresFit};
 }

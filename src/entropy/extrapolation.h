@@ -11,6 +11,10 @@
 //   coefficients that may differ between even and odd W. Neville's interpolation in
 //   x = 1/W² at x = 0 through the last (up to) six circumferences of one parity; the
 //   apparent error is the larger of the last two changes as points are added. The
+//   same interpolation in x = 1/W is made beside it: it holds that model and the
+//   sequences that fall off like 1/W (2×2 squares alone: log(√2)/W), and where the two
+//   part by more than both their errors, the fit in 1/W² is contradicted, and the fit in 1/W
+//   is taken instead, its error at least the distance to the other. The
 //   parity of the smaller apparent error is kept, its error widened to cover the other
 //   parity's estimate where the two disagree beyond their errors.
 // No apparent error is smaller than four times the largest half-width of the
@@ -34,6 +38,10 @@ struct EntropyEstimate {
     std::string method;  // "geometric" or "power"
     int fromWidth = 0;   // the circumferences used
     int toWidth = 0;
+    // Set where the power fit in 1/W² was contradicted by the fit in 1/W, which is
+    // then the value; inSquares is the fit in 1/W² that was set aside.
+    bool inverseWidth = false;
+    double inSquares = 0;
 };
 
 // The estimate from the figures, ordered by width (each width at most once; gaps

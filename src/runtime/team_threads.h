@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <new>
 #include <thread>
 #include <vector>
 
@@ -66,6 +67,25 @@ void runParts(std::size_t parts, Work work) {
         }
         for (std::size_t part : left) {
             work(part);
+        }
+    }
+}
+
+// As runParts, for work whose parts may run out of memory: a part's std::bad_alloc
+// ends that part alone, and once all are done it is thrown again on the calling thread.
+template <typename Work>
+void runPartsRethrowingBadAlloc(std::size_t parts, Work work) {
+    std::vector<char> outOfMemory(parts, 0);
+    runParts(parts, [&](std::size_t part) {
+        try {
+            work(part);
+        } catch (const std::bad_alloc&) {
+            outOfMemory[part] = 1;
+        }
+    });
+    for (char failed : outOfMemory) {
+        if (failed != 0) {
+            throw std::bad_alloc();
         }
     }
 }

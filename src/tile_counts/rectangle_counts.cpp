@@ -201,11 +201,5 @@ std::string rectangleLines(const RectangleRequest& request, const RectangleLayou
 }
 
 std::string planFigures(const CellCountPlan& plan) {
-    return "width " + std::to_string(plan.strip.width) + ": " +
-           countOf(plan.frontiers.reached, "frontier") + " (" +
-           (plan.frontiers.dense      ? "dense"
-            : plan.frontiers.streamed ? "streamed"
-                                      : "ranked") +
-           ", " + countOf(plan.frontiers.largestRow, "slot") + "), " +
-           countOf(plan.primeCount, "prime") + ", about " + mebibytesText(plan.memoryBytes);
+    return "width " + std::to_string(plan.strip.width) + ": " + cellPlanFigures(plan);
 }

@@ -300,6 +300,10 @@ TEST(EntropyTest, EntropyUsageErrorsNameTheFlag) {
         {{"--count", "3", "--svg", "x.svg", "tiles.txt", "2"},
          "--svg draws the figures of --entropy"},
         {{"--entropy", "4", "--sample", "3", "tiles.txt"}, "--sample does not go with"},
+        {{"--entropy-cylinders", "8", "tiles.txt", "4"},
+         "--entropy-cylinders does not go with writing a system; it goes with --entropy"},
+        {{"--entropy", "4", "--entropy-cylinders", "0", "tiles.txt"}, "--entropy-cylinders '0'"},
+        {{"--entropy", "4", "--entropy-cylinders", "65", "tiles.txt"}, "--entropy-cylinders '65'"},
     };
     const std::filesystem::path folder = makeScratchFolder();
     for (const Usage& u : usages) {

@@ -61,11 +61,12 @@ std::vector<std::string> linesOf(const std::string& text) {
     return lines;
 }
 
-// A copy of the example tile sets, where the shown commands may write their files.
+// A copy of the examples, whose tile sets' folder is where the shown commands run and
+// may write their files (the boards beside it, as ../boards).
 fs::path tileSetsCopy() {
     const fs::path folder = makeScratchFolder();
-    fs::copy(fs::path(KELVORANT_EXAMPLES_DIR) / "tiles", folder);
-    return folder;
+    fs::copy(fs::path(KELVORANT_EXAMPLES_DIR), folder, fs::copy_options::recursive);
+    return folder / "tiles";
 }
 
 // Runs a shown command with the shell, the build's programs first on the path.
@@ -79,7 +80,7 @@ ProcessResult runShown(const std::string& command, const fs::path& folder) {
     return runExecutable("/bin/sh", "", options, {"-c", "PATH='" + path + "'; " + command});
 }
 
-// The pages whose shown commands run in a copy of examples/tiles.
+// The pages whose shown commands run in the tile sets' folder of a copy of examples.
 class ShownCommandsTest : public testing::TestWithParam<const char*> {};
 
 TEST_P(ShownCommandsTest, EveryCommandPrintsTheLinesShownAfterIt) {
@@ -102,11 +103,12 @@ TEST_P(ShownCommandsTest, EveryCommandPrintsTheLinesShownAfterIt) {
         }
         EXPECT_EQ(shown, printed);
     }
-    fs::remove_all(folder);
+    fs::remove_all(folder.parent_path());
 }
 
 INSTANTIATE_TEST_SUITE_P(Pages, ShownCommandsTest,
-                         testing::Values("README.md", "doc/kelvorant-tiles.md"));
+                         testing::Values("README.md", "doc/kelvorant-tiles.md",
+                                         "doc/entropy-bounds.md"));
 
 TEST(ReadmeExamplesTest, TheSampledTilingIsWhatTheCommandPrints) {
     const std::vector<std::string> shown =

@@ -119,3 +119,65 @@ def test_ctrl_c_during_the_entropy_raises_keyboard_interrupt():
     assert child.returncode == 0, (child.returncode, errors)
     # Monomers alone: one tiling of each strip, h = 0 exactly.
     assert output.splitlines() == ["interrupted", "after 0"], errors
+
+
+def both_ways(tmp_path, pictures, max_width, cylinders):
+    """The output of --entropy MAXWIDTH --entropy-cylinders K on the pictures, and
+    what entropy() gives for them."""
+    (tmp_path / "tiles.txt").write_text("\n\n".join(pictures) + "\n")
+    status, output, errors = command_line(
+        "--entropy", max_width, "--entropy-cylinders", cylinders, "tiles.txt", cwd=tmp_path
+    )
+    assert status == 0, errors
+    return output, kelvorant.entropy(pictures, max_width, cylinders=cylinders)
+
+
+def test_both_bounds_and_the_interval_are_what_the_command_line_prints(tmp_path):
+    output, e = both_ways(tmp_path, ["##", "#\n#"], 8, 10)
+    assert f"Entropy upper bound: {e.upper_bound}\n" in output
+    assert e.upper_bound_circumference == 10
+    assert f"of the cylinder of circumference {e.upper_bound_circumference} " in output
+    low, high = e.interval
+    digits = "digit" if e.certain_digits == 1 else "digits"
+    assert f"Entropy: [{low}, {high}] ({e.certain_digits} certain {digits})\n" in output
+    assert low == e.lower_bound and high == e.upper_bound
+    assert float(low) <= DOMINO_ENTROPY <= float(high)
+    assert e.upper_bound_absence == ""
+
+
+@pytest.mark.parametrize(
+    "tiles, max_width, turn, reason",
+    [
+        (["#.\n##"], 6, True, "not known to be symmetric"),
+        (["##", "#\n#"], 3, False, "circumference 4 or more was computed"),
+    ],
+)
+def test_where_a_condition_fails_there_is_no_upper_bound(tiles, max_width, turn, reason):
+    e = kelvorant.entropy(tiles, max_width, turn=turn)
+    assert e.upper_bound is None and e.interval is None and e.certain_digits is None
+    assert e.upper_bound_circumference is None
+    assert reason in e.upper_bound_absence
+
+
+def test_the_estimate_of_a_set_of_entropy_zero_covers_zero():
+    for tiles in (["##\n##"], ["#\n#"]):
+        e = kelvorant.entropy(tiles, 10)
+        assert abs(e.estimate) <= e.estimate_error
+        assert e.estimate_from[0] == "power in 1/W"
+
+
+@pytest.mark.parametrize(
+    "cylinders, error", [(0, ValueError), (65, ValueError), ("8", TypeError), (2**70, ValueError)]
+)
+def test_the_cylinders_argument_is_checked(cylinders, error):
+    with pytest.raises(error, match="cylinders"):
+        kelvorant.entropy(["#"], 3, cylinders=cylinders)
+
+
+def test_the_cylinders_lower_bound_is_named_where_a_monomer_is_placed(tmp_path):
+    output, e = both_ways(tmp_path, ["##\n##", "#"], 8, 14)
+    assert e.lower_bound_from_cylinders
+    top, below, divisor = e.lower_bound_from
+    assert f"Lower bound from: (log λ_{top} - log λ_{below})/{divisor} of the cylinders" in output
+    assert f"Entropy lower bound: {e.lower_bound}\n" in output
+    assert not kelvorant.entropy(["##", "#\n#"], 8, cylinders=14).lower_bound_from_cylinders

@@ -154,7 +154,82 @@ void listFrom(const Grid& grid, std::uint64_t covered, std::vector<std::uint64_t
         }
 }
 
+// A copy on the board: its cells as bits of the board's cell numbers, its weight and
+// whether it is of the split tile.
+struct BoardCopy {
+    std::uint64_t mask;
+    mpz_class weight;
+    bool split;
+};
+
+std::vector<mpz_class> addSplit(std::vector<mpz_class> sum, const std::vector<mpz_class>& more,
+                                const mpz_class& weight, bool shifted) {
+    if (sum.size() < more.size() + 1)
+        sum.resize(more.size() + 1);
+    for (std::size_t k = 0; k < more.size(); ++k)
+        sum[k + (shifted ? 1 : 0)] += weight * more[k];
+    return sum;
+}
+
+std::vector<mpz_class> splitFrom(const std::vector<std::vector<BoardCopy>>& copies,
+                                 std::uint64_t full, std::uint64_t covered,
+                                 std::unordered_map<std::uint64_t, std::vector<mpz_class>>& memo) {
+    if (covered == full)
+        return {1};
+    if (auto found = memo.find(covered); found != memo.end())
+        return found->second;
+    std::vector<mpz_class> sum;
+    for (const BoardCopy& copy : copies[static_cast<std::size_t>(firstEmpty(covered))])
+        if ((copy.mask & covered) == 0)
+            sum = addSplit(std::move(sum), splitFrom(copies, full, covered | copy.mask, memo),
+                           copy.weight, copy.split);
+    memo.emplace(covered, sum);
+    return sum;
+}
+
 }  // namespace
+
+std::vector<mpz_class> boardTilingsByTile(const TilingProblem& problem,
+                                          const std::vector<std::pair<int, int>>& board,
+                                          std::size_t splitTile) {
+    std::map<std::pair<int, int>, int> number;
+    for (const auto& cell : board)
+        number.emplace(cell, static_cast<int>(number.size()));
+    std::map<std::pair<std::uint64_t, bool>, mpz_class> weightOfCopy;
+    for (std::size_t t = 0; t < problem.tiles.size(); ++t) {
+        std::set<std::uint64_t> masks;
+        for (const Shape& shape : orientationsOf(problem.tiles[t], problem.turn, problem.mirror))
+            for (const auto& [cell, unused] : number) {
+                // The shape put with its first cell on the board's cell.
+                const std::pair<int, int> origin{cell.first - shape.begin()->first,
+                                                 cell.second - shape.begin()->second};
+                std::uint64_t mask = 0;
+                bool fits = true;
+                for (const auto& [r, c] : shape) {
+                    auto found = number.find({origin.first + r, origin.second + c});
+                    if (found == number.end()) {
+                        fits = false;
+                        break;
+                    }
+                    mask |= std::uint64_t{1} << found->second;
+                }
+                if (fits)
+                    masks.insert(mask);
+            }
+        for (std::uint64_t mask : masks)
+            weightOfCopy[{mask, t == splitTile}] += problem.tiles[t].weight;
+    }
+    std::vector<std::vector<BoardCopy>> copies(board.size());
+    for (const auto& [key, weight] : weightOfCopy)
+        for (std::size_t cell = 0; cell < board.size(); ++cell)
+            if (weight != 0 && ((key.first >> cell) & 1))
+                copies[cell].push_back({key.first, weight, key.second});
+    const std::uint64_t full =
+        board.size() == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << board.size()) - 1;
+    std::unordered_map<std::uint64_t, std::vector<mpz_class>> memo;
+    std::vector<mpz_class> counts = splitFrom(copies, full, 0, memo);
+    return counts.empty() ? std::vector<mpz_class>{0} : counts;
+}
 
 std::vector<mpz_class> tilingCounts(const TilingProblem& problem, int longest) {
     std::vector<mpz_class> counts{1};

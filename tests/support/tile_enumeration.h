@@ -36,6 +36,14 @@ std::vector<mpz_class> tilingCounts(const TilingProblem& problem, int longest);
 // per row, tile k in the order of first cells lettered 'a' + k) and its weight.
 std::map<std::string, mpz_class> tilingsByPicture(const TilingProblem& problem, int length);
 
+// The weighted tilings of a board (at most 64 cells, (row, column) each once) by the
+// problem's tiles and orientations (its width and cylinder not read), split by the
+// copies of tiles[splitTile] they use: counts[k] sums the tilings with k of them. The
+// plain count is the sum. A copy is a cell set; distinct tiles on one set are distinct.
+std::vector<mpz_class> boardTilingsByTile(const TilingProblem& problem,
+                                          const std::vector<std::pair<int, int>>& board,
+                                          std::size_t splitTile);
+
 // The tile file of the tiles, with their weights.
 std::string tileFileText(const std::vector<TileSpec>& tiles);
 

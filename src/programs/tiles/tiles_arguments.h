@@ -5,13 +5,17 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "runtime/exit_status.h"
 #include "tiles/tiles.h"
 
 // What a command line asks for; the system mode is the one without a flag of its own.
-enum class TilesMode { system, list, sample, strip, squares, table, growth, entropy };
+enum class TilesMode { system, list, sample, strip, squares, table, growth, entropy, region };
+
+// How --region counts: the determinant where it holds (automatic), or one forced.
+enum class CountMethod { automatic, sweep, determinant };
 
 // A set of modes, one bit per mode.
 using ModeSet = std::uint32_t;
@@ -24,8 +28,8 @@ inline constexpr ModeSet systemModes =
     modeBit(TilesMode::system) | modeBit(TilesMode::list) | modeBit(TilesMode::sample);
 inline constexpr ModeSet rectangleModes =
     modeBit(TilesMode::strip) | modeBit(TilesMode::squares) | modeBit(TilesMode::table);
-inline constexpr ModeSet countModes =
-    rectangleModes | modeBit(TilesMode::growth) | modeBit(TilesMode::entropy);
+inline constexpr ModeSet countModes = rectangleModes | modeBit(TilesMode::growth) |
+                                      modeBit(TilesMode::entropy) | modeBit(TilesMode::region);
 inline constexpr ModeSet everyMode = systemModes | countModes;
 
 // The exit status of both programs for a fault of the run (a file, the strip, the
@@ -56,7 +60,11 @@ struct TilesArguments {
     std::string outputPath;       // OUT.gf; empty: the standard output
     std::string bfilePath;        // empty: the standard output
     std::string svgPath;          // empty: no picture
+    int cylinderWidth = 0;        // --entropy-cylinders K: the widest cylinder; 0: MAXWIDTH
+    std::string boardPath;        // --region's BOARD
+    std::optional<std::size_t> byTile;  // --by-tile K: the tile K - 1 of the file
+    CountMethod method = CountMethod::automatic;
     // Not read from the command line: the program sets it for the modes that watch it
-    // (--growth, --entropy), which end early once it holds true.
+    // (--growth, --entropy, --region), which end early once it holds true.
     const std::atomic<bool>* stop = nullptr;
 };

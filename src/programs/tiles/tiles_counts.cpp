@@ -10,6 +10,8 @@
 #include "programs/tiles/tiles_files.h"
 #include "programs/tiles/tiles_growth.h"
 #include "programs/tiles/tiles_limits.h"
+#include "programs/tiles/tiles_region.h"
+#include "programs/tiles/tiles_split_counts.h"
 #include "runtime/progress.h"
 #include "runtime/stop_flag.h"
 #include "tile_counts/rectangle_counts.h"
@@ -113,7 +115,7 @@ bool writeCounts(const TilesArguments& a, const std::string& text, TilesFault* f
                  const std::atomic<bool>* stop = nullptr) {
     std::string problem;
     if (!a.bfilePath.empty()) {
-        return writeWholeOutput(a.bfilePath, text, {a.tilePath}, stop, &problem) ||
+        return writeWholeOutput(a.bfilePath, text, inputsOf(a), stop, &problem) ||
                outputFault(a.bfilePath, problem, fault);
     }
     OutputFile out;
@@ -144,7 +146,8 @@ bool runCounts(const TilesArguments& a, const CountRun& run, TilesFault* fault) 
     if (!outputsWritable(a, fault)) {
         return false;
     }
-    if (a.mode != TilesMode::growth && a.mode != TilesMode::entropy) {
+    if (a.mode != TilesMode::growth && a.mode != TilesMode::entropy &&
+        a.mode != TilesMode::region && !a.byTile) {
         return runCountRun(a, run, nullptr, fault);
     }
     TileSet set;
@@ -154,13 +157,23 @@ bool runCounts(const TilesArguments& a, const CountRun& run, TilesFault* fault) 
     if (a.mode == TilesMode::entropy) {
         return runEntropy(a, set, fault);
     }
+    if (a.mode == TilesMode::region || a.byTile) {
+        std::string lines;
+        return (a.mode == TilesMode::region ? regionText(a, set, &lines, fault)
+                                            : splitCountText(a, set, &lines, fault)) &&
+               writeCounts(a, lines, fault, a.stop);
+    }
     std::string text;
     return growthText(a, set, &text, fault) && writeCounts(a, text, fault, a.stop);
 }
 
-// Writes the fault's message to the standard error; its status.
+// Writes the fault's message to the standard error (after a usage error that only the
+// tile set shows, such as a --by-tile past its tiles, the pointer to --help); its status.
 int reportTilesFault(const TilesFault& fault) {
     std::cerr << program << ": " << fault.message << "\n";
+    if (fault.status == usageErrorStatus) {
+        std::cerr << "Try '" << program << " --help'.\n";
+    }
     return fault.status;
 }
 
@@ -203,8 +216,9 @@ int runCountMode(const TilesArguments& parsed, const std::atomic<bool>* stop,
     TilesArguments arguments = parsed;
     TilesFault fault;
     try {
-        const bool stoppable =
-            arguments.mode == TilesMode::growth || arguments.mode == TilesMode::entropy;
+        const bool stoppable = arguments.mode == TilesMode::growth ||
+                               arguments.mode == TilesMode::entropy ||
+                               arguments.mode == TilesMode::region;
         if (stoppable && stop != nullptr) {
             arguments.stop = stop;
             if (watchStop != nullptr) {

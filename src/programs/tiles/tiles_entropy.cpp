@@ -14,7 +14,7 @@
 namespace {
 
 // The significant digits of a proven end.
-constexpr int provenDigits = 17;
+constexpr int provenDigits = entropyBoundDigits;
 
 std::string fixed(double x, int decimals) {
     char text[64];
@@ -74,8 +74,11 @@ std::string tableLine(const EntropyTable& t, std::size_t i) {
 
 std::string tableText(const TilesArguments& a, const EntropyTable& t) {
     std::string text = "Growth rates of " + a.tilePath + ": strips of width 1 to " +
-                       std::to_string(a.width) + ", cylinders of circumference " +
-                       std::to_string(t.cylinderFrom) + " up\n";
+                       std::to_string(t.stripTo) + ", cylinders of circumference " +
+                       std::to_string(t.cylinderFrom) +
+                       (t.cylinderTo == t.stripTo ? std::string(" up")
+                                                  : " to " + std::to_string(t.cylinderTo)) +
+                       "\n";
     text += padded("W", 4) + padded("strip λ_W", 20) + padded("log(λ)/W", 17) +
             padded("log(λ_W/λ_W-1)", 17) + padded("cylinder λ_W", 20) + padded("log(λ)/W", 17) +
             "log(λ_W/λ_W-1)\n";
@@ -107,6 +110,11 @@ std::string boundSource(const EntropyTable& t) {
     if (b.belowWidth == 0) {
         return "log(λ_" + w + ")/" + w + " of the strip of width " + w;
     }
+    if (b.fromCylinders) {
+        return "(log λ_" + w + " - log λ_" + std::to_string(b.belowWidth) + ")/" +
+               std::to_string(b.divisor) +
+               " of the cylinders (the traces of the symmetric transfer, a monomer placed)";
+    }
     return "(log λ_" + w + " - log λ_" + std::to_string(b.belowWidth) + ")/" +
            std::to_string(b.divisor) + " of the strips (Calkin–Wilf)";
 }
@@ -119,6 +127,35 @@ std::string boundLines(const EntropyTable& t) {
            "Entropy lower bound: " + signedDecimal(t.bound.value, false, provenDigits) + "\n" +
            "Lower bound from: " + boundSource(t) + "\n" +
            "Growth per cell lower bound: " + decimalBelow(perCell.low, provenDigits) + "\n";
+}
+
+// What makes the even cylinder that an upper bound needs: a larger MAXWIDTH, or
+// --entropy-cylinders where the strips stop at MAXWIDTH (that alone where it is given).
+std::string neededText(int circumference, bool cylindersGiven) {
+    const std::string m = std::to_string(circumference);
+    return cylindersGiven ? "; --entropy-cylinders " + m + " gives one"
+                          : "; MAXWIDTH " + m + " (or --entropy-cylinders " + m + ") gives one";
+}
+
+// "Entropy upper bound: none: ..." with the reason, or the bound, where it comes
+// from, the growth per cell it gives and the interval with its certain digits.
+std::string upperLines(const EntropyTable& t, bool cylindersGiven) {
+    const EntropyUpperBound& u = t.upper;
+    if (!u.present) {
+        const std::string needed =
+            u.neededCircumference > 0 ? neededText(u.neededCircumference, cylindersGiven) : "";
+        return "Entropy upper bound: none: " + u.absence + needed + "\n";
+    }
+    const std::string m = std::to_string(u.circumference);
+    const EntropyInterval interval = entropyIntervalOf(t);
+    const RealInterval perCell = expOf({u.value, u.value});
+    const int digits = interval.certainDigits;
+    return "Entropy upper bound: " + interval.high + "\n" + "Upper bound from: log(λ_" + m +
+           ")/" + m + " of the cylinder of circumference " + m +
+           " (the trace of the symmetric transfer)\n" +
+           "Growth per cell upper bound: " + decimalAbove(perCell.high, provenDigits) + "\n" +
+           "Entropy: [" + interval.low + ", " + interval.high + "] (" + std::to_string(digits) +
+           " certain digit" + (digits == 1 ? "" : "s") + ")\n";
 }
 
 // The decimals that show x to the second significant digit of its error.
@@ -136,21 +173,35 @@ std::string plusMinus(double x, double error) {
     return fixed(x, decimalsFor(error)) + " +- " + e;
 }
 
+// Where the fit in 1/W replaced the one in 1/W^2, the line that says so; else empty.
+std::string estimateCheckLine(const EntropyEstimate& e) {
+    if (!e.inverseWidth) {
+        return "";
+    }
+    return "Estimate check: the extrapolation in 1/W^2 gives " +
+           fixed(e.inSquares, decimalsFor(e.error)) +
+           ", beyond its own error: log(λ)/W does not converge like 1/W^2 here, and the error "
+           "covers both\n";
+}
+
 std::string estimateLines(const EntropyTable& t) {
     const EntropyEstimate& e = t.estimate;
     if (!e.present) {
         return "Entropy estimate: none (fewer than three cylinders; a larger MAXWIDTH gives "
                "one)\n";
     }
+    const std::string parity = e.fromWidth % 2 == 0 ? "even" : "odd";
     const std::string how =
         e.method == "geometric"
             ? "Aitken's extrapolation (twice) of log(λ)/W, geometric convergence"
-            : "Richardson's extrapolation in 1/W^2 of log(λ)/W, " +
-                  std::string(e.fromWidth % 2 == 0 ? "even" : "odd") + " circumferences";
+        : e.inverseWidth
+            ? "Richardson's extrapolation in 1/W of log(λ)/W, " + parity + " circumferences"
+            : "Richardson's extrapolation in 1/W^2 of log(λ)/W, " + parity + " circumferences";
     const double perCell = std::exp(e.value);
     return "Entropy estimate: " + plusMinus(e.value, e.error) + "\n" +
            "Estimate from: cylinders of circumference " + std::to_string(e.fromWidth) + " to " +
            std::to_string(e.toWidth) + ", " + how + " (not a bound)\n" +
+           estimateCheckLine(e) +
            "Growth per cell estimate: " + plusMinus(perCell, perCell * e.error) + "\n";
 }
 
@@ -159,6 +210,7 @@ EntropyOptions optionsOf(const TilesArguments& a, ProgressLine* line) {
     options.threads = a.threads;
     options.maxFrontiers = a.maxStates;
     options.stop = a.stop;
+    options.cylinderWidth = a.cylinderWidth;
     options.progress = [line](int width, bool cylinder, int done, int total) {
         const std::string label = std::string(cylinder ? "cylinder " : "strip ") +
                                   std::to_string(width) + ", growth rates";
@@ -183,7 +235,8 @@ bool entropyText(const TilesArguments& a, const TileSet& set, std::string* text,
                       (problem.frontierLimit ? withFrontierOption(problem.problem) : problem.problem)};
         return false;
     }
-    *text = tableText(a, table) + growthLines(table) + boundLines(table) + estimateLines(table);
+    *text = tableText(a, table) + growthLines(table) + boundLines(table) +
+            upperLines(table, a.cylinderWidth != 0) + estimateLines(table);
     if (!a.svgPath.empty()) {
         *svg = entropyPicture(table, "Entropy per cell of " + a.tilePath);
     }

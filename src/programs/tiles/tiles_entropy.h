@@ -1,6 +1,6 @@
 // kelvorant-tiles --entropy: the certified growth rates of the strips and cylinders of
-// widths 1 to MAXWIDTH, the proven lower bound on the entropy per cell and its
-// estimate, and the picture of --svg.
+// widths 1 to MAXWIDTH (the cylinders to --entropy-cylinders' K), the proven bounds on
+// the entropy per cell and its estimate, and the picture of --svg.
 #pragma once
 
 #include <string>

@@ -16,7 +16,8 @@ bool cannotBeRead(const std::string& path, const std::string& reason, TilesFault
     return false;
 }
 
-// The whole file into *text; false with the fault keeping the system's reason.
+}  // namespace
+
 bool readWholeFile(const std::string& path, std::string* text, TilesFault* fault) {
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0) {
@@ -42,7 +43,6 @@ bool readWholeFile(const std::string& path, std::string* text, TilesFault* fault
     return true;
 }
 
-}  // namespace
 
 bool readTileFileSet(const TilesArguments& a, TileSet* set, TilesFault* fault) {
     std::string text;
@@ -65,10 +65,18 @@ bool outputFault(const std::string& path, const std::string& reason, TilesFault*
     return false;
 }
 
+std::vector<std::string> inputsOf(const TilesArguments& a) {
+    std::vector<std::string> inputs{a.tilePath};
+    if (!a.boardPath.empty()) {
+        inputs.push_back(a.boardPath);
+    }
+    return inputs;
+}
+
 bool outputsWritable(const TilesArguments& a, TilesFault* fault) {
     std::string reason;
     for (const std::string* path : {&a.outputPath, &a.bfilePath, &a.svgPath}) {
-        if (!path->empty() && !canWriteOutput(*path, {a.tilePath}, &reason)) {
+        if (!path->empty() && !canWriteOutput(*path, inputsOf(a), &reason)) {
             return outputFault(*path, reason, fault);
         }
     }

@@ -3,8 +3,16 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "programs/tiles/tiles_arguments.h"
+
+// The whole file into *text; false with the fault (status 1) keeping the system's
+// reason: "board.txt: cannot be read (No such file or directory)", "(it is a folder)".
+bool readWholeFile(const std::string& path, std::string* text, TilesFault* fault);
+
+// The files the run reads (the tile file, --region's board), which no output may be.
+std::vector<std::string> inputsOf(const TilesArguments& arguments);
 
 // The tile set of the arguments' tile file under their flags into *set; false with
 // the fault (status 1) naming the file, and the line or the reason the system gives

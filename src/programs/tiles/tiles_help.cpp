@@ -49,7 +49,8 @@ std::string tilesHelpText(const TilesProgram& program) {
         }
         text += section.lead;
         for (const OptionRow& row : tilesOptionRows()) {
-            if (row.section == section.section && (row.modes & program.modes) != 0) {
+            if (row.section == section.section && (row.modes & program.modes) != 0 &&
+                programTakes(program, row)) {
                 text += optionLines(row, program);
             }
         }

@@ -9,6 +9,7 @@
 namespace {
 
 constexpr long largestThreads = 1024;
+constexpr long largestTileNumber = 1000000;
 
 bool takeFileName(const char* name, const char* value, std::string* to, std::string* problem) {
     if (*value == '\0') {
@@ -33,6 +34,11 @@ bool takeTable(const char* value, TilesArguments& a, std::string* problem) {
 
 bool takeEntropy(const char* value, TilesArguments& a, std::string* problem) {
     return takeWholeFromTo("--entropy", value, 1, largestCountWidth, &a.width, problem);
+}
+
+bool takeEntropyCylinders(const char* value, TilesArguments& a, std::string* problem) {
+    return takeWholeFromTo("--entropy-cylinders", value, 1, largestCountWidth, &a.cylinderWidth,
+                           problem);
 }
 
 bool takeSample(const char* value, TilesArguments& a, std::string* problem) {
@@ -92,7 +98,31 @@ bool takeCylinder(const char*, TilesArguments& a, std::string*) {
     return true;
 }
 
+bool takeRegion(const char* value, TilesArguments& a, std::string* problem) {
+    return takeFileName("--region", value, &a.boardPath, problem);
+}
+
+bool takeByTile(const char* value, TilesArguments& a, std::string* problem) {
+    long tile = 0;
+    if (!takeWholeFromTo("--by-tile", value, 1, largestTileNumber, &tile, problem)) {
+        return false;
+    }
+    a.byTile = static_cast<std::size_t>(tile - 1);
+    return true;
+}
+
+bool takeMethod(const char* value, TilesArguments& a, std::string* problem) {
+    const std::string name = value;
+    if (name != "sweep" && name != "determinant") {
+        *problem = "--method '" + name + "': the method is 'sweep' or 'determinant'";
+        return false;
+    }
+    a.method = name == "sweep" ? CountMethod::sweep : CountMethod::determinant;
+    return true;
+}
+
 constexpr ModeSet sampleMode = modeBit(TilesMode::sample);
+constexpr ModeSet regionMode = modeBit(TilesMode::region);
 constexpr ModeSet entropyMode = modeBit(TilesMode::entropy);
 constexpr HelpSection generator = HelpSection::generator;
 constexpr HelpSection counts = HelpSection::counts;
@@ -102,7 +132,7 @@ const OptionRow optionRows[] = {
     {"--turn", nullptr, everyMode, generator, "add each tile's quarter turns", takeTurn},
     {"--mirror", nullptr, everyMode, generator, "add each tile's reflections across both axes",
      takeMirror},
-    {"--cylinder", nullptr, everyMode & ~entropyMode, generator,
+    {"--cylinder", nullptr, everyMode & ~entropyMode & ~regionMode, generator,
      "glue row WIDTH to row 1; a placement is then the set of\n"
      "cells it covers (orientations landing on one set count once)",
      takeCylinder},
@@ -143,9 +173,30 @@ const OptionRow optionRows[] = {
      "(1 to 64), the proven 'Entropy lower bound: X' (h >= X) and\n"
      "'Entropy estimate: X +- E' (extrapolated, not a bound):",
      takeEntropy, TilesMode::entropy},
+    {"--entropy-cylinders", "K", entropyMode, counts,
+     "with --entropy: the cylinders to circumference K (1 to\n"
+     "64) where the strips stop at MAXWIDTH, and 'Entropy upper\n"
+     "bound: X' (h <= X) from the even ones",
+     takeEntropyCylinders},
     {"--svg", "FILE", entropyMode, counts, "with --entropy: draw the figures against 1/W into FILE",
      takeSvg},
-    {"--bfile", "FILE", rectangleModes, counts,
+    {"--region", "BOARD", regionMode, counts,
+     "the weighted number of tilings of the board in the file\n"
+     "BOARD, a picture of '#' (a cell to cover) and '.' or a\n"
+     "blank (none): any shape, holes, several pieces:",
+     takeRegion, TilesMode::region},
+    {"--method", "M", regionMode, counts,
+     "with --region: count by 'sweep' (cell by cell, any tiles)\n"
+     "or 'determinant' (Kasteleyn's, dominoes alone); default:\n"
+     "the determinant where it holds",
+     takeMethod},
+    {"--by-tile", "K", regionMode | modeBit(TilesMode::strip) | modeBit(TilesMode::squares),
+     counts,
+     "with --region, --count or --squares: split each count by\n"
+     "the number k of tiles of the K-th tile of TILES, lines\n"
+     "'k a_k' (--region) or 'n k a(n,k)'",
+     takeByTile, TilesMode::system, true},
+    {"--bfile", "FILE", rectangleModes | regionMode, counts,
      "write the lines to FILE (through a temporary file and a\n"
      "rename) instead of the standard output",
      takeBfile},
@@ -217,6 +268,13 @@ const ModeRow modeRows[] = {
      "--entropy takes no WIDTH: the widths are 1 to MAXWIDTH",
      "--entropy MAXWIDTH TILES",
      "--entropy MAXWIDTH [--svg FILE] [OPTIONS] TILES"},
+    {TilesMode::region,
+     "--region",
+     {Kind::tiles, Kind::none, Kind::none},
+     1,
+     "--region takes no WIDTH: the board is the shape",
+     "--region BOARD TILES",
+     "--region BOARD [OPTIONS] TILES"},
 };
 
 const OptionRefusal optionRefusals[] = {
@@ -231,6 +289,7 @@ const OptionRefusal optionRefusals[] = {
      "--max-states limits the build of a system, which --list does not make"},
     {"--cylinder", entropyMode,
      "--cylinder does not go with --entropy, which computes the strips and the cylinders"},
+    {"--cylinder", regionMode, "--cylinder does not go with --region: the board is the shape"},
 };
 
 const HelpSectionText helpSections[] = {
@@ -281,6 +340,7 @@ const TilesProgram onRanks = {
     " does not run over MPI (it is kelvorant-tiles'): kelvorant-tiles-mpi takes --count, "
     "--squares or --table",
     "no count mode given: kelvorant-tiles-mpi takes --count, --squares or --table",
+    true,
 };
 
 }  // namespace

@@ -28,6 +28,8 @@ struct OptionRow {
     TakeValue take;    // null: the option takes no value and sets nothing here
     // The mode the option chooses, for a mode's flag (--count); system: none.
     TilesMode chooses = TilesMode::system;
+    // kelvorant-tiles' alone: a program over MPI ranks neither takes nor shows it.
+    bool oneProcess = false;
 };
 
 // What an argument after the options is.
@@ -76,7 +78,13 @@ struct TilesProgram {
     // a command line without any word (null: the system mode's refusal).
     const char* foreignMode;
     const char* noWords;
+    bool overRanks = false;  // runs over MPI ranks: the options of one process are not its
 };
+
+// Whether the program takes the option's row (its modes aside).
+inline bool programTakes(const TilesProgram& program, const OptionRow& row) {
+    return !(row.oneProcess && program.overRanks);
+}
 
 std::span<const OptionRow> tilesOptionRows();
 std::span<const ModeRow> tilesModeRows();

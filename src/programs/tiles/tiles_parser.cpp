@@ -301,6 +301,9 @@ ParsedTiles parseTilesArguments(const TilesProgram& program, int argc, char** ar
     TilesArguments& arguments = parsed.arguments;
     arguments.mode = *mode;
     for (const OptionWord& option : words.options) {
+        if (!programTakes(program, *option.row)) {
+            return usageError(std::string(option.row->name) + program.foreignMode);
+        }
         if (!takeOption(option, *mode, arguments, &problem)) {
             return usageError(problem);
         }

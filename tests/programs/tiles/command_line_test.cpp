@@ -52,11 +52,12 @@ TEST(TilesCommandLineTest, EmptyValuesAndOptionsOfAnotherModeAreUsageErrors) {
          p + "--threads '' is not a whole number from 1 to 1024"},
         {{"--threads", "4", "tiles.txt", "2"},
          p + "--threads does not go with writing a system; it goes with --count, --squares, "
-             "--table, --growth, --entropy"},
+             "--table, --growth, --entropy, --region"},
         {{"--seed", "4", "--count", "3", "tiles.txt", "2"},
          p + "--seed does not go with --count; it goes with --sample"},
         {{"--list", "--bfile", "b.txt", "tiles.txt"},
-         p + "--bfile does not go with --list; it goes with --count, --squares, --table"},
+         p + "--bfile does not go with --list; it goes with --count, --squares, --table, "
+             "--region"},
         {{"--growth", "--count", "3", "tiles.txt", "2"},
          p + "--count does not go with --growth: one mode at a time"},
     };

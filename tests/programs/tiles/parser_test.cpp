@@ -146,6 +146,8 @@ TEST(TilesParserTest, TheMpiRunnerTakesTheRectangleCountsAlone) {
         {{"t.txt", "4"}, "writing a system does not run over MPI"},
         {{}, "no count mode given"},
         {{"--count", "3", "--svg", "x.svg", "t.txt", "2"}, "--svg"},
+        {{"--region", "b.txt", "t.txt"}, "--region does not run over MPI"},
+        {{"--count", "3", "--by-tile", "1", "t.txt", "2"}, "--by-tile does not run over MPI"},
     };
     for (const Case& c : cases) {
         const ParsedTiles parsed = parse(tilesMpiProgram(), c.words);
@@ -173,7 +175,7 @@ TEST(TilesParserTest, EachHelpListsTheOptionsItsProgramTakes) {
         const std::vector<std::string> listed = listedOptions(help);
         EXPECT_FALSE(listed.empty());
         for (const OptionRow& row : tilesOptionRows()) {
-            const bool taken = (row.modes & program->modes) != 0;
+            const bool taken = (row.modes & program->modes) != 0 && programTakes(*program, row);
             const bool shown = (program->sections & (1u << static_cast<int>(row.section))) != 0;
             const bool inHelp =
                 help.find(std::string("\n  ") + row.name + " ") != std::string::npos ||
@@ -183,13 +185,15 @@ TEST(TilesParserTest, EachHelpListsTheOptionsItsProgramTakes) {
         for (const std::string& name : listed) {
             bool taken = false;
             for (const OptionRow& row : tilesOptionRows()) {
-                taken = taken || (name == row.name && (row.modes & program->modes) != 0);
+                taken = taken || (name == row.name && (row.modes & program->modes) != 0 &&
+                                  programTakes(*program, row));
             }
             EXPECT_TRUE(taken) << program->name << " --help lists " << name;
         }
     }
     const std::string mpi = tilesHelpText(tilesMpiProgram());
-    for (const char* absent : {"--growth", "--entropy", "--svg", "--list", "--sample"}) {
+    for (const char* absent :
+         {"--growth", "--entropy", "--svg", "--list", "--sample", "--region", "--by-tile"}) {
         EXPECT_EQ(mpi.find(std::string("\n  ") + absent), std::string::npos) << absent;
     }
     EXPECT_NE(mpi.find("\n                    kelvorant-tiles-mpi --table M N [OPTIONS] TILES\n"),
