@@ -18,7 +18,7 @@ build=${1:-build/release}
 threads=${THREADS:-15}
 squares_md=${SQUARES_MD:-24}
 squares_sq=${SQUARES_SQ:-30}
-tiles=$build/src/kelvorant-tiles
+tiles=$build/src/programs/tiles/kelvorant-tiles
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 

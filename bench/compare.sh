@@ -11,7 +11,7 @@
 #                         [--threads "1 all"] [--iterations K] [--order N]
 #   --floor      the floor's source (default ../shared/bench/iterate_ref.c
 #                relative to the repository), built with cc -O2 -ffp-contract=off
-#   --kelvorant  the program (default BUILD/src/kelvorant)
+#   --kelvorant  the program (default BUILD/src/programs/kelvorant/kelvorant)
 #   --build      the build folder holding src/ and bench/ (default build/release)
 #   --repeat     runs of each fast command (default 3); the Python scripts of
 #                --exact run PY_REPEAT times (default 1), at most PY_TIMEOUT
@@ -70,7 +70,7 @@ done
 absolute() { echo "$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"; }
 
 build_dir=$(absolute "$build_dir")
-kelvorant=$(absolute "${kelvorant:-$build_dir/src/kelvorant}")
+kelvorant=$(absolute "${kelvorant:-$build_dir/src/programs/kelvorant/kelvorant}")
 domino=$build_dir/bench/kelvorant-domino
 random_rows=$build_dir/bench/kelvorant-random-rows
 if [[ -z $shapes ]]; then

@@ -24,7 +24,7 @@ same() { diff <(grep -v "Computation time" "$1") <(grep -v "Computation time" "$
 
 total=${pairs##* }
 threads_all=$(( ${total%x*} * ${total#*x} ))
-"$build/src/kelvorant" --exact --order "$order" --threads "$threads_all" w.gf auto single >/dev/null
+"$build/src/programs/kelvorant/kelvorant" --exact --order "$order" --threads "$threads_all" w.gf auto single >/dev/null
 plan_line=$("$build/bench/kelvorant-exact-bench" w.gf auto "$order" "$threads_all" 2>&1 | grep primes)
 echo "width $width, order $order: $(wc -l < w.gf) lines; single process on $threads_all threads: $(seconds single.se) s"
 echo
@@ -34,7 +34,7 @@ for pair in $pairs; do
     ranks=${pair%x*}
     threads=${pair#*x}
     rm -f multi.se
-    mpirun "${root[@]}" --oversubscribe --bind-to none -np "$ranks" "$build/src/kelvorant-mpi" --exact \
+    mpirun "${root[@]}" --oversubscribe --bind-to none -np "$ranks" "$build/src/programs/kelvorant/kelvorant-mpi" --exact \
         --order "$order" --threads "$threads" w.gf auto multi >/dev/null
     echo "| $ranks × $threads | $(seconds multi.se) | $(same single.se multi.se) |"
 done

@@ -14,7 +14,7 @@ work=$(mktemp -d /tmp/kelvorant-mpi-closed-form.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
 printf '##\n' > domino.txt  # the domino and, by --turn, its quarter turn
-"$build/src/kelvorant-tiles" --turn domino.txt "$width" w.gf 2>/dev/null
+"$build/src/programs/tiles/kelvorant-tiles" --turn domino.txt "$width" w.gf 2>/dev/null
 root=()
 if [[ $(id -u) -eq 0 ]]; then root=(--allow-run-as-root); fi
 
@@ -23,7 +23,7 @@ same() { diff <(grep -v "Computation time" "$1") <(grep -v "Computation time" "$
 
 total=${pairs##* }
 threads_all=$(( ${total%x*} * ${total#*x} ))
-"$build/src/kelvorant" --rational --threads "$threads_all" w.gf auto single >/dev/null
+"$build/src/programs/kelvorant/kelvorant" --rational --threads "$threads_all" w.gf auto single >/dev/null
 echo "width $width (kelvorant-tiles --turn): $(head -1 w.gf); load $(cut -d' ' -f1-3 /proc/loadavg)"
 grep -a -E "^(Q:|Proven:|Degree of the denominator)" single.se | cut -c1-160
 echo "single process on $threads_all threads: $(seconds single.se) s"
@@ -34,7 +34,7 @@ for pair in $pairs; do
     ranks=${pair%x*}
     threads=${pair#*x}
     rm -f multi.se
-    mpirun "${root[@]}" --oversubscribe --bind-to none -np "$ranks" "$build/src/kelvorant-mpi" \
+    mpirun "${root[@]}" --oversubscribe --bind-to none -np "$ranks" "$build/src/programs/kelvorant/kelvorant-mpi" \
         --rational --threads "$threads" w.gf auto multi >/dev/null
     echo "| $ranks × $threads | $(seconds multi.se) | $(same single.se multi.se) |"
 done

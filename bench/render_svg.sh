@@ -17,7 +17,7 @@ command -v rsvg-convert >/dev/null || {
     exit 2
 }
 
-"$build/src/kelvorant-tiles" --turn --mirror --sample 40 --seed 11 --svg "$work/drawn.svg" \
+"$build/src/programs/tiles/kelvorant-tiles" --turn --mirror --sample 40 --seed 11 --svg "$work/drawn.svg" \
     "$source_dir/examples/tiles/l-trominoes.txt" 6 >/dev/null 2>&1
 cp "$source_dir/doc/sampled-tiling.svg" "$work/readme.svg"
 for name in readme drawn; do

@@ -45,7 +45,7 @@ absolute_path() {
     fi
 }
 
-kelvorant=$(absolute_path "${1:-$(first_executable "$repo_root"/build/*/src/kelvorant "$repo_root"/build/*/kelvorant \
+kelvorant=$(absolute_path "${1:-$(first_executable "$repo_root"/build/*/src/programs/kelvorant/kelvorant "$repo_root"/build/*/kelvorant \
     "$repo_root"/build/kelvorant)}")
 generator=$(absolute_path "${2:-$(first_executable "$repo_root"/build/*/bench/kelvorant-domino \
     "$repo_root"/build/bench/kelvorant-domino)}")

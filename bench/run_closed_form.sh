@@ -26,7 +26,7 @@ while (($# > 0)); do
     shift
 done
 ((${#systems[@]} > 0)) || systems=(d16 d18 d20 m11)
-new=$build_dir/src/kelvorant
+new=$build_dir/src/programs/kelvorant/kelvorant
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 1

@@ -12,7 +12,7 @@
 set -euo pipefail
 mode=${1:?exact or rational}
 build=${2:-build/release}
-kelvorant=$(realpath "$build/src/kelvorant")
+kelvorant=$(realpath "$build/src/programs/kelvorant/kelvorant")
 domino=$(realpath "$build/bench/kelvorant-domino")
 repeat=${REPEAT:-3}
 work=$(mktemp -d)

@@ -6,7 +6,7 @@
 # usage: bench/sample_memory.sh [BUILD_DIR]   (default build/release)
 set -euo pipefail
 build=${1:-build/release}
-tiles=$(realpath "$build/src/kelvorant-tiles")
+tiles=$(realpath "$build/src/programs/tiles/kelvorant-tiles")
 dominoes=$(realpath "$(dirname "$0")/../examples/tiles/dominoes.txt")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

@@ -22,7 +22,7 @@
 #     ROUNDS=5 T=8 CASES="w15:200 m13:120" EXACT_CASES="w15:400" bash bench/thread_scaling.sh
 set -euo pipefail
 build=$(cd "${1:-build/release}" && pwd)
-kelvorant=${KELVORANT:-$build/src/kelvorant}
+kelvorant=${KELVORANT:-$build/src/programs/kelvorant/kelvorant}
 probe=$build/bench/kelvorant-stream-probe
 cores=$(nproc)
 T=${T:-$((cores < 8 ? cores : 8))}

@@ -12,9 +12,9 @@ cd "$(dirname "$0")/.."
 
 build=${1:-build/release}
 repeat=${REPEAT:-5}
-tiles_program=$build/src/kelvorant-tiles
+tiles_program=$build/src/programs/tiles/kelvorant-tiles
 domino_program=$build/bench/kelvorant-domino
-kelvorant=$build/src/kelvorant
+kelvorant=$build/src/programs/kelvorant/kelvorant
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 

@@ -22,7 +22,7 @@ if [[ $(id -u) -eq 0 ]]; then root=(--allow-run-as-root); fi
 total=${pairs##* }
 threads_all=$(( ${total%x*} * ${total#*x} ))
 # shellcheck disable=SC2086
-/usr/bin/time -f "%e %M" -o one.time "$build/src/kelvorant-tiles" --threads "$threads_all" \
+/usr/bin/time -f "%e %M" -o one.time "$build/src/programs/tiles/kelvorant-tiles" --threads "$threads_all" \
     $count > one.txt 2>/dev/null
 echo "kelvorant-tiles $count, one process on $threads_all threads: $(cut -d' ' -f1 one.time) s," \
     "$(( $(cut -d' ' -f2 one.time) / 1024 )) MB"
@@ -35,7 +35,7 @@ for pair in $pairs; do
     start=$(date +%s.%N)
     # shellcheck disable=SC2086
     mpirun "${root[@]}" --oversubscribe --bind-to none -np "$ranks" \
-        /usr/bin/time -f "%M" -a -o ranks.mem "$build/src/kelvorant-tiles-mpi" \
+        /usr/bin/time -f "%M" -a -o ranks.mem "$build/src/programs/tiles/kelvorant-tiles-mpi" \
         --threads "$threads" $count > multi.txt 2> multi.err
     wall=$(echo "$(date +%s.%N) - $start" | bc)
     peak=$(sort -n ranks.mem | tail -1)

@@ -31,6 +31,13 @@ def _threads(threads: Optional[int]) -> Optional[int]:
     return _whole_number_within(threads, "threads", 1, _core.largest_threads)
 
 
+def _max_memory(max_memory: Optional[int]) -> int:
+    """The bytes a count may use for the core, 0 for the default."""
+    if max_memory is None:
+        return 0
+    return _whole_number_within(max_memory, "max_memory", 2**20, 2**64 - 1)
+
+
 def _max_states(max_states: Optional[int]) -> int:
     """The frontier limit for the core, 0 for none."""
     if max_states is None:

@@ -72,6 +72,8 @@ def counts(
     threads: Optional[int] = None,
     max_states: int = 0,
     by_tile: Optional[int] = None,
+    start: int = 0,
+    max_memory: int = 0,
 ) -> Tuple[str, Union[List[int], List[List[int]], str], int]:
     """The counts kelvorant-tiles --count (shape "strip": a(0..length) of the width × n
     rectangles), --squares ("squares": a(0..length) of the n × n squares) or --table

@@ -3,7 +3,7 @@
 from typing import List, Optional, Sequence
 
 from . import _core, _regions
-from ._arguments import _max_states, _threads, _whole_number, _whole_number_within
+from ._arguments import _max_memory, _max_states, _threads, _whole_number, _whole_number_within
 from ._tile_sets import Pictures, _tile_call_result, _tile_set_error, _tile_source
 
 
@@ -19,13 +19,15 @@ def _counts(
     weights: Optional[Sequence[int]],
     max_states: Optional[int],
     by_tile: Optional[int] = None,
+    start: int = 0,
+    max_memory: Optional[int] = None,
 ) -> object:
     text, source, picture_lines = _tile_source(tiles, weights)
     if by_tile is not None:
         by_tile = _whole_number(by_tile, "by_tile")
     result = _core.counts(
         text, shape, width, length, bool(turn), bool(mirror), bool(cylinder), _threads(threads),
-        _max_states(max_states), by_tile,
+        _max_states(max_states), by_tile, _whole_number(start, "start"), _max_memory(max_memory),
     )
     if by_tile is not None:
         return _regions.split_result(
@@ -45,6 +47,8 @@ def count(
     weights: Optional[Sequence[int]] = None,
     max_states: Optional[int] = None,
     by_tile: Optional[int] = None,
+    start: int = 0,
+    max_memory: Optional[int] = None,
 ) -> List[int]:
     """The exact weighted counts a(0), ..., a(length) of the tilings of the width ×
     n rectangles (``cylinder``: cylinders of circumference ``width``), a list of
@@ -55,10 +59,17 @@ def count(
     ``tiles``, ``turn``, ``mirror``, ``cylinder`` and ``weights`` are as in
     :func:`tiles`; ``width`` is 1 to 64, ``length`` 0 to 1000000; ``threads`` as
     elsewhere (the counts never depend on it); ``max_states``, as ``--max-states``,
-    refuses a count past that many frontiers (by default, what the memory holds).
+    refuses a count past that many frontiers (by default, what the memory holds);
+    ``start``, as ``--from``, 0 to ``length``, keeps a(start), ..., a(length) only
+    (the list then has length - start + 1 ints), like Python's own range(start, stop);
+    ``max_memory``, as ``--max-memory``, the bytes the count may use (by default
+    three quarters of what the process may use): as many primes go through one
+    sweep as that holds.
 
         >>> kelvorant.count(["#", "##"], 2, 5, turn=True)
         [1, 2, 7, 22, 71, 228]
+        >>> kelvorant.count(["#", "##"], 2, 5, turn=True, start=4)
+        [71, 228]
 
     Raises TileSetError for a fault of the tile set; RunRefusedError, naming the
     frontiers and the memory, for a count that would not fit in the memory this
@@ -73,7 +84,7 @@ def count(
     length = _whole_number_within(length, "length", 0, _core.largest_count_length)
     return _counts(
         tiles, "strip", width, length, threads, turn, mirror, cylinder, weights, max_states,
-        by_tile,
+        by_tile, start, max_memory,
     )
 
 
@@ -87,17 +98,23 @@ def squares(
     weights: Optional[Sequence[int]] = None,
     max_states: Optional[int] = None,
     by_tile: Optional[int] = None,
+    start: int = 0,
+    max_memory: Optional[int] = None,
 ) -> List[int]:
     """The exact weighted counts a(0), ..., a(n) of the tilings of the k × k
     squares for k = 0..n (n from 0 to 64), a list of n + 1 Python ints: what
-    ``kelvorant-tiles --squares N TILES`` prints. Arguments, errors, threads and
-    ``by_tile`` are as in :func:`count`.
+    ``kelvorant-tiles --squares N TILES`` prints. Arguments, errors, threads,
+    ``by_tile``, ``start`` and ``max_memory`` are as in :func:`count`; the squares
+    narrower than ``start`` are not swept.
 
         >>> kelvorant.squares(["#", "##"], 5, turn=True)
-        [1, 1, 7, 131, 10012, 2810694]"""
+        [1, 1, 7, 131, 10012, 2810694]
+        >>> kelvorant.squares(["#", "##"], 5, turn=True, start=3)
+        [131, 10012, 2810694]"""
     n = _whole_number_within(n, "n", 0, _core.largest_count_width)
     return _counts(
-        tiles, "squares", 0, n, threads, turn, mirror, cylinder, weights, max_states, by_tile
+        tiles, "squares", 0, n, threads, turn, mirror, cylinder, weights, max_states, by_tile,
+        start, max_memory,
     )
 
 
@@ -111,6 +128,7 @@ def table(
     cylinder: bool = False,
     weights: Optional[Sequence[int]] = None,
     max_states: Optional[int] = None,
+    max_memory: Optional[int] = None,
 ) -> List[List[int]]:
     """The array T of the exact weighted counts of the tilings of the i × j
     rectangles, as a list of m + 1 rows of n + 1 Python ints: ``T[i][j]`` for
@@ -126,4 +144,7 @@ def table(
         [[1, 1, 1, 1, 1], [1, 0, 1, 0, 1], [1, 1, 2, 3, 5], [1, 0, 3, 0, 11]]"""
     m = _whole_number_within(m, "m", 0, _core.largest_count_width)
     n = _whole_number_within(n, "n", 0, _core.largest_count_length)
-    return _counts(tiles, "table", m, n, threads, turn, mirror, cylinder, weights, max_states)
+    return _counts(
+        tiles, "table", m, n, threads, turn, mirror, cylinder, weights, max_states, None, 0,
+        max_memory,
+    )

@@ -13,12 +13,12 @@ namespace {
 bool fail(CallFault* fault, FaultKind kind, const std::string& fileName, std::int64_t line,
           const std::string& problem) {
     std::string where = line > 0 ? ": line " + std::to_string(line) + ": " : ": ";
-    *fault = {kind, fileName + where + problem, line};
+    *fault = {RunEnd::failed, kind, fileName + where + problem, line};
     return false;
 }
 
 bool stopped(CallFault* fault) {
-    *fault = {FaultKind::stopped, "the computation was stopped", 0};
+    *fault = {RunEnd::stopped, FaultKind::systemFile, stoppedProblem, 0};
     return false;
 }
 
@@ -34,7 +34,7 @@ bool readText(const std::string& text, const std::string& fileName,
     if (notices != nullptr) {
         *notices = noticesOfRead;
     }
-    if (!valid && stopAsked(stop)) {
+    if (!valid && fileFault.end == RunEnd::stopped) {
         return stopped(fault);
     }
     if (!valid) {
@@ -50,7 +50,7 @@ bool planCall(const SystemView& system, const std::string& fileName, RunOptions&
     ModeRefusal refusal;
     if (!checkRunOptions(system, options, &options.iterations, &refusal) ||
         !planRun(system, options, plan, &refusal)) {
-        return stopAsked(options.stop)
+        return refusal.end == RunEnd::stopped
                    ? stopped(fault)
                    : fail(fault, FaultKind::refused, fileName, refusal.line, refusal.problem);
     }
@@ -106,7 +106,7 @@ bool closedFormOfText(const std::string& text, const std::string& fileName, std:
     }
     std::string problem;
     bool found = runClosedForm(system.view, plan, options, closedForm, &problem);
-    if (stopAsked(stop)) {
+    if (closedForm.end == RunEnd::stopped) {
         return stopped(fault);
     }
     if (!found) {

@@ -13,19 +13,22 @@
 #include "closed_form/growth.h"
 #include "exact/exact_run.h"
 #include "poly/term.h"
+#include "runtime/run_outcome.h"
 
 enum class FaultKind {
     systemFile,    // the text is not a valid system file
     refused,       // the system cannot be run this way (the command line's refusal)
     noClosedForm,  // the closed form failed its check
-    noGrowth,      // the growth figures cannot be decided
-    stopped        // the call's stop request ended the computation
+    noGrowth       // the growth figures cannot be decided
 };
 
-// What went wrong, with the message the command line would give after "kelvorant: ".
+// What went wrong, with the message the command line would give after "kelvorant: ",
+// or that the call's stop request ended the computation (end stopped, the message
+// stoppedProblem).
 struct CallFault {
-    FaultKind kind = FaultKind::systemFile;
-    std::string message;  // "FILE: line L: PROBLEM" or "FILE: PROBLEM"
+    RunEnd end = RunEnd::failed;
+    FaultKind kind = FaultKind::systemFile;  // with RunEnd::failed
+    std::string message;                     // "FILE: line L: PROBLEM" or "FILE: PROBLEM"
     std::int64_t line = 0;
 };
 

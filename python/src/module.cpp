@@ -43,7 +43,6 @@ namespace py = pybind11;
 
 namespace {
 
-constexpr std::int32_t maximumThreads = maximumThreadCount;  // as --threads
 constexpr auto signalPollInterval = std::chrono::milliseconds(50);
 
 // The work of one call, given the call's stop request.
@@ -133,18 +132,18 @@ void runInterruptibly(CallWork work) {
 
 std::int32_t threadsOf(std::optional<std::int64_t> threads) {
     if (!threads) {
-        return std::min(allowedProcessorCount(), maximumThreads);
+        return std::min(allowedProcessorCount(), maximumThreadCount);
     }
-    if (*threads < 1 || *threads > maximumThreads) {
+    if (*threads < 1 || *threads > maximumThreadCount) {
         throw py::value_error("threads must be a whole number from 1 to " +
-                              std::to_string(maximumThreads) + ", not " + std::to_string(*threads));
+                              std::to_string(maximumThreadCount) + ", not " + std::to_string(*threads));
     }
     return static_cast<std::int32_t>(*threads);
 }
 
 // Raises the package's exception for the fault (kelvorant._errors).
 [[noreturn]] void raise(const CallFault& fault, const std::string& fileName) {
-    if (fault.kind == FaultKind::stopped) {
+    if (fault.end == RunEnd::stopped) {
         throw std::runtime_error(fault.message);  // a stop asked by someone else
     }
     const char* name = fault.kind == FaultKind::systemFile     ? "SystemFileError"
@@ -413,9 +412,10 @@ std::string withStatesArgument(const std::string& problem) {
 
 // A count call's request from the package's arguments: the shape "strip" (width ×
 // 0..length), "squares" (n × n for n = 0..length) or "table" (m × n for m <= width,
-// n <= length); raises ValueError for a shape or a size out of range.
+// n <= length), the strip's and the squares' first n `start`; raises ValueError for a
+// shape, a size or a start out of range.
 RectangleRequest countRequest(const std::string& shape, std::int64_t width, std::int64_t length,
-                              bool cylinder) {
+                              bool cylinder, std::int64_t start) {
     RectangleRequest request;
     request.cylinder = cylinder;
     auto within = [](const char* what, std::int64_t value, std::int64_t least,
@@ -440,6 +440,10 @@ RectangleRequest countRequest(const std::string& shape, std::int64_t width, std:
     } else {
         throw py::value_error("the shape must be strip, squares or table, not " + shape);
     }
+    if (request.shape == RectangleShape::table && start != 0) {
+        throw py::value_error("start goes with the strip and the squares, not the table");
+    }
+    request.from = within("start", start, 0, request.length);
     return request;
 }
 
@@ -464,11 +468,11 @@ void countCall(CountCall& call, const TileSet& set, const CountRequest& count,
         return;
     }
     call.made.layout = rectangleLayout(count.rectangles, set.placements);
-    std::string problem;
-    if (!splitRectangles(count, *byTile, set.tiles[*byTile].cells.size(), call.made.layout,
-                         nullptr, &call.split, &problem)) {
-        call.made.outcome = {problem == "stopped" ? RunEnd::stopped : RunEnd::failed, problem, "",
-                             0};
+    call.made.outcome = splitRectangles(count, *byTile, set.tiles[*byTile].cells.size(),
+                                        call.made.layout, nullptr, &call.split);
+    if (call.made.outcome.end == RunEnd::limit) {
+        // A split's refusal is told by its problem alone, as kelvorant-tiles --by-tile tells it.
+        call.made.outcome.end = RunEnd::failed;
     }
 }
 
@@ -513,10 +517,14 @@ py::list countValues(const RectangleRequest& request, const CountCall& call) {
 py::tuple tileCounts(const std::string& tileText, const std::string& shape, std::int64_t width,
                      std::int64_t length, bool turn, bool mirror, bool cylinder,
                      std::optional<std::int64_t> threads, std::uint64_t maxStates,
-                     std::optional<std::int64_t> byTile) {
-    const RectangleRequest request = countRequest(shape, width, length, cylinder);
+                     std::optional<std::int64_t> byTile, std::int64_t start,
+                     std::uint64_t maxMemory) {
+    const RectangleRequest request = countRequest(shape, width, length, cylinder, start);
     if (byTile && (*byTile < 0 || request.shape == RectangleShape::table)) {
         throw py::value_error("by_tile must be a tile's index from 0, and the shape not a table");
+    }
+    if (byTile && start != 0) {
+        throw py::value_error("start does not go with by_tile");
     }
     const std::optional<std::size_t> tile =
         byTile ? std::optional<std::size_t>(static_cast<std::size_t>(*byTile)) : std::nullopt;
@@ -532,6 +540,7 @@ py::tuple tileCounts(const std::string& tileText, const std::string& shape, std:
         CountRequest count{&set.placements, request, {}};
         count.cells.threads = static_cast<std::size_t>(threadCountOfCall);
         count.cells.maxFrontiers = maxStates;
+        count.cells.memoryBytes = maxMemory;
         count.cells.stop = stop;
         countCall(*call, set, count, tile);
     });
@@ -795,12 +804,12 @@ py::tuple entropyOfTiles(const std::string& tileText, std::int64_t maxWidth, boo
         return py::make_tuple(false, tileFault->problem, tileFault->line, "tiles");
     }
     if (!*computed) {
-        if (fault->kind == EntropyFaultKind::stopped) {
+        if (fault->end == RunEnd::stopped) {
             throw std::runtime_error(fault->problem);  // a stop asked by someone else
         }
         return py::make_tuple(
             false, fault->frontierLimit ? withStatesArgument(fault->problem) : fault->problem, 0,
-            fault->kind == EntropyFaultKind::limits ? "refused" : "tiles");
+            fault->end == RunEnd::limit ? "refused" : "tiles");
     }
     return pythonEntropy(*table, title);
 }
@@ -811,13 +820,13 @@ py::tuple entropyOfTiles(const std::string& tileText, std::int64_t maxWidth, boo
 PYBIND11_MODULE(_core, module) {
     module.doc() = "The kelvorant core: exact series and closed forms of .gf systems.";
     module.attr("version") = KELVORANT_VERSION;
-    module.attr("largest_threads") = maximumThreads;
+    module.attr("largest_threads") = maximumThreadCount;
     module.attr("largest_width") = largestStripWidth;
     module.attr("largest_order") = largestOrder;
     static const std::string defaultThreadsText =
         "The threads a call takes by default: every processor this process may run on, "
         "at most " +
-        std::to_string(maximumThreads) + ".";
+        std::to_string(maximumThreadCount) + ".";
     module.def(
         "default_threads", [] { return threadsOf(std::nullopt); }, defaultThreadsText.c_str());
     module.def("inspect", &inspect, py::arg("text"), py::arg("file_name"),
@@ -853,7 +862,7 @@ PYBIND11_MODULE(_core, module) {
     module.def("counts", &tileCounts, py::arg("tile_text"), py::arg("shape"), py::arg("width"),
                py::arg("length"), py::arg("turn"), py::arg("mirror"), py::arg("cylinder"),
                py::arg("threads") = py::none(), py::arg("max_states") = 0,
-               py::arg("by_tile") = py::none(),
+               py::arg("by_tile") = py::none(), py::arg("start") = 0, py::arg("max_memory") = 0,
                "The counts kelvorant-tiles --count, --squares or --table prints (split by the "
                "tile by_tile, a list per n): (\"counts\", values, 0), or (\"tiles\", \"usage\" "
                "or \"refused\", problem, line).");

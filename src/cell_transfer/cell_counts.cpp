@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 #include <new>
 #include <utility>
 
@@ -13,7 +14,9 @@
 #include "modular/residues.h"
 #include "modular/signed_crt.h"
 #include "modular/word_primes.h"
+#include "runtime/digest.h"
 #include "runtime/figure_text.h"
+#include "runtime/process_memory.h"
 #include "runtime/stop_flag.h"
 #include "runtime/team_threads.h"
 #include "tiles/transfer_system.h"
@@ -35,25 +38,59 @@ std::uint64_t memoryLimit(const CellCountOptions& options) {
     return memoryBudget(options.memoryBytes);
 }
 
+// The primes the bound on |a(n)| needs, and the check prime.
 std::size_t primesNeeded(const CellStrip& strip, int length) {
     const double bits = growthBoundBits(strip) * strip.width * length;
     return std::max<std::size_t>(1,
-                                 static_cast<std::size_t>(std::ceil((bits + 2) / cellPrimeBits)));
+                                 static_cast<std::size_t>(std::ceil((bits + 2) / cellPrimeBits))) +
+           1;
 }
 
-// A dense plan swept by blocks keeps one vector and a block's two buffers per thread;
-// any other, two vectors.
-std::uint64_t memoryWith(const CellCountPlan& plan, std::size_t primesPerSweep,
-                         std::size_t threads) {
+// Plans with fewer slots than this sweep their batches of primes side by side, one
+// thread each, rather than share each cell between the threads.
+constexpr std::size_t narrowSlots = std::size_t{1} << 14;
+
+// The batches when at most perSweep primes go at once.
+std::size_t batchCount(std::size_t primes, std::size_t perSweep) {
+    return (primes + perSweep - 1) / perSweep;
+}
+
+// The batches that go side by side.
+std::size_t batchesAtOnce(const CellCountPlan& plan, std::size_t perSweep, std::size_t threads) {
+    const bool narrow = plan.frontiers.largestRow < narrowSlots;
+    return narrow ? std::min(threads, batchCount(plan.primeCount, perSweep)) : 1;
+}
+
+// The memory of a sweep and its figures.
+struct SweepMemory {
+    std::size_t primesInFlight = 0;
+    std::size_t vectorsInFlight = 0;
+    std::uint64_t bytes = 0;
+};
+
+// The memory with perSweep primes at most in a batch, the batches as even as that
+// allows (the widest one counts): a dense plan swept by blocks keeps one vector and a
+// block's two buffers per thread; any other, two vectors; each batch that goes side
+// by side its own. The residues of the results, the index, and what the process held
+// before come on top.
+SweepMemory memoryWith(const CellCountPlan& plan, std::size_t perSweep, std::size_t threads) {
+    const std::size_t batches = batchCount(plan.primeCount, perSweep);
+    const std::size_t atOnce = batchesAtOnce(plan, perSweep, threads);
+    SweepMemory memory;
+    memory.primesInFlight = (plan.primeCount + batches - 1) / batches;
     const bool blocked = plan.frontiers.dense && blockedSweepFits(plan.strip);
-    const std::uint64_t slot = primesPerSweep * 8;
+    const std::uint64_t slot = memory.primesInFlight * 8;
+    const std::size_t sweepThreads = atOnce > 1 ? 1 : threads;
     const std::uint64_t vectors =
         blocked ? plan.frontiers.largestRow * slot +
-                      threads * 2 * (std::uint64_t{1} << largestBlockWindow) * slot
+                      sweepThreads * 2 * (std::uint64_t{1} << largestBlockWindow) * slot
                 : 2 * plan.frontiers.largestRow * slot;
+    memory.vectorsInFlight = atOnce * (blocked ? 1 : 2);
     const std::uint64_t results =
         (static_cast<std::uint64_t>(plan.length) + 1) * plan.primeCount * 8;
-    return vectors + results + plan.frontiers.indexBytes;
+    memory.bytes =
+        atOnce * vectors + results + plan.frontiers.indexBytes + plan.residentBefore;
+    return memory;
 }
 
 bool fitMemory(CellCountPlan* plan, std::size_t threads, std::string* problem) {
@@ -61,11 +98,14 @@ bool fitMemory(CellCountPlan* plan, std::size_t threads, std::string* problem) {
         std::min(plan->primeCount, plan->frontiers.streamed ? largestStreamedPrimesPerSweep
                                                             : largestPrimesPerSweep);
     while (plan->primesPerSweep > 1 &&
-           memoryWith(*plan, plan->primesPerSweep, threads) > plan->memoryLimit) {
+           memoryWith(*plan, plan->primesPerSweep, threads).bytes > plan->memoryLimit) {
         --plan->primesPerSweep;
     }
-    plan->memoryBytes = std::max<std::uint64_t>(memoryWith(*plan, plan->primesPerSweep, threads),
-                                                plan->frontiers.searchBytes);
+    const SweepMemory memory = memoryWith(*plan, plan->primesPerSweep, threads);
+    plan->primesInFlight = memory.primesInFlight;
+    plan->vectorsInFlight = memory.vectorsInFlight;
+    plan->memoryBytes = std::max<std::uint64_t>(
+        memory.bytes, plan->frontiers.searchBytes + plan->residentBefore);
     if (plan->memoryBytes > plan->memoryLimit) {
         *problem = std::to_string(plan->frontiers.reached) + " frontiers (" +
                    std::to_string(plan->frontiers.largestRow) +
@@ -110,10 +150,16 @@ FrontierLimits frontierLimitsOf(const CellCountPlan& plan, const CellCountOption
     return limits;
 }
 
-// Which limit a search refused at: the frontiers when it reached more than their
-// limit (or its estimate did), the memory otherwise.
-void limitReached(const CellCountPlan& plan, const FrontierLimits& limits, bool estimated,
-                  RunOutcome* outcome) {
+// How a search that gave no frontiers ended: stopped, when the stop was asked (during
+// the search or the estimate before it); otherwise the limit it refused at, the
+// frontiers when it reached more than their limit (or its estimate did), the memory
+// otherwise.
+void searchRefused(const CellCountPlan& plan, const FrontierLimits& limits, bool estimated,
+                   RunOutcome* outcome) {
+    if (plan.frontiers.end == RunEnd::stopped || stopAsked(limits.stop)) {
+        *outcome = stoppedOutcome();
+        return;
+    }
     const bool frontiers = estimated || plan.frontiers.reached > limits.maxFrontiers;
     outcome->end = RunEnd::limit;
     outcome->limit = frontiers ? frontierLimit : memoryLimitName;
@@ -122,7 +168,7 @@ void limitReached(const CellCountPlan& plan, const FrontierLimits& limits, bool 
 
 // The frontiers of the plan's strip, a stored search refused from the narrower widths'
 // estimate when that is far past the limit; false with the outcome's limit (problem
-// left to the caller).
+// left to the caller) or the stop.
 bool planFrontiersOf(const std::vector<Placement>* placements, CellCountPlan& plan,
                      const CellCountOptions& options, std::string* problem) {
     const bool streamed = streams(plan.strip, options);
@@ -133,7 +179,7 @@ bool planFrontiersOf(const std::vector<Placement>* placements, CellCountPlan& pl
                                   problem)) {
             return true;
         }
-        limitReached(plan, limits, false, &plan.outcome);
+        searchRefused(plan, limits, false, &plan.outcome);
         return false;
     }
     // The narrower widths' estimate is a strip's; a board's cells have none.
@@ -146,7 +192,7 @@ bool planFrontiersOf(const std::vector<Placement>* placements, CellCountPlan& pl
         planFrontiers(plan.strip, limits, &plan.frontiers, problem)) {
         return true;
     }
-    limitReached(plan, limits, estimated, &plan.outcome);
+    searchRefused(plan, limits, estimated, &plan.outcome);
     return false;
 }
 
@@ -160,8 +206,7 @@ bool planMadeStrip(const std::vector<Placement>* placements, int length,
                    const CellCountOptions& options, const std::string& where,
                    CellCountPlan* plan, std::string* problem) {
     if (!planFrontiersOf(placements, *plan, options, problem)) {
-        if (stopAsked(options.stop)) {
-            plan->outcome = stoppedOutcome();
+        if (plan->outcome.end == RunEnd::stopped) {
             *problem = "stopped";
             return false;
         }
@@ -184,6 +229,7 @@ bool planCellCounts(const std::vector<Placement>& placements, int width, bool cy
                     int length, const CellCountOptions& options, CellCountPlan* plan,
                     std::string* problem) {
     *plan = CellCountPlan();
+    plan->residentBefore = residentMemoryInUse();
     plan->length = length;
     plan->memoryLimit = memoryLimit(options);
     if (!makeCellStrip(placements, width, cylinder, length, &plan->strip, problem)) {
@@ -205,17 +251,48 @@ bool planStripCounts(CellStrip strip, int length, const CellCountOptions& option
 
 namespace {
 
-// The primes to sweep, in batches of at most primesPerSweep, as even as that allows.
+// The primes to sweep, in batches of at most primesPerSweep, as even as that allows,
+// and where their residues go: the prime of place i (in `primes`) is the plan's prime
+// columns[i], whose residue of a(n) goes to (*residues)[n · stride + columns[i] -
+// offset]. With `swept` (one flag per plan prime) each batch's primes are marked once
+// their residues are in, and primesSwept told, under `told`.
 struct Batches {
     const CellCountPlan& plan;
     const CellCountOptions& options;
     std::vector<std::uint64_t> primes;
-    std::vector<std::uint64_t> residues;  // n · primes + k
+    std::vector<std::size_t> columns;
+    std::vector<std::uint64_t>* residues;
+    std::size_t stride = 0;
+    std::size_t offset = 0;
+    SweptPrimes* swept = nullptr;
+    std::mutex told;
     std::size_t count() const {
         return (primes.size() + plan.primesPerSweep - 1) / plan.primesPerSweep;
     }
     std::size_t start(std::size_t batch) const { return primes.size() * batch / count(); }
 };
+
+// The batch's residues into place; with batches.swept, its primes marked and the
+// observer told.
+void keepBatch(Batches& batches, std::size_t first, std::size_t last,
+               const std::vector<std::uint64_t>& swept) {
+    const std::lock_guard<std::mutex> lock(batches.told);
+    for (std::size_t n = 0; n <= static_cast<std::size_t>(batches.plan.length); ++n) {
+        for (std::size_t i = first; i < last; ++i) {
+            (*batches.residues)[n * batches.stride + batches.columns[i] - batches.offset] =
+                swept[n * (last - first) + i - first];
+        }
+    }
+    if (batches.swept == nullptr) {
+        return;
+    }
+    for (std::size_t i = first; i < last; ++i) {
+        batches.swept->swept[batches.columns[i]] = 1;
+    }
+    if (batches.options.primesSwept) {
+        batches.options.primesSwept(*batches.swept);
+    }
+}
 
 // Sweeps the batch of primes into the residues; false when stopped.
 bool sweepBatch(Batches& batches, std::size_t batch, std::size_t threads, bool reports) {
@@ -239,12 +316,7 @@ bool sweepBatch(Batches& batches, std::size_t batch, std::size_t threads, bool r
     if (swept.empty()) {
         return false;
     }
-    const std::size_t total = batches.primes.size();
-    for (std::size_t n = 0; n <= static_cast<std::size_t>(plan.length); ++n) {
-        for (std::size_t k = first; k < last; ++k) {
-            batches.residues[n * total + k] = swept[n * (last - first) + k - first];
-        }
-    }
+    keepBatch(batches, first, last, swept);
     return true;
 }
 
@@ -275,12 +347,47 @@ bool sweepBatches(Batches& batches) {
 
 }  // namespace
 
-std::vector<mpz_class> runCellCounts(const CellCountPlan& plan, const CellCountOptions& options) {
-    std::vector<std::uint64_t> residues;
-    if (!runCellResidues(plan, 0, plan.primeCount, options, &residues)) {
-        return {};
+RunOutcome runCellCounts(const CellCountPlan& plan, const CellCountOptions& options,
+                         std::vector<mpz_class>* counts) {
+    counts->clear();
+    const std::size_t terms = static_cast<std::size_t>(plan.length) + 1;
+    SweptPrimes state = options.resumed != nullptr
+                            ? *options.resumed
+                            : SweptPrimes{std::vector<char>(plan.primeCount, 0),
+                                          std::vector<std::uint64_t>(terms * plan.primeCount, 0)};
+    const std::vector<std::uint64_t> primes = cellCountPrimes(plan);
+    Batches batches{plan, options, {}, {}, &state.residues, plan.primeCount, 0, &state, {}};
+    for (std::size_t k = 0; k < plan.primeCount; ++k) {
+        if (state.swept[k] == 0) {
+            batches.primes.push_back(primes[k]);
+            batches.columns.push_back(k);
+        }
     }
-    return combineCellResidues(plan, residues, options.threads);
+    if (!batches.primes.empty() && !sweepBatches(batches)) {
+        return stoppedOutcome();
+    }
+    std::string problem;
+    if (!combineCellResidues(plan, state.residues, options.threads, counts, &problem)) {
+        return {RunEnd::failed, problem, "", 0};
+    }
+    return RunOutcome();
+}
+
+std::uint64_t cellPlanDigest(const CellCountPlan& plan) {
+    Digest digest;
+    digest.mix(static_cast<std::uint64_t>(plan.strip.width));
+    digest.mix(plan.strip.cylinder ? 1 : 0);
+    for (const std::vector<CellMove>& row : plan.strip.movesByRow) {
+        digest.mix(row.size());
+        for (const CellMove& move : row) {
+            digest.mix(move.mask);
+            digest.mix(static_cast<std::uint64_t>(move.weight));
+        }
+    }
+    digest.mix(plan.frontiers.total);
+    digest.mix(static_cast<std::uint64_t>(plan.length));
+    digest.mix(plan.primeCount);
+    return digest.hash;
 }
 
 std::vector<std::uint64_t> cellCountPrimes(const CellCountPlan& plan) {
@@ -291,31 +398,51 @@ bool runCellResidues(const CellCountPlan& plan, std::size_t first, std::size_t l
                      const CellCountOptions& options, std::vector<std::uint64_t>* residues) {
     const std::size_t terms = static_cast<std::size_t>(plan.length) + 1;
     const std::vector<std::uint64_t> primes = cellCountPrimes(plan);
-    Batches batches{plan, options,
-                    {primes.begin() + static_cast<std::ptrdiff_t>(first),
-                     primes.begin() + static_cast<std::ptrdiff_t>(last)},
-                    {}};
-    batches.residues.assign(terms * batches.primes.size(), 0);
+    std::vector<std::uint64_t> swept(terms * (last - first), 0);
+    Batches batches{plan, options, {}, {}, &swept, last - first, first, nullptr, {}};
+    for (std::size_t k = first; k < last; ++k) {
+        batches.primes.push_back(primes[k]);
+        batches.columns.push_back(k);
+    }
     if (!batches.primes.empty() && !sweepBatches(batches)) {
         return false;
     }
-    *residues = std::move(batches.residues);
+    *residues = std::move(swept);
     return true;
 }
 
-std::vector<mpz_class> combineCellResidues(const CellCountPlan& plan,
-                                           const std::vector<std::uint64_t>& residues,
-                                           std::size_t threads) {
+bool combineCellResidues(const CellCountPlan& plan, const std::vector<std::uint64_t>& residues,
+                         std::size_t threads, std::vector<mpz_class>* counts,
+                         std::string* problem) {
     const std::size_t terms = static_cast<std::size_t>(plan.length) + 1;
-    const CrtBasis crt = crtBasis(cellCountPrimes(plan));
-    std::vector<mpz_class> counts(terms);
+    std::vector<std::uint64_t> primes = cellCountPrimes(plan);
+    const std::uint64_t checkPrime = primes.back();
+    primes.pop_back();
+    const CrtBasis crt = crtBasis(primes);
+    counts->assign(terms, 0);
+    std::vector<char> agrees(terms, 1);
     const std::size_t parts = std::clamp<std::size_t>(threads, 1, terms);
     runParts(parts, [&](std::size_t part) {
         for (std::size_t n = terms * part / parts; n < terms * (part + 1) / parts; ++n) {
-            counts[n] = signedCount(crt, &residues[n * plan.primeCount]);
+            const std::uint64_t* at = &residues[n * plan.primeCount];
+            (*counts)[n] = signedCount(crt, at);
+            agrees[n] = residueOf((*counts)[n], checkPrime) == at[primes.size()] ? 1 : 0;
         }
     });
-    return counts;
+    const auto wrong = std::find(agrees.begin(), agrees.end(), 0);
+    if (wrong == agrees.end()) {
+        return true;
+    }
+    const auto n = static_cast<std::size_t>(wrong - agrees.begin());
+    *problem = "width " + std::to_string(plan.strip.width) + ", a(" + std::to_string(n) +
+               "): the count rebuilt from " + std::to_string(primes.size()) +
+               (primes.size() == 1 ? " prime" : " primes") + " is " +
+               std::to_string(residueOf((*counts)[n], checkPrime)) + " modulo the check prime " +
+               std::to_string(checkPrime) + ", whose residue is " +
+               std::to_string(residues[n * plan.primeCount + primes.size()]) +
+               ": the sweep's residues are corrupt, no count is given";
+    counts->clear();
+    return false;
 }
 
 std::string cellPlanFigures(const CellCountPlan& plan) {
@@ -324,5 +451,8 @@ std::string cellPlanFigures(const CellCountPlan& plan) {
             : plan.frontiers.streamed ? "streamed"
                                       : "ranked") +
            ", " + countOf(plan.frontiers.largestRow, "slot") + "), " +
-           countOf(plan.primeCount, "prime") + ", about " + mebibytesText(plan.memoryBytes);
+           countOf(plan.primeCount, "prime") + ", about " + mebibytesText(plan.memoryBytes) +
+           " (" + std::to_string(plan.primesInFlight) + " in flight: " +
+           countOf(plan.primesInFlight * sizeof(std::uint64_t), "byte") + " a slot, " +
+           countOf(plan.vectorsInFlight, "vector") + ")";
 }

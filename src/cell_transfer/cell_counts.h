@@ -5,8 +5,12 @@
 //
 //   CellCountPlan plan;
 //   if (planCellCounts(set.placements, 8, false, 8, {}, &plan, &problem)) {
-//       std::vector<mpz_class> a = runCellCounts(plan, {});   // 1, 1, 34, ...
+//       std::vector<mpz_class> a;
+//       runCellCounts(plan, {}, &a);   // 1, 1, 34, ...
 //   }
+//
+// Every count is checked: the primes swept are one more than the bound on |a(n)| needs,
+// and the count rebuilt from the others must have the last one's residue.
 #pragma once
 
 #include <gmpxx.h>
@@ -31,6 +35,13 @@ struct CellProgress {
     std::size_t primes = 0;
 };
 
+// The primes of a plan swept so far and their residues: what a run resumed from a
+// checkpoint need not sweep again.
+struct SweptPrimes {
+    std::vector<char> swept;              // swept[k]: the plan's k-th prime is done
+    std::vector<std::uint64_t> residues;  // residues[n · primeCount + k], where swept[k]
+};
+
 struct CellCountOptions {
     std::size_t threads = 1;         // never changes a result
     std::uint64_t maxFrontiers = 0;  // 0: what the memory holds
@@ -44,16 +55,30 @@ struct CellCountOptions {
     // streamed where every row has a one-cell move and the frontiers are too many bits
     // for a dense plan; otherwise searched and stored.
     bool streamedOnly = false;
+    // runCellCounts only: the primes already swept for this plan (plan.primeCount flags,
+    // (length + 1) · primeCount residues), which are not swept again. Null: none.
+    const SweptPrimes* resumed = nullptr;
+    // runCellCounts only: told after each batch of primes, with every prime swept so
+    // far; one call at a time, from the thread that swept the batch.
+    std::function<void(const SweptPrimes&)> primesSwept = nullptr;
 };
 
 struct CellCountPlan {
     CellStrip strip;
     FrontierPlan frontiers;
     int length = 0;
-    std::size_t primeCount = 0;      // what the bound on |a(n)| needs
+    // What the bound on |a(n)| needs and one more, the check prime, swept last.
+    std::size_t primeCount = 0;
     std::size_t primesPerSweep = 0;  // what fits in the memory at once
     std::uint64_t memoryBytes = 0;   // the estimate of the run's peak memory (search or sweep)
     std::uint64_t memoryLimit = 0;   // what the run may use
+    // The figures of the sweep's part of memoryBytes: the primes a slot carries at once
+    // (the widest batch), the vectors of slots held at once (two, or one with the
+    // blocked sweep's buffers, times the batches that go side by side), and what the
+    // process held resident before the plan.
+    std::size_t primesInFlight = 0;
+    std::size_t vectorsInFlight = 0;
+    std::uint64_t residentBefore = 0;
     // Done, or why planCellCounts refused: the limit (frontiers or memory) and its
     // figure, the stop, or a failure of the strip (a placement that reaches too far);
     // the problem is the one planCellCounts gives.
@@ -81,10 +106,17 @@ bool planCellCounts(const std::vector<Placement>& placements, int width, bool cy
 bool planStripCounts(CellStrip strip, int length, const CellCountOptions& options,
                      CellCountPlan* plan, std::string* problem);
 
-// a(0) ... a(length) of the plan, exact; empty when options.stop was set. Throws
-// std::bad_alloc only, when the memory the plan counted on cannot be had. The same as
-// combineCellResidues of runCellResidues over all the plan's primes.
-std::vector<mpz_class> runCellCounts(const CellCountPlan& plan, const CellCountOptions& options);
+// a(0) ... a(length) of the plan into *counts, exact and checked. Done; stopped when
+// options.stop was set; failed with the problem of combineCellResidues when a count
+// fails its check; *counts is empty unless done. Throws std::bad_alloc only, when the
+// memory the plan counted on cannot be had. The same as combineCellResidues of
+// runCellResidues over all the plan's primes.
+RunOutcome runCellCounts(const CellCountPlan& plan, const CellCountOptions& options,
+                         std::vector<mpz_class>* counts);
+
+// What two runs of a plan must agree on for their residues to be combined: the strip,
+// its frontiers, the length and the primes (neither the threads nor the memory).
+std::uint64_t cellPlanDigest(const CellCountPlan& plan);
 
 // The plan's primes, plan.primeCount of them, in the order the residues take them.
 std::vector<std::uint64_t> cellCountPrimes(const CellCountPlan& plan);
@@ -96,11 +128,17 @@ std::vector<std::uint64_t> cellCountPrimes(const CellCountPlan& plan);
 bool runCellResidues(const CellCountPlan& plan, std::size_t first, std::size_t last,
                      const CellCountOptions& options, std::vector<std::uint64_t>* residues);
 
-// a(0) ... a(length) from the residues modulo every prime of the plan,
-// residues[n · plan.primeCount + k], by the signed CRT on `threads` threads.
-std::vector<mpz_class> combineCellResidues(const CellCountPlan& plan,
-                                           const std::vector<std::uint64_t>& residues,
-                                           std::size_t threads);
+// a(0) ... a(length) into *counts from the residues modulo every prime of the plan,
+// residues[n · plan.primeCount + k], by the signed CRT over all primes but the last on
+// `threads` threads, each count then reduced modulo the last prime and compared with
+// its residue there. False on the first mismatch (the smallest n), with the problem
+// "width W, a(n): ... the check prime P ..." and *counts empty: a count that fails is
+// never given out.
+bool combineCellResidues(const CellCountPlan& plan, const std::vector<std::uint64_t>& residues,
+                         std::size_t threads, std::vector<mpz_class>* counts,
+                         std::string* problem);
 
-// What the plan found: "1,234 frontiers (dense, 256 slots), 3 primes, about 2 MiB".
+// What the plan found: "1,234 frontiers (dense, 256 slots), 3 primes, about 2 MiB
+// (3 in flight: 24 bytes a slot, 1 vector)" (the primes a slot carries at once, the
+// vectors of slots held at once).
 std::string cellPlanFigures(const CellCountPlan& plan);

@@ -107,15 +107,23 @@ bool makeCellStrip(const std::vector<Placement>& placements, int width, bool cyl
     *strip = CellStrip{width, cylinder, 0,
                        std::vector<std::vector<CellMove>>(static_cast<std::size_t>(width))};
     for (const auto& [key, weight] : weightOf) {
-        if (weight > largestMoveWeight || weight < -largestMoveWeight) {
-            *problem = "placements on one cell set add up to a weight beyond 2^62 in magnitude";
+        if (!addCellMove(strip, static_cast<std::size_t>(key.first), key.second, weight, problem)) {
             return false;
         }
-        if (weight != 0) {
-            strip->movesByRow[static_cast<std::size_t>(key.first)].push_back(
-                {key.second, static_cast<std::int64_t>(weight), std::popcount(key.second)});
-            strip->stateBits = std::max(strip->stateBits, 63 - std::countl_zero(key.second));
-        }
+    }
+    return true;
+}
+
+bool addCellMove(CellStrip* strip, std::size_t row, std::uint64_t mask, SignedWide weight,
+                 std::string* problem) {
+    if (weight > largestMoveWeight || weight < -largestMoveWeight) {
+        *problem = "placements on one cell set add up to a weight beyond 2^62 in magnitude";
+        return false;
+    }
+    if (weight != 0) {
+        strip->movesByRow[row].push_back(
+            {mask, static_cast<std::int64_t>(weight), std::popcount(mask)});
+        strip->stateBits = std::max(strip->stateBits, 63 - std::countl_zero(mask));
     }
     return true;
 }

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "modular/residues.h"
 #include "tiles/placements.h"
 
 struct CellMove {
@@ -46,6 +47,12 @@ inline constexpr int unboundedLength = std::numeric_limits<int>::max();
 // R cells past its first, ..."), or a summed weight leaves -2^62..2^62.
 bool makeCellStrip(const std::vector<Placement>& placements, int width, bool cylinder,
                    int longestLength, CellStrip* strip, std::string* problem);
+
+// Adds to the strip's row the move of the cell set `mask` (bit 0 the row's cell) with
+// the summed weight of its placements, none for weight zero, and widens stateBits to
+// the mask. False, with the problem, when the weight leaves -2^62..2^62.
+bool addCellMove(CellStrip* strip, std::size_t row, std::uint64_t mask, SignedWide weight,
+                 std::string* problem);
 
 // log2 of a proven g with |a| <= g^cells for every weighted count of a region of that
 // many cells: the least g >= 1 with sum over the moves of a row of |weight|·g^-cells

@@ -5,6 +5,7 @@
 
 #include "cell_transfer/frontier_sets.h"
 #include "runtime/figure_text.h"
+#include "runtime/stop_flag.h"
 
 namespace {
 
@@ -20,6 +21,7 @@ struct Search {
     std::vector<std::vector<std::uint64_t>> pending;
     std::size_t found = 0;
     std::string* problem;
+    RunEnd end = RunEnd::done;  // limit (with the problem) or stopped once add refuses
 
     std::size_t rowAfter(std::size_t row) const { return (row + 1) % sets.size(); }
     std::size_t rowBefore(std::size_t row) const { return (row + sets.size() - 1) % sets.size(); }
@@ -31,12 +33,13 @@ struct Search {
         }
         pending[row].push_back(frontier);
         ++found;
-        if ((found & 0xFFFF) == 0 && limits.stop != nullptr && limits.stop->load()) {
-            *problem = "stopped";
+        if ((found & 0xFFFF) == 0 && stopAsked(limits.stop)) {
+            end = RunEnd::stopped;
             return false;
         }
         if (found > limits.maxFrontiers) {
             *problem = "more than " + std::to_string(limits.maxFrontiers) + " frontiers";
+            end = RunEnd::limit;
             return false;
         }
         return true;
@@ -185,6 +188,7 @@ bool planFrontiers(const CellStrip& strip, const FrontierLimits& limits, Frontie
                    std::string* problem) {
     *plan = FrontierPlan();
     if (!bitmapsFit(strip, limits, problem)) {
+        plan->end = RunEnd::limit;
         return false;
     }
     const auto rows = static_cast<std::size_t>(strip.width);
@@ -195,6 +199,7 @@ bool planFrontiers(const CellStrip& strip, const FrontierLimits& limits, Frontie
     const bool searched = searchForward(forward, dense);
     plan->reached = forward.found;
     if (!searched) {
+        plan->end = forward.end;
         return false;
     }
     for (const FrontierSet& set : forward.sets) {
@@ -216,6 +221,7 @@ bool planFrontiers(const CellStrip& strip, const FrontierLimits& limits, Frontie
     }
     Search backward = searchFromEmpty(strip, limits, problem);
     if (!searchBackward(backward, forward.sets)) {
+        plan->end = backward.end;
         return false;
     }
     for (const FrontierSet& set : backward.sets) {

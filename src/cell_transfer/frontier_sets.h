@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "cell_transfer/cell_moves.h"
+#include "runtime/run_outcome.h"
 
 // A set of frontiers of at most 63 bits: a bitmap over every mask when they are few
 // enough bits, an open-addressing table otherwise.
@@ -61,6 +62,9 @@ struct FrontierPlan {
     // stops once the share is reached, a ranked one's keeps those that can reach the
     // empty one again (at most as many), a streamed one's are its total.
     std::size_t reached = 0;
+    // How the search ended: done, limit (the problem says which, reached its figure) or
+    // stopped (FrontierLimits::stop was set; no problem).
+    RunEnd end = RunEnd::done;
     std::size_t indexBytes = 0;       // the memory the index holds
     std::size_t searchBytes = 0;      // the memory the search for the frontiers held
     // Streamed plans whose rows stop growing: the row after each cell from stableFrom
@@ -79,7 +83,7 @@ struct FrontierLimits {
     std::uint64_t maxFrontiers = 0;           // over all rows; past it the search stops
     std::uint64_t memoryBytes = 0;            // what the search's sets may use
     bool rankedOnly = false;                  // a sparse plan whatever the share
-    const std::atomic<bool>* stop = nullptr;  // when set, the search stops: "stopped"
+    const std::atomic<bool>* stop = nullptr;  // when set, the search stops: RunEnd::stopped
     // Sets of hash tables whatever the bits, so that a small search holds little
     // memory where a bitmap would cover every mask (with rankedOnly: never dense).
     bool tablesOnly = false;
@@ -101,7 +105,7 @@ std::uint64_t frontiersInMemory(const CellStrip& strip, std::uint64_t memoryByte
 
 // The frontiers that matter for the strip, and the plan to index them: dense as soon
 // as one row's frontiers are a quarter of the masks or more. False, with the problem
-// (the frontiers reached), when they pass a limit, or "stopped".
+// (the frontiers reached), when they pass a limit, or stopped: plan->end says which.
 bool planFrontiers(const CellStrip& strip, const FrontierLimits& limits, FrontierPlan* plan,
                    std::string* problem);
 

@@ -8,6 +8,7 @@
 
 #include "modular/residues.h"
 #include "runtime/figure_text.h"
+#include "runtime/stop_flag.h"
 #include "runtime/team_threads.h"
 
 namespace {
@@ -353,12 +354,13 @@ bool planStreamedFrontiers(const CellStrip& strip, int length, const FrontierLim
     const std::size_t cells = width * static_cast<std::size_t>(length);
     std::size_t cell = 0;
     for (; cell < cells && search.stableCells < width; ++cell) {
-        if (limits.stop != nullptr && limits.stop->load()) {
-            *problem = "stopped";
+        if (stopAsked(limits.stop)) {
+            plan->end = RunEnd::stopped;
             return false;
         }
         if (!search.step(cell, before, after, problem)) {
             plan->reached = frontiersOf(search.latest);
+            plan->end = RunEnd::limit;
             return false;
         }
         std::swap(before, after);

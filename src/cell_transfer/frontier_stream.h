@@ -24,7 +24,7 @@
 // plan->streamed, counts, largestRow, total, indexBytes (the sweep's two key rows) and
 // searchBytes. False, with the problem and the figures reached, when two live rows with
 // a key and one residue a frontier would pass limits.memoryBytes, or the frontiers of
-// all rows limits.maxFrontiers, or "stopped".
+// all rows limits.maxFrontiers, or stopped: plan->end says which.
 bool planStreamedFrontiers(const CellStrip& strip, int length, const FrontierLimits& limits,
                            std::size_t threads, FrontierPlan* plan, std::string* problem);
 

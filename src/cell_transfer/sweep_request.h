@@ -13,9 +13,10 @@
 #include "modular/residues.h"
 
 // The most primes a sweep carries at once; a streamed plan's (whose every sweep merges
-// the rows' keys again) more.
-inline constexpr std::size_t largestPrimesPerSweep = 8;
-inline constexpr std::size_t largestStreamedPrimesPerSweep = 16;
+// the rows' keys again) more. One above a power of two, so that the check prime rides
+// in the sweep of the primes the bound needs rather than in a sweep of its own.
+inline constexpr std::size_t largestPrimesPerSweep = 9;
+inline constexpr std::size_t largestStreamedPrimesPerSweep = 17;
 
 // The slots of a row below which a thread sweeps it alone: a share of fewer costs
 // about as much to hand out as to sweep. The threads of a sweep, of the frontier

@@ -87,10 +87,14 @@ namespace {
 // request's, the step's that set it, or no fit.
 bool failedFor(RationalFunction& result, const std::atomic<bool>* stop) {
     if (stopAsked(stop)) {
-        result.failure = ClosedFormFailure::stopped;
-    } else if (result.failure == ClosedFormFailure::none) {
+        result.failure = ClosedFormFailure::none;
+        result.end = RunEnd::stopped;
+        return false;
+    }
+    if (result.failure == ClosedFormFailure::none) {
         result.failure = ClosedFormFailure::noFit;
     }
+    result.end = RunEnd::failed;
     return false;
 }
 
@@ -103,6 +107,7 @@ bool computeClosedForm(const SystemView& view, const ClosedFormPlan& plan,
     const FlintThreadCaches caches;
     std::int32_t threads = std::max(options.threads, std::int32_t{1});
     result.failure = ClosedFormFailure::none;
+    result.end = RunEnd::done;
     if (!plan.byIdentity) {
         ExactProgressObserver observer;
         if (progress) {
@@ -112,7 +117,7 @@ bool computeClosedForm(const SystemView& view, const ClosedFormPlan& plan,
         }
         ExactSeries series = iterateExact(exact, threads, observer);
         if (stoppedWith(options.stop, problem)) {
-            result.failure = ClosedFormFailure::stopped;
+            result.end = RunEnd::stopped;
             return false;  // the series is unfinished
         }
         bool found = findRationalFunction(plan, series, result, problem, options.stop);

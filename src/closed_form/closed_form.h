@@ -55,8 +55,8 @@ bool findRationalFunction(const ClosedFormPlan& plan, const ExactSeries& series,
 // run of `exact` and findRationalFunction; by the identity, the runs degree by degree
 // on the options' threads. Sets result.memoryFigure, the same for every thread count.
 // The observer, when set, is told each phase and how far it is. Returns false with a
-// message in *problem (also when the options' stop request ended it), and the reason
-// in result.failure.
+// message in *problem (also when the options' stop request ended it), and how it ended
+// in result.end: stopped, or failed for the reason in result.failure.
 bool computeClosedForm(const SystemView& system, const ClosedFormPlan& plan,
                        const ExactPlan& exact, const ClosedFormOptions& options,
                        RationalFunction& result, std::string* problem,

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "runtime/run_outcome.h"
+
 // What the proof by the identity P = Q·e + A(t)·P rests on (identity_proof.h).
 struct IdentityFacts {
     bool used = false;                  // false: the degree bound proves P/Q
@@ -24,13 +26,13 @@ struct IdentityFacts {
     std::int64_t candidates = 0;        // denominators checked, the last one proven
 };
 
-// Why the computation of a closed form found none (computeClosedForm's false).
+// Why the computation of a closed form found none where it was not stopped
+// (computeClosedForm's false with RunEnd::failed).
 enum class ClosedFormFailure {
-    none,          // found, or not computed
-    noFit,         // no fraction of the proven degrees fits (a valid system never gives it)
-    outOfReach,    // a step of the search would pass the limit of one hour
-    seriesRunner,  // the runner of the identity's series failed (identity_proof.h)
-    stopped        // the stop request ended it
+    none,         // found, not computed, or stopped
+    noFit,        // no fraction of the proven degrees fits (a valid system never gives it)
+    outOfReach,   // a step of the search would pass the limit of one hour
+    seriesRunner  // the runner of the identity's series failed (identity_proof.h)
 };
 
 struct RationalFunction {
@@ -41,6 +43,9 @@ struct RationalFunction {
     IdentityFacts identity;
     std::int64_t memoryFigure = 0;  // of the computation that found it (computeClosedForm)
     ClosedFormFailure failure = ClosedFormFailure::none;  // why none was found
+    // How computeClosedForm ended: done (found), stopped by the stop request, or failed
+    // for `failure`.
+    RunEnd end = RunEnd::done;
 };
 
 // The wall seconds of the closed form's steps, summed over the search, for the

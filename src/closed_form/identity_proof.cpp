@@ -287,8 +287,7 @@ bool findByIdentity(const DegreeSystem& system, const IdentitySearch& search,
     Reach reach = reachOf(system, search.threads);
     std::string outOfReach;
     while (order < ceiling) {
-        if (stopAsked(search.stop)) {
-            *problem = "the computation was stopped";
+        if (stoppedWith(search.stop, problem)) {
             return false;
         }
         Candidate candidate;
@@ -318,8 +317,7 @@ bool findByIdentity(const DegreeSystem& system, const IdentitySearch& search,
         }
         order = next;
     }
-    if (stopAsked(search.stop)) {
-        *problem = "the computation was stopped";
+    if (stoppedWith(search.stop, problem)) {
         return false;
     }
     return proveByDegreeBound(system, search.degreeBound, search.denominatorBits, search.threads,

@@ -12,7 +12,7 @@ namespace {
 bool positiveWeights(const std::vector<Placement>& placements, EntropyFault* fault) {
     for (const Placement& p : placements) {
         if (p.weight <= 0) {
-            *fault = {EntropyFaultKind::tileSet,
+            *fault = {RunEnd::failed,
                       "the entropy needs every weight positive, and a placement of tile " +
                           std::to_string(p.firstTile + 1) + " has weight " +
                           std::to_string(p.weight)};
@@ -39,7 +39,7 @@ bool growthOf(const std::vector<Placement>& placements, int width, bool cylinder
         return true;
     }
     if (g.outcome.end == RunEnd::stopped) {
-        *fault = {EntropyFaultKind::stopped, why};
+        *fault = {RunEnd::stopped, why};
         return false;
     }
     if (g.fault == StripGrowthFault::noTiling) {
@@ -52,8 +52,7 @@ bool growthOf(const std::vector<Placement>& placements, int width, bool cylinder
     if (why.starts_with(named)) {
         why.erase(0, named.size());  // the width is named once
     }
-    *fault = {EntropyFaultKind::limits, where + ": " + why,
-              g.outcome.limit == frontierLimit};
+    *fault = {RunEnd::limit, where + ": " + why, g.outcome.limit == frontierLimit};
     return false;
 }
 
@@ -77,7 +76,7 @@ bool fillRows(const std::vector<Placement>& placements, const EntropyOptions& op
                 continue;
             }
             if (stoppedWith(options.stop, &fault->problem)) {
-                fault->kind = EntropyFaultKind::stopped;
+                fault->end = RunEnd::stopped;
                 return false;
             }
             if (options.progress) {
@@ -169,8 +168,8 @@ bool computeEntropyTable(const std::vector<Placement>& placements, int maxWidth,
     table->bound = boundOf(*table);
     table->upper = entropyUpperBound(table->rows, table->symmetry, table->traceFrom);
     if (!table->bound.present) {
-        *fault = {EntropyFaultKind::tileSet, "no strip of width 1 to " + std::to_string(maxWidth) +
-                                                 " has a tiling of positive length, so no entropy"};
+        *fault = {RunEnd::failed, "no strip of width 1 to " + std::to_string(maxWidth) +
+                                      " has a tiling of positive length, so no entropy"};
         return false;
     }
     table->estimate = estimateOf(*table);

@@ -40,6 +40,7 @@
 #include "entropy/transfer_symmetry.h"
 #include "entropy/cylinder_bounds.h"
 #include "entropy/width_growth.h"
+#include "runtime/run_outcome.h"
 #include "tiles/placements.h"
 
 struct EntropyOptions {
@@ -82,16 +83,13 @@ struct EntropyTable {
 // two placements or positions give one cell set.
 int firstCylinder(const std::vector<Placement>& placements);
 
-enum class EntropyFaultKind {
-    tileSet,  // a weight not positive, or no strip of the table with a tiling
-    limits,   // a width past the frontiers' limits (the message names it)
-    stopped,  // *options.stop was set: "the computation was stopped"
-};
-
+// Why there is no table: failed (a weight not positive, or no strip of the table with a
+// tiling), limit (a width past the frontiers' limits: the message names it) or stopped
+// (*options.stop was set: "the computation was stopped").
 struct EntropyFault {
-    EntropyFaultKind kind = EntropyFaultKind::tileSet;
+    RunEnd end = RunEnd::failed;
     std::string problem;
-    bool frontierLimit = false;  // with limits: the frontiers passed options.maxFrontiers
+    bool frontierLimit = false;  // with limit: the frontiers passed options.maxFrontiers
 };
 
 // The table for widths 1 to maxWidth (1 to 64): each strip, each cylinder from

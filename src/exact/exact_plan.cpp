@@ -307,9 +307,8 @@ bool planWith(const SystemView& system, const ExactOptions& options, ExactPlan& 
                                simulateLists(*data, problem);
                   });
     }
-    if (stopAsked(options.stop)) {
-        *problem = "the computation was stopped";  // what was planned is unfinished
-        return false;
+    if (stoppedWith(options.stop, problem)) {
+        return false;  // what was planned is unfinished
     }
     if (!shaped) {
         return false;

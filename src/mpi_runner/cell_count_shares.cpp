@@ -49,49 +49,31 @@ PrimeShare cellPrimesOfRank(std::size_t primeCount, int rank, int ranks) {
     return {first, first + base + (r < extra ? 1 : 0)};
 }
 
-std::uint64_t cellPlanDigest(const CellCountPlan& plan) {
-    std::uint64_t hash = 14695981039346656037ull;  // FNV-1a
-    auto mix = [&hash](std::uint64_t value) {
-        for (int byte = 0; byte < 8; ++byte) {
-            hash = (hash ^ ((value >> (8 * byte)) & 0xff)) * 1099511628211ull;
-        }
-    };
-    mix(static_cast<std::uint64_t>(plan.strip.width));
-    mix(plan.strip.cylinder ? 1 : 0);
-    for (const std::vector<CellMove>& row : plan.strip.movesByRow) {
-        mix(row.size());
-        for (const CellMove& move : row) {
-            mix(move.mask);
-            mix(static_cast<std::uint64_t>(move.weight));
-        }
-    }
-    mix(plan.frontiers.total);
-    mix(static_cast<std::uint64_t>(plan.length));
-    mix(plan.primeCount);
-    return hash;
-}
-
-std::vector<mpz_class> runCellCountsOnRanks(const CellCountPlan& plan,
-                                            const CellCountOptions& options,
-                                            MPI_Comm communicator, std::uint64_t* bytesSent) {
+bool runCellCountsOnRanks(const CellCountPlan& plan, const CellCountOptions& options,
+                          MPI_Comm communicator, std::vector<mpz_class>* counts,
+                          std::uint64_t* bytesSent, std::string* problem) {
     int rank = 0;
     int ranks = 1;
     MPI_Comm_rank(communicator, &rank);
     MPI_Comm_size(communicator, &ranks);
+    counts->clear();
     const PrimeShare mine = cellPrimesOfRank(plan.primeCount, rank, ranks);
     std::vector<std::uint64_t> residues;
     runCellResidues(plan, mine.first, mine.last, options, &residues);
+    int checked = 1;
     if (rank != 0) {
         sendResidues(residues, communicator, bytesSent);
-        return {};
+    } else {
+        const std::size_t terms = static_cast<std::size_t>(plan.length) + 1;
+        std::vector<std::uint64_t> all(terms * plan.primeCount, 0);
+        placeShare(residues, mine, plan.primeCount, &all);
+        for (int source = 1; source < ranks; ++source) {
+            const PrimeShare theirs = cellPrimesOfRank(plan.primeCount, source, ranks);
+            placeShare(receiveResidues(terms * (theirs.last - theirs.first), source, communicator),
+                       theirs, plan.primeCount, &all);
+        }
+        checked = combineCellResidues(plan, all, options.threads, counts, problem) ? 1 : 0;
     }
-    const std::size_t terms = static_cast<std::size_t>(plan.length) + 1;
-    std::vector<std::uint64_t> all(terms * plan.primeCount, 0);
-    placeShare(residues, mine, plan.primeCount, &all);
-    for (int source = 1; source < ranks; ++source) {
-        const PrimeShare theirs = cellPrimesOfRank(plan.primeCount, source, ranks);
-        placeShare(receiveResidues(terms * (theirs.last - theirs.first), source, communicator),
-                   theirs, plan.primeCount, &all);
-    }
-    return combineCellResidues(plan, all, options.threads);
+    MPI_Bcast(&checked, 1, MPI_INT, 0, communicator);
+    return checked == 1;
 }

@@ -22,14 +22,12 @@ struct PrimeShare {
 // The share of the rank: the first primeCount mod ranks ranks take one prime more.
 PrimeShare cellPrimesOfRank(std::size_t primeCount, int rank, int ranks);
 
-// What the ranks of a job must agree on before their residues can be combined: the
-// strip, its frontiers, the length and the primes.
-std::uint64_t cellPlanDigest(const CellCountPlan& plan);
-
 // Every rank calls it with the same plan: sweeps the rank's share with the options
-// (options.stop null) and gathers the residues on rank 0, which returns a(0) ...
-// a(length); the other ranks return an empty vector. *bytesSent counts what this
-// rank sent. Throws std::bad_alloc only.
-std::vector<mpz_class> runCellCountsOnRanks(const CellCountPlan& plan,
-                                            const CellCountOptions& options,
-                                            MPI_Comm communicator, std::uint64_t* bytesSent);
+// (options.stop null) and gathers the residues on rank 0, which combines and checks
+// them (combineCellResidues) into *counts; the other ranks' *counts stay empty. The
+// check's outcome is shared: every rank returns false when a count failed it, rank 0
+// with the problem, the others with an empty one. *bytesSent counts what this rank
+// sent. Throws std::bad_alloc only.
+bool runCellCountsOnRanks(const CellCountPlan& plan, const CellCountOptions& options,
+                          MPI_Comm communicator, std::vector<mpz_class>* counts,
+                          std::uint64_t* bytesSent, std::string* problem);

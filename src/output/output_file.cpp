@@ -205,6 +205,18 @@ bool examinePath(const std::string& path, const std::vector<std::string>& inputs
     return true;
 }
 
+// The folder that holds the path, flushed to the disk so that a rename in it lasts
+// (nothing is done where it cannot be opened).
+void syncFolderOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    const int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor >= 0) {
+        ::fsync(descriptor);
+        ::close(descriptor);
+    }
+}
+
 }  // namespace
 
 OutputFile::~OutputFile() {
@@ -264,9 +276,15 @@ bool commitOutput(OutputFile& file, std::string* problem) {
         abandonOutput(file);
         return fail(problem, "interrupted");
     }
-    // No fsync: the rename already shows readers the old file or the whole new one, and
-    // a system of tens of MB would wait longer for the disk than it took to make.
+    // No fsync unless durable: the rename already shows readers the old file or the
+    // whole new one, and a system of tens of MB would wait longer for the disk than it
+    // took to make.
     const bool replacing = !file.temporary.empty();
+    if (file.durable && replacing && ::fsync(file.descriptor) != 0) {
+        const int error = errno;
+        abandonOutput(file);
+        return failWithError(problem, error);
+    }
     if (::close(file.descriptor) != 0) {
         const int error = errno;
         file.descriptor = -1;
@@ -280,6 +298,9 @@ bool commitOutput(OutputFile& file, std::string* problem) {
         return failWithError(problem, error);
     }
     file.temporary.clear();
+    if (file.durable && replacing) {
+        syncFolderOf(file.target);
+    }
     releaseSignals(file);
     return true;
 }
@@ -303,6 +324,16 @@ bool writeWholeOutput(const std::string& path, std::string_view text,
     OutputFile file;
     return openOutput(file, path, inputs, stop, problem) && writeOutput(file, text, problem) &&
            commitOutput(file, problem);
+}
+
+bool writeDurableOutput(const std::string& path, std::string_view text,
+                        const std::vector<std::string>& inputs, std::string* problem) {
+    OutputFile file;
+    if (!openOutput(file, path, inputs, nullptr, problem)) {
+        return false;
+    }
+    file.durable = true;
+    return writeOutput(file, text, problem) && commitOutput(file, problem);
 }
 
 bool canWriteOutput(const std::string& path, const std::vector<std::string>& inputs,

@@ -27,6 +27,9 @@ struct OutputFile {
     const std::atomic<bool>* stop = nullptr;
     std::vector<int> heldSignals;  // the signals held back by this file, to let come
     bool failed = false;           // a write has failed: commitOutput will not rename
+    // commitOutput flushes the temporary file to the disk before the rename, and the
+    // folder after it, so that a power cut leaves the old file or the whole new one.
+    bool durable = false;
 
     OutputFile() = default;
     OutputFile(const OutputFile&) = delete;
@@ -62,6 +65,11 @@ void abandonOutput(OutputFile& file);
 bool writeWholeOutput(const std::string& path, std::string_view text,
                       const std::vector<std::string>& inputs, const std::atomic<bool>* stop,
                       std::string* problem);
+
+// writeWholeOutput of a file that must survive a power cut: flushed to the disk before
+// and after the rename (see OutputFile::durable).
+bool writeDurableOutput(const std::string& path, std::string_view text,
+                        const std::vector<std::string>& inputs, std::string* problem);
 
 // Whether the file could be opened for writing now (what openOutput would refuse),
 // without creating or changing anything; false with *problem.

@@ -9,8 +9,6 @@
 
 namespace {
 
-constexpr std::int64_t largestMoveWeight = std::int64_t{1} << 62;
-
 // The placement's cells as (line, place) of the order: (row, column) by rows, (column,
 // row) by columns; sorted, so the first is the one the sweep meets first.
 std::vector<std::pair<int, int>> orderedCells(const Placement& placement, bool byColumns) {
@@ -115,14 +113,8 @@ bool boardStrip(const BoardOrder& order, const std::vector<Placement>& placement
                        std::vector<std::vector<CellMove>>(cells)};
     for (std::size_t cell = 0; cell < cells; ++cell) {
         for (const auto& [mask, weight] : weightOf[cell]) {
-            if (weight > largestMoveWeight || weight < -largestMoveWeight) {
-                *problem = "placements on one cell set add up to a weight beyond 2^62 in magnitude";
+            if (!addCellMove(strip, cell, mask, weight, problem)) {
                 return false;
-            }
-            if (weight != 0) {
-                strip->movesByRow[cell].push_back(
-                    {mask, static_cast<std::int64_t>(weight), std::popcount(mask)});
-                strip->stateBits = std::max(strip->stateBits, 63 - std::countl_zero(mask));
             }
         }
     }

@@ -5,10 +5,8 @@
 #include <cstdint>
 #include <limits>
 
+#include "runtime/processor_count.h"  // maximumThreadCount
 #include "tiles/strip.h"
-
-// The most threads that --threads and the Python calls accept and that the default takes.
-inline constexpr std::int32_t maximumThreadCount = 1024;
 
 // The largest order that --order and the Python calls accept.
 inline constexpr std::int64_t largestOrder = std::numeric_limits<std::int64_t>::max();

@@ -3,12 +3,21 @@
 #include <limits>
 #include <utility>
 
+#include "runtime/stop_flag.h"
 #include "system/exponent_range.h"
 
 namespace {
 
 bool refuse(ModeRefusal* refusal, std::int64_t line, std::string problem) {
     *refusal = {line, std::move(problem)};
+    return false;
+}
+
+// A planning step's refusal of the whole system, told as the stop when the stop
+// request ended the step.
+bool refusedOrStopped(ModeRefusal* refusal, const std::atomic<bool>* stop, std::string problem) {
+    refuse(refusal, 0, std::move(problem));
+    refusal->end = stopAsked(stop) ? RunEnd::stopped : RunEnd::failed;
     return false;
 }
 
@@ -98,7 +107,7 @@ bool planRun(const SystemView& system, const RunOptions& options, RunPlan& plan,
     if (options.rational) {
         ClosedFormOptions closedForm = closedFormOptions(options);
         if (!prepareClosedForm(system, closedForm, plan.closedForm, &problem)) {
-            return refuse(refusal, 0, "--rational: " + problem);
+            return refusedOrStopped(refusal, options.stop, "--rational: " + problem);
         }
         plan.iterations = plan.closedForm.iterations;
         exact = exactRunOptions(plan.closedForm, closedForm);
@@ -106,7 +115,8 @@ bool planRun(const SystemView& system, const RunOptions& options, RunPlan& plan,
     // The closed form by the identity plans its own runs degree by degree.
     bool byIdentity = options.rational && plan.closedForm.byIdentity;
     if (options.exact && !byIdentity && !planExactRun(system, exact, plan.exact, &problem)) {
-        return refuse(refusal, 0, (options.rational ? "--rational: " : "--exact: ") + problem);
+        return refusedOrStopped(refusal, options.stop,
+                                (options.rational ? "--rational: " : "--exact: ") + problem);
     }
     return true;
 }
@@ -126,6 +136,7 @@ bool closedFormOfSystem(const SystemView& system, std::int32_t threads,
     ModeRefusal refusal;
     if (!planRun(system, options, plan, &refusal)) {
         *problem = refusal.problem.substr(std::string("--rational: ").size());
+        result.end = refusal.end;
         return false;
     }
     return runClosedForm(system, plan, options, result, problem);

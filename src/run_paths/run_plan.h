@@ -11,6 +11,7 @@
 
 #include "closed_form/closed_form.h"
 #include "exact/exact_run.h"
+#include "runtime/run_outcome.h"
 #include "system/system_value.h"
 
 // What a run is asked for, as the command line gives it.
@@ -30,6 +31,9 @@ struct RunOptions {
 struct ModeRefusal {
     std::int64_t line = 0;  // the ".gf" line concerned; 0 for the system as a whole
     std::string problem;    // names the option, e.g. "--order does not allow ..."
+    // failed for the problem, or stopped: the stop request ended the planning (the
+    // problem then "--rational: the computation was stopped", or --exact's).
+    RunEnd end = RunEnd::failed;
 };
 
 // What planRun prepares for the computation.

@@ -23,6 +23,10 @@ struct RunOutcome {
 inline constexpr const char* frontierLimit = "frontiers";
 inline constexpr const char* memoryLimitName = "memory";
 
+// The problem of a step that the stop request ended, where the step's caller wants one
+// (a bool with a message: stoppedWith in stop_flag.h).
+inline constexpr const char* stoppedProblem = "the computation was stopped";
+
 inline RunOutcome stoppedOutcome() {
     return {RunEnd::stopped, "", "", 0};
 }

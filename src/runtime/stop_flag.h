@@ -5,17 +5,19 @@
 #include <atomic>
 #include <string>
 
+#include "runtime/run_outcome.h"
+
 // Whether the stop has been asked; a null flag never asks.
 inline bool stopAsked(const std::atomic<bool>* stop) {
     return stop != nullptr && stop->load(std::memory_order_relaxed);
 }
 
 // For the steps that return false with a message: when the flag asks for a stop, sets
-// *problem to "the computation was stopped" and returns true.
+// *problem to stoppedProblem and returns true.
 inline bool stoppedWith(const std::atomic<bool>* stop, std::string* problem) {
     if (!stopAsked(stop)) {
         return false;
     }
-    *problem = "the computation was stopped";
+    *problem = stoppedProblem;
     return true;
 }

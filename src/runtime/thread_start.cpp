@@ -1,6 +1,5 @@
 #include "runtime/thread_start.h"
 
-#include <fcntl.h>
 #include <pthread.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -9,28 +8,13 @@
 #include <cstdlib>
 #include <limits>
 
+#include "runtime/process_memory.h"
+
 namespace {
 
 // The heap that the C library reserves for each thread's allocations on a 64-bit
 // system (an arena of 64 MB, most of it address space that is never touched).
 constexpr std::uint64_t threadHeapReserve = std::uint64_t{64} << 20;
-
-// The address space of the process now, in bytes (from /proc/self/statm, read without
-// allocating: the heap may be what is short); 0 when it cannot be read.
-std::uint64_t addressSpaceInUse() {
-    int file = ::open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
-    if (file < 0) {
-        return 0;
-    }
-    char text[64] = {};
-    ssize_t length = ::read(file, text, sizeof text - 1);
-    ::close(file);
-    if (length <= 0) {
-        return 0;
-    }
-    std::uint64_t pages = std::strtoull(text, nullptr, 10);
-    return pages * static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
-}
 
 // The stack of a new thread, by the process's default for threads.
 std::uint64_t threadStackSize() {

@@ -355,7 +355,8 @@ bool certifyGrowth(const std::vector<Placement>& placements, int width, bool cyl
         estimateFrontiers(placements, width, cylinder, unboundedLength, limits);
     const bool estimated = estimatePastLimit(estimate, limits.maxFrontiers, problem);
     if (estimated || !planFrontiers(strip, limits, &plan, problem)) {
-        if (stopAsked(options.stop)) {
+        // The estimate's probes end early on the stop too, and give no figure then.
+        if (plan.end == RunEnd::stopped || stopAsked(options.stop)) {
             return false;
         }
         const bool frontiers = estimated || plan.reached > limits.maxFrontiers;
@@ -406,7 +407,7 @@ bool certifyStripGrowth(const std::vector<Placement>& placements, int width, boo
     }
     if (growth->outcome.end == RunEnd::stopped) {
         growth->fault = StripGrowthFault::none;
-        *problem = "the computation was stopped";
+        *problem = stoppedProblem;
     }
     growth->outcome.problem = certified ? std::string() : *problem;
     return certified;

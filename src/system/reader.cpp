@@ -134,6 +134,7 @@ struct GfScanner {
 struct ReadFailure {
     std::int64_t line;
     std::string problem;
+    RunEnd end = RunEnd::failed;
 };
 
 std::string integerProblem(FieldStatus status, const char* field) {
@@ -229,8 +230,8 @@ bool readRecord(GfScanner& scanner, MatrixEntry& entry, RecordReading& reading,
 bool readRecords(GfScanner& scanner, MatrixRecords& records, RecordReading& reading,
                  std::int64_t* memory, ReadFailure& failure) {
     while (true) {
-        if (stoppedWith(reading.stop, &failure.problem)) {
-            failure.line = scanner.line;
+        if (stopAsked(reading.stop)) {
+            failure = {scanner.line, stoppedProblem, RunEnd::stopped};
             return false;
         }
         MatrixEntry* entry = allocateEntryIn(records);
@@ -350,7 +351,7 @@ bool readSystemValue(std::istream& stream, LoadedSystem& system, std::int64_t* m
     discardRecords(system.records);
     system = LoadedSystem{};
     *memory = memoryBefore;
-    *fault = {failure.line, std::move(failure.problem)};
+    *fault = {failure.line, std::move(failure.problem), failure.end};
     return false;
 }
 

@@ -13,12 +13,15 @@
 #include <string_view>
 
 #include "poly/term.h"
+#include "runtime/run_outcome.h"
 #include "system/installed_system.h"
 
-// Where and how a file breaks the format.
+// Where and how a file breaks the format, or that the stop request ended the reading
+// (end stopped, the problem stoppedProblem).
 struct SystemFileFault {
     std::int64_t line = 0;
     std::string problem;  // e.g. "the column 3 lies outside 1..2"
+    RunEnd end = RunEnd::failed;
 };
 
 // Reads the whole system from the stream into *system, counting the weight of its

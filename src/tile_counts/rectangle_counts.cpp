@@ -21,12 +21,12 @@ std::vector<RectangleEntry> entriesOf(const RectangleRequest& request, bool symm
         entries.push_back({m, n, width == 0 || length == 0 ? 0 : width, length});
     };
     if (request.shape == RectangleShape::strip) {
-        for (int n = 0; n <= request.length; ++n) {
+        for (int n = request.from; n <= request.length; ++n) {
             ++*steps;
             entries.push_back({request.width, n, request.width, n});
         }
     } else if (request.shape == RectangleShape::squares) {
-        for (int n = 0; n <= request.length; ++n) {
+        for (int n = request.from; n <= request.length; ++n) {
             add(n, n);
         }
     } else {
@@ -136,7 +136,7 @@ RunOutcome WidthSweeper::agree(const RunOutcome& planned) {
 RunOutcome WidthSweeper::sweep(const CellCountPlan& plan, const CellCountOptions& cells,
                                std::vector<mpz_class>* counts) {
     try {
-        *counts = runCellCounts(plan, cells);
+        return runCellCounts(plan, cells, counts);  // or stopped, or a count failed its check
     } catch (const std::bad_alloc&) {
         return {RunEnd::outOfMemory,
                 "width " + std::to_string(plan.strip.width) +
@@ -144,7 +144,6 @@ RunOutcome WidthSweeper::sweep(const CellCountPlan& plan, const CellCountOptions
                     mebibytesText(plan.memoryBytes),
                 "", 0};
     }
-    return counts->empty() ? stoppedOutcome() : RunOutcome();
 }
 
 RectangleCounts countRectangles(const CountRequest& request, CountObserver* observer,

@@ -27,6 +27,9 @@ struct RectangleRequest {
     int width = 0;   // the strip's width, the table's largest m; not read for the squares
     int length = 0;  // the strip's and the squares' N, the table's largest n
     bool cylinder = false;
+    // The strip's and the squares' first n, 0 to length: only a(from) ... a(length) are
+    // entries, so the squares sweep no width below it. Not read for the table.
+    int from = 0;
 };
 
 // One count of the output, T(m, n), and the sweep that gives it.
@@ -44,7 +47,7 @@ struct WidthSweep {
 };
 
 struct RectangleLayout {
-    // The strip's and the squares' n = 0..N; the table's 1 <= m <= M, 1 <= n <= N by
+    // The strip's and the squares' n = from..N; the table's 1 <= m <= M, 1 <= n <= N by
     // antidiagonals (m + n ascending, then m).
     std::vector<RectangleEntry> entries;
     std::vector<WidthSweep> sweeps;     // ascending widths, each once
@@ -115,7 +118,8 @@ struct RectangleCounts {
 // (frontiers or memory, with planCellCounts' problem "width W: ..." and the limit's
 // figure); out of memory ("width W: out of memory in the sweep, which counted on about
 // N MiB"); stopped when request.cells.stop was set; failed with the problem of a strip
-// that cannot be made, or with an empty problem when another process failed. Throws
+// that cannot be made, of a count that fails its check by the extra prime ("width W,
+// a(n): ...", combineCellResidues), or with an empty problem when another process failed. Throws
 // std::bad_alloc only from the planning.
 RectangleCounts countRectangles(const CountRequest& request, CountObserver* observer = nullptr,
                                 WidthSweeper* sweeper = nullptr);
@@ -129,5 +133,6 @@ std::string rectangleLines(const RectangleRequest& request, const RectangleLayou
                            const WidthCounts& counts);
 
 // What the plan found, as the count modes print it before the run: "width 8: 1234
-// frontiers (dense, 256 slots), 3 primes, about 2 MiB".
+// frontiers (dense, 256 slots), 3 primes, about 2 MiB (3 in flight: 24 bytes a slot,
+// 1 vector)" (the primes a slot carries at once, the vectors of slots held at once).
 std::string planFigures(const CellCountPlan& plan);

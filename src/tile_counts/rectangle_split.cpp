@@ -29,10 +29,15 @@ bool sameMoves(const CellStrip& a, const CellStrip& b) {
     return true;
 }
 
+// A failure of the split with its problem.
+RunOutcome splitFailure(std::string problem) {
+    return {RunEnd::failed, std::move(problem), "", 0};
+}
+
 // The split of one width: values at each point, then a(n, k) for every n.
-bool splitWidth(const std::vector<Placement>& placements, std::size_t tile, std::size_t tileCells,
-                bool cylinder, CellCountPlan& plan, const CellCountOptions& options,
-                std::vector<std::vector<mpz_class>>* split, std::string* problem) {
+RunOutcome splitWidth(const std::vector<Placement>& placements, std::size_t tile,
+                      std::size_t tileCells, bool cylinder, CellCountPlan& plan,
+                      const CellCountOptions& options, std::vector<std::vector<mpz_class>>* split) {
     const int width = plan.strip.width;
     const std::vector<std::int64_t> points = splitPoints(
         placements, tile,
@@ -47,23 +52,22 @@ bool splitWidth(const std::vector<Placement>& placements, std::size_t tile, std:
     for (std::size_t j = 0; j < points.size(); ++j) {
         std::vector<std::int64_t> weights;
         CellStrip strip;
-        if (!placementWeightsAt(placements, tile, points[j], &weights, problem) ||
+        std::string problem;
+        if (!placementWeightsAt(placements, tile, points[j], &weights, &problem) ||
             !makeCellStrip(reweighted(placements, weights), width, cylinder, plan.length, &strip,
-                           problem)) {
-            return false;
+                           &problem)) {
+            return splitFailure(problem);
         }
         if (!sameMoves(strip, bound)) {
-            *problem = "the split's point " + std::to_string(points[j]) +
-                       " cancels the weights of a cell set on the cylinder";
-            return false;
+            return splitFailure("the split's point " + std::to_string(points[j]) +
+                                " cancels the weights of a cell set on the cylinder");
         }
         plan.strip = std::move(strip);
         std::vector<std::uint64_t> residues;
         const bool swept = runCellResidues(plan, 0, primes.size(), options, &residues);
         plan.strip = bound;
         if (!swept) {
-            *problem = "stopped";
-            return false;
+            return stoppedOutcome();
         }
         for (std::size_t n = 0; n < terms; ++n) {
             for (std::size_t i = 0; i < primes.size(); ++i) {
@@ -75,23 +79,24 @@ bool splitWidth(const std::vector<Placement>& placements, std::size_t tile, std:
     for (std::size_t n = 0; n < terms; ++n) {
         split->push_back(splitFromValues(points, primes, values[n]));
     }
-    return true;
+    return RunOutcome();
 }
 
 }  // namespace
 
-bool splitRectangles(const CountRequest& request, std::size_t tile, std::size_t tileCells,
-                     const RectangleLayout& layout, CountObserver* observer, WidthSplits* split,
-                     std::string* problem) {
+RunOutcome splitRectangles(const CountRequest& request, std::size_t tile, std::size_t tileCells,
+                           const RectangleLayout& layout, CountObserver* observer,
+                           WidthSplits* split) {
     const std::vector<Placement>& placements = *request.placements;
     const std::vector<Placement> bounded = reweighted(placements, placementMagnitudes(placements));
     const bool cylinder = request.rectangles.cylinder;
     std::vector<CellCountPlan> plans;
     for (const WidthSweep& sweep : layout.sweeps) {
         CellCountPlan plan;
+        std::string problem;
         if (!planCellCounts(bounded, sweep.width, cylinder, sweep.length, request.cells, &plan,
-                            problem)) {
-            return false;
+                            &problem)) {
+            return plan.outcome;
         }
         plans.push_back(std::move(plan));
     }
@@ -101,12 +106,13 @@ bool splitRectangles(const CountRequest& request, std::size_t tile, std::size_t 
     split->assign(layout.sweeps.empty() ? 1 : static_cast<std::size_t>(layout.sweeps.back().width) + 1,
                   {});
     for (CellCountPlan& plan : plans) {
-        if (!splitWidth(placements, tile, tileCells, cylinder, plan, request.cells,
-                        &(*split)[static_cast<std::size_t>(plan.strip.width)], problem)) {
-            return false;
+        RunOutcome outcome = splitWidth(placements, tile, tileCells, cylinder, plan, request.cells,
+                                        &(*split)[static_cast<std::size_t>(plan.strip.width)]);
+        if (!outcome.done()) {
+            return outcome;
         }
     }
-    return true;
+    return RunOutcome();
 }
 
 std::string splitRectangleLines(const RectangleLayout& layout, const WidthSplits& split) {

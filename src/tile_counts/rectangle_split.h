@@ -19,10 +19,12 @@ using WidthSplits = std::vector<std::vector<std::vector<mpz_class>>>;
 // checked): each width planned on the placements' weights' magnitudes (which bound the
 // split's sum, and so the primes), then swept at each point, on request.cells' threads
 // and limits. The observer, when given, is told the widest plan before anything is
-// computed. False with the problem of planCellCounts, or "stopped".
-bool splitRectangles(const CountRequest& request, std::size_t tile, std::size_t tileCells,
-                     const RectangleLayout& layout, CountObserver* observer, WidthSplits* split,
-                     std::string* problem);
+// computed. Done, or planCellCounts' outcome (a limit, a failure or the stop), stopped
+// when request.cells.stop was set during the sweeps, failed when a point of the split
+// cannot weigh the placements.
+RunOutcome splitRectangles(const CountRequest& request, std::size_t tile, std::size_t tileCells,
+                           const RectangleLayout& layout, CountObserver* observer,
+                           WidthSplits* split);
 
 // One line "n k a(n, k)" per entry and k (from 0 to the last nonzero a(n, k)).
 std::string splitRectangleLines(const RectangleLayout& layout, const WidthSplits& split);

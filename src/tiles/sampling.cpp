@@ -128,14 +128,6 @@ bool scaledCounts(const TransferSystem& system, int length, const std::atomic<bo
     return true;
 }
 
-bool samplingStopped(TileFault* fault) {
-    tileFault(fault, 0, "stopped");
-    if (fault != nullptr) {
-        fault->stopped = true;
-    }
-    return false;
-}
-
 struct Filling {
     std::uint64_t next;
     mpz_class weight;  // the filling's weight times the ways on from next
@@ -394,7 +386,7 @@ bool makeCounts(const TransferSystem& system, const std::vector<Placement>& plac
     }
     ScaledOutcome outcome;
     if (!scaledCounts(system, length, sampler.stop, sampler, outcome)) {
-        return samplingStopped(fault);
+        return tileStopped(fault);
     }
     if (outcome.exactBytes > static_cast<double>(exactBudget) && !outcome.tooSmall) {
         sampler.exact = false;
@@ -406,7 +398,7 @@ bool makeCounts(const TransferSystem& system, const std::vector<Placement>& plac
     sampler.scaled = {};
     sampler.scale = {};
     sampler.exact = true;
-    return backwardCounts(system, length, sampler.stop, sampler.counts) || samplingStopped(fault);
+    return backwardCounts(system, length, sampler.stop, sampler.counts) || tileStopped(fault);
 }
 
 }  // namespace
@@ -448,7 +440,7 @@ bool drawTiling(const TilingSampler& sampler, std::uint64_t seed, Tiling& drawn,
     Tiling tiling{sampler.system->strip.width, sampler.length, {}};
     if (!sampler.exact) {
         if (!drawScaled(sampler, random, tiling)) {
-            return samplingStopped(fault);
+            return tileStopped(fault);
         }
         drawn = std::move(tiling);
         return true;
@@ -458,7 +450,7 @@ bool drawTiling(const TilingSampler& sampler, std::uint64_t seed, Tiling& drawn,
     mpz_class total;
     for (int column = 0; column < sampler.length; ++column) {
         if (stopAsked(sampler.stop) || !onwardFillings(sampler, state, column, fillings, total)) {
-            return samplingStopped(fault);
+            return tileStopped(fault);
         }
         mpz_class pick = uniformBelow(total, random);
         std::size_t chosen = 0;

@@ -179,6 +179,14 @@ bool tileFault(TileFault* fault, std::int64_t line, std::string problem) {
     return false;
 }
 
+bool tileStopped(TileFault* fault) {
+    tileFault(fault, 0, "stopped");
+    if (fault != nullptr) {
+        fault->stopped = true;
+    }
+    return false;
+}
+
 bool readTiles(std::string_view text, std::vector<Tile>& tiles, TileFault* fault) {
     TileReader reader;
     std::int64_t lineNumber = 1;

@@ -26,7 +26,9 @@ struct Tile {
 
 // A fault of a tile set or of its strip: line is the tile file's line (from 1), or 0
 // when the fault belongs to no one line (an empty file, a width, a limit); problem
-// says what is wrong. stopped: the build was asked to stop (problem "stopped").
+// says what is wrong. stopped: the build was asked to stop (problem "stopped"). The tile
+// library stands on the standard library and GMP alone, so the front ends that join it
+// to the other rooms read `stopped` as RunEnd::stopped.
 struct TileFault {
     std::int64_t line = 0;
     std::string problem;
@@ -35,6 +37,9 @@ struct TileFault {
 
 // Fills *fault (when not null) and returns false: the tile library's way of failing.
 bool tileFault(TileFault* fault, std::int64_t line, std::string problem);
+
+// Fills *fault (when not null) with the stop (problem "stopped") and returns false.
+bool tileStopped(TileFault* fault);
 
 // The largest picture side, and the largest weight magnitude (2^53): a double holds
 // every integer up to it, so kelvorant's double iteration adds such weights exactly.

@@ -110,14 +110,6 @@ bool stateLimitFault(const Build& build, std::uint64_t statesReached, TileFault*
                          " records); --max-states sets the limit");
 }
 
-bool stoppedFault(TileFault* fault) {
-    tileFault(fault, 0, "stopped");
-    if (fault != nullptr) {
-        fault->stopped = true;
-    }
-    return false;
-}
-
 // Sorts the successors by profile and adds up the weights of each; drops zero sums.
 // False when a sum passes 2^63 in magnitude.
 bool mergeSuccessors(std::vector<Successor>& out) {
@@ -153,7 +145,7 @@ enum class WalkEnd { done, overflow, stateLimit };
 
 bool walkFault(const Build& build, const FillingWalk& walk, WalkEnd end, TileFault* fault) {
     if (walk.stopped) {
-        return stoppedFault(fault);
+        return tileStopped(fault);
     }
     if (end == WalkEnd::stateLimit) {
         return stateLimitFault(build, build.maxStates, fault);
@@ -263,7 +255,7 @@ bool exploreFromEmpty(Build& build, TileFault* fault) {
         // Between profiles too: each may have far fewer fillings than a walk's check
         // interval.
         if (build.limits.stop != nullptr && build.limits.stop->load(std::memory_order_relaxed)) {
-            return stoppedFault(fault);
+            return tileStopped(fault);
         }
         if (!successorsOf(build, i, successors, fault) ||
             !fileRow(build, successors, entries, fault) || !withinMemory(build, fault)) {

@@ -11,6 +11,7 @@
 
 #include "cell_transfer/cell_counts.h"
 #include "support/tile_enumeration.h"
+#include "support/cell_counts_of.h"
 #include "support/tile_sets.h"
 #include "support/tile_texts.h"
 #include "tiles/tiles.h"
@@ -31,7 +32,7 @@ Counted cellCounts(const std::string& text, const TileFlags& flags, int width, i
     out.planned =
         planCellCounts(set.placements, width, flags.cylinder, length, options, &plan, &out.problem);
     if (out.planned) {
-        out.counts = runCellCounts(plan, options);
+        out.counts = cellCountsOf(plan, options);
     }
     return out;
 }
@@ -258,6 +259,39 @@ TEST(CellTransferTest, ThreadsNeverChangeTheCounts) {
     }
 }
 
+// A residue forged after the sweep, in any prime the CRT takes or in the check prime,
+// is caught by the check: the term and the check prime are named, no count comes out.
+TEST(CellTransferTest, ForgedResidueFailsTheCheckPrime) {
+    const TileSet set = tileSetOf(monomerDimersByTurn, turned());
+    CellCountPlan plan;
+    std::string problem;
+    ASSERT_TRUE(planCellCounts(set.placements, 5, false, 40, {}, &plan, &problem)) << problem;
+    ASSERT_GE(plan.primeCount, 3u);
+    std::vector<std::uint64_t> residues;
+    ASSERT_TRUE(runCellResidues(plan, 0, plan.primeCount, {}, &residues));
+    const std::uint64_t checkPrime = cellCountPrimes(plan).back();
+    struct Case {
+        std::size_t n;
+        std::size_t prime;  // the index of the forged residue's prime
+    };
+    const Case cases[] = {{0, 0}, {17, 1}, {40, plan.primeCount - 1}, {33, plan.primeCount - 2}};
+    for (const Case& c : cases) {
+        std::vector<std::uint64_t> forged = residues;
+        std::uint64_t& r = forged[c.n * plan.primeCount + c.prime];
+        r = r == 0 ? 1 : r - 1;
+        std::vector<mpz_class> counts;
+        EXPECT_FALSE(combineCellResidues(plan, forged, 2, &counts, &problem)) << c.n;
+        EXPECT_TRUE(counts.empty());
+        EXPECT_TRUE(problem.starts_with("width 5, a(" + std::to_string(c.n) + "): ")) << problem;
+        EXPECT_NE(problem.find("the check prime " + std::to_string(checkPrime)),
+                  std::string::npos)
+            << problem;
+    }
+    std::vector<mpz_class> counts;
+    EXPECT_TRUE(combineCellResidues(plan, residues, 2, &counts, &problem)) << problem;
+    EXPECT_EQ(counts.size(), 41u);
+}
+
 // The residues of runs of the primes, each swept in batches of its own, put side by
 // side and combined are the counts, however the primes are cut and batched: the
 // runs of several processes give what one gives.
@@ -270,10 +304,10 @@ TEST(CellTransferTest, ResiduesOfRunsOfPrimesCombineToTheCounts) {
         std::size_t primesPerSweep;
     };
     const Case cases[] = {
-        {monomerDimersByTurn, 6, 200, {0, 7, 14, 20}, 8},
-        {monomerDimersByTurn, 6, 200, {0, 0, 3, 20, 20}, 3},
-        {smallSquares, 5, 400, {0, 1, 9, 16}, 5},
-        {"weight -2\n#\n\nweight 3\n##\n", 3, 150, {0, 5, 14}, 2},
+        {monomerDimersByTurn, 6, 200, {0, 7, 14, 21}, 8},
+        {monomerDimersByTurn, 6, 200, {0, 0, 3, 21, 21}, 3},
+        {smallSquares, 5, 400, {0, 1, 9, 17}, 5},
+        {"weight -2\n#\n\nweight 3\n##\n", 3, 150, {0, 5, 15}, 2},
     };
     for (const Case& c : cases) {
         const TileSet set = tileSetOf(c.text, turned());
@@ -282,7 +316,7 @@ TEST(CellTransferTest, ResiduesOfRunsOfPrimesCombineToTheCounts) {
         ASSERT_TRUE(planCellCounts(set.placements, c.width, false, c.length, {}, &plan, &problem))
             << problem;
         ASSERT_EQ(plan.primeCount, c.cuts.back()) << c.width << " x " << c.length;
-        const std::vector<mpz_class> expected = runCellCounts(plan, {});
+        const std::vector<mpz_class> expected = cellCountsOf(plan);
         plan.primesPerSweep = c.primesPerSweep;
         const std::size_t terms = static_cast<std::size_t>(c.length) + 1;
         std::vector<std::uint64_t> all(terms * plan.primeCount, 0);
@@ -298,7 +332,9 @@ TEST(CellTransferTest, ResiduesOfRunsOfPrimesCombineToTheCounts) {
                 }
             }
         }
-        EXPECT_EQ(combineCellResidues(plan, all, 3), expected) << c.width << " x " << c.length;
+        std::vector<mpz_class> combined;
+        EXPECT_TRUE(combineCellResidues(plan, all, 3, &combined, &problem)) << problem;
+        EXPECT_EQ(combined, expected) << c.width << " x " << c.length;
     }
 }
 
@@ -336,7 +372,7 @@ TEST(CellTransferTest, AStopRequestEndsThePlanOrTheRun) {
         options.progress = [&](const CellProgress& progress) {
             stop = stop || progress.cell >= 30;
         };
-        EXPECT_TRUE(runCellCounts(plan, options).empty()) << ranked;
+        EXPECT_TRUE(cellCountsOf(plan, options).empty()) << ranked;
         options.progress = nullptr;
     }
 }
@@ -453,15 +489,63 @@ TEST(CellTransferTest, StreamedPlansCountTheStoredSearchsFrontiers) {
     }
 }
 
+// The memory foretold is that of the widest batch the primes are cut into (as even as
+// the primes per sweep allow), in one vector for a dense plan swept by blocks, two for
+// a ranked one, on top of what the process held resident before the plan (or the
+// search's, when it is the larger).
+TEST(CellTransferTest, TheMemoryFiguresAreThoseOfTheWidestBatch) {
+    struct Case {
+        std::string text;
+        int width;
+        int length;
+        bool rankedOnly;
+        std::size_t vectors;
+    };
+    const Case cases[] = {
+        {monomerDimersByTurn, 16, 16, false, 1},
+        {monomerDimersByTurn, 16, 40, false, 1},
+        {monomerDimersByTurn, 16, 16, true, 2},
+        {smallSquares, 16, 30, false, 2},
+    };
+    for (const Case& c : cases) {
+        const TileSet set = tileSetOf(c.text, turned());
+        CellCountOptions options;
+        options.rankedOnly = c.rankedOnly;
+        options.threads = 2;
+        CellCountPlan plan;
+        std::string problem;
+        ASSERT_TRUE(planCellCounts(set.placements, c.width, false, c.length, options, &plan,
+                                   &problem))
+            << problem;
+        const std::size_t batches =
+            (plan.primeCount + plan.primesPerSweep - 1) / plan.primesPerSweep;
+        EXPECT_EQ(plan.primesInFlight, (plan.primeCount + batches - 1) / batches) << c.length;
+        EXPECT_LE(plan.primesInFlight, plan.primesPerSweep);
+        EXPECT_EQ(plan.vectorsInFlight, c.vectors) << c.width << " " << c.rankedOnly;
+        EXPECT_GT(plan.residentBefore, 0u);
+        const std::uint64_t vectors =
+            plan.vectorsInFlight * plan.frontiers.largestRow * plan.primesInFlight * 8;
+        // The larger of the sweep (with the frontiers' index) and the search for them.
+        const std::uint64_t peak =
+            std::max<std::uint64_t>(vectors + plan.frontiers.indexBytes,
+                                    plan.frontiers.searchBytes) +
+            plan.residentBefore;
+        EXPECT_GE(plan.memoryBytes, peak);
+        EXPECT_LT(plan.memoryBytes, peak + (std::uint64_t{2} << 20)) << c.width << " " << c.length;
+    }
+}
+
 TEST(CellTransferTest, WideSquaresAreStreamedNarrowOnesStored) {
     const TileSet set = tileSetOf(smallSquares, {});
     CellCountPlan plan;
     std::string problem;
     ASSERT_TRUE(planCellCounts(set.placements, 28, false, 2, {}, &plan, &problem)) << problem;
     EXPECT_TRUE(plan.frontiers.streamed);
-    // Two key rows and two rows of residues for the primes at once.
-    EXPECT_EQ(plan.memoryBytes, 2 * plan.frontiers.largestRow * 8 * (1 + plan.primesPerSweep) +
-                                    3 * plan.primeCount * 8);
+    // Two key rows and two rows of residues for the primes at once, on top of what the
+    // process held.
+    EXPECT_EQ(plan.memoryBytes, 2 * plan.frontiers.largestRow * 8 * (1 + plan.primesInFlight) +
+                                    3 * plan.primeCount * 8 + plan.residentBefore);
+    EXPECT_EQ(plan.vectorsInFlight, 2u);
     ASSERT_TRUE(planCellCounts(set.placements, 12, false, 12, {}, &plan, &problem)) << problem;
     EXPECT_FALSE(plan.frontiers.streamed);
 }
@@ -498,7 +582,7 @@ TEST(CellTransferTest, AStopRequestEndsTheStreamedPlanOrRun) {
     stop = false;
     ASSERT_TRUE(planCellCounts(set.placements, 12, false, 12, options, &plan, &problem));
     options.progress = [&](const CellProgress& progress) { stop = stop || progress.cell >= 30; };
-    EXPECT_TRUE(runCellCounts(plan, options).empty());
+    EXPECT_TRUE(cellCountsOf(plan, options).empty());
 }
 
 }  // namespace

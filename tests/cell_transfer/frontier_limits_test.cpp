@@ -1,13 +1,18 @@
 // The limits of the cell-by-cell plans: the reach of a placement, with its true figure
 // and the width; the placements that no rectangle swept can hold, dropped before the
 // reach is checked; the frontier figure that the limit bounds; and the estimate from
-// the narrower widths that refuses a search far past the limit before it starts.
+// the narrower widths that refuses a search far past the limit before it starts; how a
+// search ends (done, at a limit, stopped), told by its plan.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdint>
 #include <string>
 
 #include "cell_transfer/cell_counts.h"
 #include "cell_transfer/frontier_estimate.h"
+#include "cell_transfer/frontier_stream.h"
+#include "support/cell_counts_of.h"
 #include "support/tile_sets.h"
 
 namespace {
@@ -59,7 +64,7 @@ TEST(FrontierLimitsTest, PlacementsLongerThanTheRectanglesAreDroppedBeforeTheRea
         std::string problem;
         ASSERT_TRUE(planCellCounts(set.placements, width, false, 5, {}, &plan, &problem))
             << width << ": " << problem;
-        EXPECT_EQ(runCellCounts(plan, {}), std::vector<mpz_class>(6, 1)) << width;
+        EXPECT_EQ(cellCountsOf(plan), std::vector<mpz_class>(6, 1)) << width;
     }
     // Long enough for the bar, the reach counts again.
     CellCountPlan plan;
@@ -131,6 +136,40 @@ TEST(FrontierLimitsTest, TheNarrowerWidthsEstimateRefusesASearchFarPastTheLimit)
     EXPECT_FALSE(estimateFrontiers(tileSetOf("##\n", turned()).placements, 10, false, 3, limits)
                      .made);
     EXPECT_FALSE(estimateFrontiers(set.placements, 4, false, 3, limits).made);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(FrontierLimitsTest, EachSearchTellsHowItEndedByThePlansEnd) {
+    struct Case {
+        int width;
+        bool stop;
+        std::uint64_t maxFrontiers;
+        RunEnd end;
+    };
+    // The stored search looks at the stop every 65,536 frontiers: width 18 has more.
+    const Case cases[] = {
+        {18, true, std::uint64_t{1} << 30, RunEnd::stopped},
+        {4, false, 2, RunEnd::limit},
+        {4, false, std::uint64_t{1} << 20, RunEnd::done},
+    };
+    const TileSet set = tileSetOf("#\n\n##\n", turned());
+    for (const Case& c : cases) {
+        CellStrip strip;
+        std::string problem;
+        ASSERT_TRUE(makeCellStrip(set.placements, c.width, false, 8, &strip, &problem)) << problem;
+        const std::atomic<bool> stop{c.stop};
+        const FrontierLimits limits{c.maxFrontiers, std::uint64_t{1} << 30, true, &stop, true};
+        FrontierPlan stored;
+        EXPECT_EQ(planFrontiers(strip, limits, &stored, &problem), c.end == RunEnd::done);
+        EXPECT_EQ(stored.end, c.end) << c.width << ": " << problem;
+        FrontierPlan streamed;
+        EXPECT_EQ(planStreamedFrontiers(strip, 8, limits, 1, &streamed, &problem),
+                  c.end == RunEnd::done);
+        EXPECT_EQ(streamed.end, c.end) << c.width << ": " << problem;
+    }
 }
 
 }  // namespace

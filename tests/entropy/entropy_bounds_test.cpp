@@ -10,6 +10,7 @@
 
 #include "cell_transfer/cell_counts.h"
 #include "entropy/entropy_table.h"
+#include "support/cell_counts_of.h"
 #include "support/tile_sets.h"
 #include "support/tile_texts.h"
 
@@ -107,7 +108,7 @@ std::vector<mpz_class> cylinderCounts(const std::vector<Placement>& placements, 
     CellCountPlan plan;
     std::string problem;
     EXPECT_TRUE(planCellCounts(placements, m, true, length, {}, &plan, &problem)) << problem;
-    return runCellCounts(plan, {});
+    return cellCountsOf(plan);
 }
 
 // Random sets of pieces whose transfer is symmetric: one-row bars and two-row
@@ -206,7 +207,7 @@ TEST(EntropyBoundsTest, TheUpperBoundIsNeverBelowTheLowerOnRandomSymmetricSets) 
         EntropyTable t;
         EntropyFault fault;
         if (!computeEntropyTable(tileSetOf(text).placements, 7, {}, &t, &fault)) {
-            EXPECT_EQ(fault.kind, EntropyFaultKind::tileSet) << text << fault.problem;
+            EXPECT_EQ(fault.end, RunEnd::failed) << text << fault.problem;
             continue;
         }
         ASSERT_TRUE(t.symmetry.symmetric) << text;

@@ -217,18 +217,15 @@ TEST(EntropyTest, RefusalsNameWhatIsWrong) {
         int maxWidth;
         bool stop;
         std::uint64_t maxFrontiers;
-        EntropyFaultKind kind;
+        RunEnd end;
         const char* named;
     };
     const Case cases[] = {
-        {"weight -1\n##\n\n#\n#\n", 4, false, 0, EntropyFaultKind::tileSet,
-         "every weight positive"},
-        {"weight 0\n#\n\n##\n", 4, false, 0, EntropyFaultKind::tileSet, "every weight positive"},
-        {"##\n##\n", 1, false, 0, EntropyFaultKind::tileSet,
-         "no strip of width 1 to 1 has a tiling"},
-        {dominoes, 4, true, 0, EntropyFaultKind::stopped, "stopped"},
-        {monomerDimers, 8, false, 20, EntropyFaultKind::limits,
-         "strip of width 3: more than 20 frontiers"},
+        {"weight -1\n##\n\n#\n#\n", 4, false, 0, RunEnd::failed, "every weight positive"},
+        {"weight 0\n#\n\n##\n", 4, false, 0, RunEnd::failed, "every weight positive"},
+        {"##\n##\n", 1, false, 0, RunEnd::failed, "no strip of width 1 to 1 has a tiling"},
+        {dominoes, 4, true, 0, RunEnd::stopped, "stopped"},
+        {monomerDimers, 8, false, 20, RunEnd::limit, "strip of width 3: more than 20 frontiers"},
     };
     for (const Case& c : cases) {
         const std::atomic<bool> stop{true};
@@ -239,7 +236,7 @@ TEST(EntropyTest, RefusalsNameWhatIsWrong) {
         EntropyFault fault;
         EXPECT_FALSE(
             computeEntropyTable(tileSetOf(c.text).placements, c.maxWidth, options, &table, &fault));
-        EXPECT_EQ(fault.kind, c.kind) << fault.problem;
+        EXPECT_EQ(fault.end, c.end) << fault.problem;
         EXPECT_NE(fault.problem.find(c.named), std::string::npos) << fault.problem;
     }
 }

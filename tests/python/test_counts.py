@@ -263,6 +263,12 @@ def test_a_tile_files_fault_is_the_command_lines_message(tile_text, arguments, c
     (lambda: kelvorant.count(["##"], "3", 4), TypeError, "width must be an int"),
     (lambda: kelvorant.squares(["##"], 4.0), TypeError, "n must be an int"),
     (lambda: kelvorant.growth_bounds(["##"], 3, threads=2.0), TypeError, "threads"),
+    (lambda: kelvorant.squares(["##"], 4, start=5), ValueError, "start must be a whole number from 0 to 4"),
+    (lambda: kelvorant.count(["##"], 3, 4, start=-1), ValueError, "start must be a whole number from 0 to 4"),
+    (lambda: kelvorant.squares(["##"], 4, start=1.0), TypeError, "start must be an int"),
+    (lambda: kelvorant.squares(["##"], 4, max_memory=1000), ValueError, "max_memory must be"),
+    (lambda: kelvorant.squares(["##"], 4, start=2, by_tile=0), ValueError, "start does not go with by_tile"),
+    (lambda: kelvorant.table(["##"], 3, 4, max_memory="1G"), TypeError, "max_memory must be an int"),
 ])
 def test_arguments_out_of_range_or_of_the_wrong_type(call, error, text):
     with pytest.raises(error, match=text):
@@ -309,3 +315,19 @@ def test_a_count_past_the_memory_is_refused_and_threads_that_cannot_start_change
     for line in lines[:2]:
         assert line.startswith("width 24: ") and " frontiers" in line, line
     assert lines[2] == repr(kelvorant.count(["#", "##"], 12, 14, turn=True, threads=1))
+
+
+@pytest.mark.parametrize("turn", [False, True])
+def test_start_keeps_the_tail_of_the_whole_list(turn):
+    whole = kelvorant.squares(["#", "##"], 6, turn=turn)
+    strip = kelvorant.count(["#", "##"], 3, 6, turn=turn)
+    for start in range(7):
+        assert kelvorant.squares(["#", "##"], 6, turn=turn, start=start) == whole[start:]
+        assert kelvorant.count(["#", "##"], 3, 6, turn=turn, start=start) == strip[start:]
+
+
+def test_max_memory_changes_no_count_and_refuses_too_little():
+    whole = kelvorant.count(["#", "##"], 12, 30, turn=True)
+    assert kelvorant.count(["#", "##"], 12, 30, turn=True, max_memory=2**30) == whole
+    with pytest.raises(kelvorant.RunRefusedError):
+        kelvorant.count(["#", "##"], 20, 20, turn=True, max_memory=2**20 * 2)

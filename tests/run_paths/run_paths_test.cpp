@@ -3,6 +3,7 @@
 // at once, each giving what it gives alone.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -125,6 +126,45 @@ TEST_F(RunPathsTest, CallsOnDifferentSystemsAtOnceGiveWhatEachGivesAlone) {
     }
     EXPECT_NE(all.find("identity"), std::string::npos) << all;
     EXPECT_NE(all.find("bound"), std::string::npos) << all;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(RunPathsTest, AReadingAndAClosedFormTellTheStopByTheirEnd) {
+    const std::string text = "n 0 2\n1 1 (1,1)\n1 2 (1,1)\n2 1 (1,1)\n";
+    struct Case {
+        bool stop;
+        RunEnd read;
+        RunEnd closedForm;
+    };
+    const Case cases[] = {{true, RunEnd::stopped, RunEnd::stopped},
+                          {false, RunEnd::done, RunEnd::done}};
+    for (const Case& c : cases) {
+        const std::atomic<bool> stop{c.stop};
+        std::istringstream stream(text);
+        LoadedSystem system;
+        std::int64_t memory = 0;
+        SystemFileFault fault;
+        const bool read = readSystemValue(stream, system, &memory, &fault, nullptr, &stop);
+        EXPECT_EQ(read ? RunEnd::done : fault.end, c.read) << fault.problem;
+        if (!read) {
+            EXPECT_EQ(fault.problem, stoppedProblem);
+        }
+        const LoadedSystem value = systemOf(text, &memory, nullptr);
+        RationalFunction form;
+        std::string problem;
+        EXPECT_EQ(closedFormOfSystem(value.view, 1, &stop, form, &problem),
+                  c.closedForm == RunEnd::done);
+        EXPECT_EQ(form.end, c.closedForm) << problem;
+    }
+    std::istringstream broken("n 0 2\n1 3 (1,1)\n");
+    LoadedSystem system;
+    std::int64_t memory = 0;
+    SystemFileFault fault;
+    EXPECT_FALSE(readSystemValue(broken, system, &memory, &fault));
+    EXPECT_EQ(fault.end, RunEnd::failed);
 }
 
 }  // namespace

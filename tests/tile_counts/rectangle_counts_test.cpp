@@ -7,10 +7,12 @@
 #include <atomic>
 
 #include "cell_transfer/cell_counts.h"
+#include "support/cell_counts_of.h"
 #include "support/tile_sets.h"
 #include "support/tile_texts.h"
 #include "tile_counts/growth_bounds.h"
 #include "tile_counts/rectangle_counts.h"
+#include "tile_counts/rectangle_split.h"
 
 namespace {
 
@@ -67,6 +69,11 @@ TEST(TileCountsTest, EachShapeSweepsEachWidthOnceToTheLongestLengthItNeeds) {
          {{1, 2}, {2, 2}, {3, 2}},
          6},
         {monomerDimersByTurn, true, {RectangleShape::table, 0, 5, false}, true, {}, 0},
+        // From n = 3: the narrower squares are not swept; the strip sweeps its width whole.
+        {monomerDimersByTurn, true, {RectangleShape::squares, 0, 5, false, 3}, true,
+         {{3, 3}, {4, 4}, {5, 5}}, 3},
+        {monomerDimersByTurn, true, {RectangleShape::squares, 0, 4, false, 4}, true, {{4, 4}}, 1},
+        {monomerDimersByTurn, true, {RectangleShape::strip, 5, 7, false, 6}, true, {{5, 7}}, 2},
     };
     for (const Case& c : cases) {
         const TileSet set = tileSetOf(c.tiles, turned(c.turn, c.request.cylinder));
@@ -106,12 +113,25 @@ TEST(TileCountsTest, TheTablesCountsAreEachWidthsOwnAndItsLinesFollowTheAntidiag
         CellCountPlan plan;
         std::string problem;
         ASSERT_TRUE(planCellCounts(set.placements, width, false, 3, {}, &plan, &problem));
-        EXPECT_EQ(made.counts[static_cast<std::size_t>(width)], runCellCounts(plan, {})) << width;
+        EXPECT_EQ(made.counts[static_cast<std::size_t>(width)], cellCountsOf(plan)) << width;
     }
     const RectangleRequest squares{RectangleShape::squares, 0, 4, false};
     const RectangleCounts square = countRectangles({&set.placements, squares, {}});
     ASSERT_TRUE(square.outcome.done());
     EXPECT_EQ(rectangleLines(squares, square.layout, square.counts), "0 1\n1 0\n2 2\n3 0\n4 36\n");
+}
+
+// The count split by the set's first tile ends as the count does: done, stopped, or at
+// the same limit (the split plans the widths narrowest first, so its problem may name
+// another width).
+void expectSplitEndsAs(const TileSet& set, const CountRequest& count, const RunOutcome& counted) {
+    WidthSplits split;
+    const RunOutcome outcome =
+        splitRectangles(count, 0, set.tiles[0].cells.size(),
+                        rectangleLayout(count.rectangles, set.placements), nullptr, &split);
+    EXPECT_EQ(outcome.end, counted.end) << counted.problem;
+    EXPECT_EQ(outcome.limit, counted.limit);
+    EXPECT_EQ(outcome.figure, counted.figure);
 }
 
 TEST(TileCountsTest, AStopOrALimitEndsTheCountsWithTheirOutcome) {
@@ -121,6 +141,7 @@ TEST(TileCountsTest, AStopOrALimitEndsTheCountsWithTheirOutcome) {
     CountRequest stopped{&set.placements, request, {}};
     stopped.cells.stop = &stop;
     EXPECT_EQ(countRectangles(stopped).outcome.end, RunEnd::stopped);
+    expectSplitEndsAs(set, stopped, countRectangles(stopped).outcome);
     CountRequest limited{&set.placements, request, {}};
     limited.cells.maxFrontiers = 100;
     PlannedWidths observer;
@@ -130,6 +151,7 @@ TEST(TileCountsTest, AStopOrALimitEndsTheCountsWithTheirOutcome) {
     EXPECT_EQ(outcome.limit, frontierLimit);
     EXPECT_EQ(outcome.figure, 100u);
     EXPECT_TRUE(observer.widths.empty());  // the widest is refused before anything is computed
+    expectSplitEndsAs(set, limited, outcome);
     CountRequest small{&set.placements, request, {}};
     small.cells.maxFrontiers = 1 << 30;  // the memory, not the frontiers, is the limit
     small.cells.memoryBytes = 1 << 16;
@@ -137,6 +159,9 @@ TEST(TileCountsTest, AStopOrALimitEndsTheCountsWithTheirOutcome) {
     EXPECT_EQ(memory.end, RunEnd::limit) << memory.problem;
     EXPECT_EQ(memory.limit, memoryLimitName);
     EXPECT_EQ(memory.figure, 1u << 16);
+    expectSplitEndsAs(set, small, memory);
+    const CountRequest done{&set.placements, {RectangleShape::squares, 0, 3, false}, {}};
+    expectSplitEndsAs(set, done, RunOutcome());
 }
 
 TEST(TileCountsTest, TheGrowthIntervalsDecimalsAndLines) {

@@ -21,6 +21,7 @@
 #include "runtime/accounting.h"
 #include "programs/kelvorant/command_line.h"
 #include "runtime/console.h"
+#include "runtime/digest.h"
 #include "programs/kelvorant/results_file.h"
 #include "programs/kelvorant/run.h"
 #include "programs/kelvorant/run_modes.h"
@@ -58,15 +59,11 @@ std::string mpiUsageText() {
            usageText().substr(usageText().find("Arguments:"));
 }
 
-// FNV-1a over what the ranks must agree on.
+// A digest of what the ranks must agree on.
 std::uint64_t planDigest(const RunPlan& run) {
     const ExactPlan& plan = run.exact;
-    std::uint64_t hash = 14695981039346656037ull;
-    auto mix = [&hash](std::uint64_t value) {
-        for (int byte = 0; byte < 8; ++byte) {
-            hash = (hash ^ ((value >> (8 * byte)) & 0xff)) * 1099511628211ull;
-        }
-    };
+    Digest digest;
+    auto mix = [&digest](std::uint64_t value) { digest.mix(value); };
     mix(plan.primes.size());
     for (std::uint64_t prime : plan.primes) {
         mix(prime);
@@ -76,7 +73,7 @@ std::uint64_t planDigest(const RunPlan& run) {
     mix(static_cast<std::uint64_t>(plan.data ? exactMemoryFigure(plan) : 0));
     mix(static_cast<std::uint64_t>(run.closedForm.degreeBound));
     mix(static_cast<std::uint64_t>(run.closedForm.byIdentity ? 1 : 0));
-    return hash;
+    return digest.hash;
 }
 
 // Reads and plans on this rank; the errors, in kelvorant's words, go to *messages.

@@ -64,6 +64,11 @@ struct TilesArguments {
     std::string boardPath;        // --region's BOARD
     std::optional<std::size_t> byTile;  // --by-tile K: the tile K - 1 of the file
     CountMethod method = CountMethod::automatic;
+    int from = -1;                // --from K of --count and --squares; -1: not given (0)
+    std::uint64_t maxMemory = 0;  // --max-memory in bytes; 0: 3/4 of what the process may use
+    std::string checkpointPath;   // --checkpoint FILE; empty: none
+    int checkpointEvery = 600;    // --checkpoint-every SECONDS; 0: after every batch of primes
+    bool checkpointEveryGiven = false;
     // Not read from the command line: the program sets it for the modes that watch it
     // (--growth, --entropy, --region), which end early once it holds true.
     const std::atomic<bool>* stop = nullptr;

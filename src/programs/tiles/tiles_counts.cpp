@@ -2,10 +2,13 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <iostream>
+#include <optional>
 #include <vector>
 
 #include "output/output_file.h"
+#include "programs/tiles/tiles_checkpoint.h"
 #include "programs/tiles/tiles_entropy.h"
 #include "programs/tiles/tiles_files.h"
 #include "programs/tiles/tiles_growth.h"
@@ -29,6 +32,7 @@ RectangleRequest requestOf(const TilesArguments& a) {
     request.width = a.width;
     request.length = a.length;
     request.cylinder = a.flags.cylinder;
+    request.from = std::max(a.from, 0);
     return request;
 }
 
@@ -183,17 +187,27 @@ bool runCountRun(const TilesArguments& a, const CountRun& run, WidthSweeper* swe
                  TilesFault* fault) {
     TileSet set;
     const bool read = readTileFileSet(a, &set, fault);
+    CountRequest request{&set.placements, requestOf(a), {}};
+    std::optional<CheckpointRun> checkpoint;
+    std::optional<CheckpointSweeper> checkpointed;
+    if (read && !a.checkpointPath.empty()) {
+        if (!openCheckpoint(a, set, request.rectangles, &checkpoint.emplace(), fault)) {
+            return false;
+        }
+        checkpointed.emplace(*checkpoint);
+        sweeper = &*checkpointed;
+    }
     CountLines lines(a, run);
     NamingSweeper named(a.tilePath, sweeper, lines);
     if (!named.agreeOnSet(read, fault->message)) {
-        if (sweeper != nullptr) {
+        if (sweeper != nullptr && !checkpointed) {
             *fault = {tilesFaultStatus, ""};  // the job's processes have reported theirs
         }
         return false;
     }
-    CountRequest request{&set.placements, requestOf(a), {}};
     request.cells.threads = a.threads;
     request.cells.maxFrontiers = a.maxStates;
+    request.cells.memoryBytes = a.maxMemory;
     CountObserver silent;
     const RectangleCounts made = countRectangles(request, run.writes ? &lines : &silent, &named);
     lines.pause();
@@ -201,8 +215,16 @@ bool runCountRun(const TilesArguments& a, const CountRun& run, WidthSweeper* swe
         *fault = {tilesFaultStatus, made.outcome.problem};
         return false;
     }
+    if (checkpoint) {
+        writeCheckpoint(*checkpoint);  // every width whole: the same command line prints at once
+    }
     if (!run.writes) {
         return true;
+    }
+    if (!made.layout.sweeps.empty()) {
+        std::cerr << run.program << ": " << a.tilePath
+                  << ", every count checked: rebuilt from the primes its bound needs, it has "
+                     "its residue modulo one prime more\n";
     }
     const std::string text = rectangleLines(request.rectangles, made.layout, made.counts);
     if (run.writing != nullptr) {

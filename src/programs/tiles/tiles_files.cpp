@@ -80,5 +80,10 @@ bool outputsWritable(const TilesArguments& a, TilesFault* fault) {
             return outputFault(*path, reason, fault);
         }
     }
+    if (!a.checkpointPath.empty() && !canWriteOutput(a.checkpointPath, {a.tilePath}, &reason)) {
+        *fault = {usageErrorStatus,
+                  "--checkpoint " + a.checkpointPath + ": cannot be written (" + reason + ")"};
+        return false;
+    }
     return true;
 }

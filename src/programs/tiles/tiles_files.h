@@ -26,8 +26,10 @@ bool tileFileFault(const std::string& path, const TileFault& tileFault, TilesFau
 // The fault "PATH: cannot be written (REASON)" (status 1), false.
 bool outputFault(const std::string& path, const std::string& reason, TilesFault* fault);
 
-// Whether every output the arguments name (OUT.gf, --bfile, --svg) could be written now:
+// Whether every output the arguments name (OUT.gf, --bfile, --svg, --checkpoint) could
+// be written now:
 // its folder and name are tried by making the temporary file beside it (removed at
 // once), and the tile file is refused as an output before it is read. False with the
-// fault that writing it at the end would give.
+// fault that writing it at the end would give (for --checkpoint, a usage error naming
+// the flag).
 bool outputsWritable(const TilesArguments& arguments, TilesFault* fault);

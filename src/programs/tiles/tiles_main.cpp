@@ -12,6 +12,7 @@
 #include "programs/tiles/tiles_files.h"
 #include "programs/tiles/tiles_help.h"
 #include "programs/tiles/tiles_parser.h"
+#include "runtime/process_memory.h"
 #include "runtime/progress.h"
 #include "runtime/stop_signal.h"
 #include "tiles/tiles.h"
@@ -192,6 +193,7 @@ int main(int argc, char** argv) {
     const ParsedTiles parsed = parseTilesArguments(tilesProgram(), argc, argv);
     const TilesArguments& arguments = parsed.arguments;
     if (parsed.action == TilesAction::run && (modeBit(arguments.mode) & countModes) != 0) {
+        keepLargeBlocksMapped();  // the peak the plan foretells is that of the widest sweep
         const int status = runCountMode(arguments, &interruptRequested, installStopSignals);
         if (status != 0 && interruptRequested.load()) {
             endByStopSignal();

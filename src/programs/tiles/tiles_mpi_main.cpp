@@ -28,6 +28,7 @@
 #include "programs/tiles/tiles_parser.h"
 #include "runtime/console.h"
 #include "runtime/figure_text.h"
+#include "runtime/process_memory.h"
 #include "runtime/stop_signal.h"
 
 namespace {
@@ -82,7 +83,10 @@ class RankSweeper : public WidthSweeper {
                         countOf(static_cast<std::size_t>(rankCount), "rank") + " (" +
                         sharesText(plan.primeCount) + ")");
         std::uint64_t bytesSent = 0;
-        *counts = runCellCountsOnRanks(plan, options, MPI_COMM_WORLD, &bytesSent);
+        std::string problem;  // rank 0's: a count that failed its check
+        if (!runCellCountsOnRanks(plan, options, MPI_COMM_WORLD, counts, &bytesSent, &problem)) {
+            return {RunEnd::failed, problem, "", 0};
+        }
         return {};
     }
 };
@@ -91,6 +95,10 @@ class RankSweeper : public WidthSweeper {
 // written it) when a rank's is not that of a count this program runs.
 ParsedTiles parseOnRanks(int argc, char** argv) {
     ParsedTiles parsed = parseTilesArguments(tilesMpiProgram(), argc, argv);
+    if (parsed.action == TilesAction::run && !parsed.arguments.checkpointPath.empty()) {
+        parsed.action = TilesAction::usageError;
+        parsed.fault.message = std::string("--checkpoint") + tilesMpiProgram().foreignMode;
+    }
     int mine = parsed.action == TilesAction::usageError ? 0 : 1;
     int all = 0;
     MPI_Allreduce(&mine, &all, 1, MPI_INT, MPI_MIN, MPI_COMM_WORLD);
@@ -157,5 +165,6 @@ int main(int argc, char** argv) {
     MPI_Comm_rank(MPI_COMM_WORLD, &rankNumber);
     MPI_Comm_size(MPI_COMM_WORLD, &rankCount);
     installRankOutOfMemoryStop(program, rankNumber, "counts");
+    keepLargeBlocksMapped();  // the peak the plan foretells is that of the widest sweep
     return runRankJob(runJob, argc, argv, usageErrorStatus);
 }

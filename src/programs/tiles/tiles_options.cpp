@@ -5,11 +5,12 @@
 
 #include "cell_transfer/cell_counts.h"
 #include "programs/tiles/whole_number.h"
+#include "runtime/processor_count.h"
 
 namespace {
 
-constexpr long largestThreads = 1024;
 constexpr long largestTileNumber = 1000000;
+constexpr long largestCheckpointSeconds = 31 * 24 * 3600;
 
 bool takeFileName(const char* name, const char* value, std::string* to, std::string* problem) {
     if (*value == '\0') {
@@ -80,7 +81,42 @@ bool takeMaxStates(const char* value, TilesArguments& a, std::string* problem) {
 }
 
 bool takeThreads(const char* value, TilesArguments& a, std::string* problem) {
-    return takeWholeFromTo("--threads", value, 1, largestThreads, &a.threads, problem);
+    return takeWholeFromTo("--threads", value, 1, maximumThreadCount, &a.threads, problem);
+}
+
+bool takeFrom(const char* value, TilesArguments& a, std::string* problem) {
+    return takeWholeFromTo("--from", value, 0, largestCountLength, &a.from, problem);
+}
+
+// A whole number of bytes, or of KiB, MiB, GiB or TiB with the suffix K, M, G or T, at
+// least 1 MiB.
+bool takeMaxMemory(const char* value, TilesArguments& a, std::string* problem) {
+    std::string digits = value;
+    const std::string suffixes = "KMGT";
+    int shift = 0;
+    if (!digits.empty() && suffixes.find(digits.back()) != std::string::npos) {
+        shift = 10 * (1 + static_cast<int>(suffixes.find(digits.back())));
+        digits.pop_back();
+    }
+    std::uint64_t bytes = 0;
+    if (!parseWhole(digits.c_str(), bytes) || bytes > (~std::uint64_t{0} >> shift) ||
+        (bytes << shift) < (std::uint64_t{1} << 20)) {
+        *problem = "--max-memory '" + std::string(value) +
+                   "' is not a size of 1M or more (bytes, or with K, M, G or T)";
+        return false;
+    }
+    a.maxMemory = bytes << shift;
+    return true;
+}
+
+bool takeCheckpoint(const char* value, TilesArguments& a, std::string* problem) {
+    return takeFileName("--checkpoint", value, &a.checkpointPath, problem);
+}
+
+bool takeCheckpointEvery(const char* value, TilesArguments& a, std::string* problem) {
+    a.checkpointEveryGiven = true;
+    return takeWholeFromTo("--checkpoint-every", value, 0, largestCheckpointSeconds,
+                           &a.checkpointEvery, problem);
 }
 
 bool takeTurn(const char*, TilesArguments& a, std::string*) {
@@ -206,6 +242,23 @@ const OptionRow optionRows[] = {
      takeThreads},
     {"--max-states", "N", countModes, counts,
      "with a count: stop past N frontiers (default: what fits)", takeMaxStates},
+    {"--from", "K", modeBit(TilesMode::strip) | modeBit(TilesMode::squares), counts,
+     "with --count or --squares: only a(K) ... a(N), K to N; the\n"
+     "squares narrower than K are not swept",
+     takeFrom},
+    {"--max-memory", "SIZE", rectangleModes, counts,
+     "the memory a count may use, in bytes or with K, M, G or T\n"
+     "(default: 3/4 of what the process may use); the primes\n"
+     "swept at once are as many as that holds",
+     takeMaxMemory},
+    {"--checkpoint", "FILE", rectangleModes, counts,
+     "keep the count's state in FILE and, when FILE holds a\n"
+     "checkpoint of the same command line, resume from it",
+     takeCheckpoint},
+    {"--checkpoint-every", "SECONDS", rectangleModes, counts,
+     "write the checkpoint at most this often, 0 to 2678400\n"
+     "(default 600; 0: after every batch of primes)",
+     takeCheckpointEvery},
 };
 
 using Kind = ArgumentKind;

@@ -265,6 +265,27 @@ bool takeArguments(const SortedWords& words, TilesArguments& arguments, std::str
     return true;
 }
 
+// What one option asks of another: --from at most the N, --checkpoint-every with
+// --checkpoint, neither --from nor --checkpoint with --by-tile. False with *problem.
+bool optionsAgree(const TilesArguments& a, std::string* problem) {
+    if (a.from > a.length) {
+        *problem = "--from " + std::to_string(a.from) + " is above the N of " +
+                   modeRow(a.mode).name + ", " + std::to_string(a.length);
+        return false;
+    }
+    if (a.checkpointEveryGiven && a.checkpointPath.empty()) {
+        *problem = "--checkpoint-every goes with --checkpoint FILE";
+        return false;
+    }
+    // The split by a tile is its own sweep, which neither starts at K nor keeps a state.
+    if (a.byTile && (a.from >= 0 || !a.checkpointPath.empty())) {
+        *problem = std::string(a.from >= 0 ? "--from" : "--checkpoint") +
+                   " does not go with --by-tile";
+        return false;
+    }
+    return true;
+}
+
 // --help or --version among the options: the first of them.
 std::optional<TilesAction> informationAsked(const SortedWords& words) {
     for (const OptionWord& option : words.options) {
@@ -308,7 +329,7 @@ ParsedTiles parseTilesArguments(const TilesProgram& program, int argc, char** ar
             return usageError(problem);
         }
     }
-    if (!takeArguments(words, arguments, &problem)) {
+    if (!takeArguments(words, arguments, &problem) || !optionsAgree(arguments, &problem)) {
         return usageError(problem);
     }
     if ((modeBit(*mode) & countModes) != 0 && arguments.threads == 0) {

@@ -42,10 +42,10 @@ bool splitCountText(const TilesArguments& a, const TileSet& set, std::string* te
     count.cells.maxFrontiers = a.maxStates;
     SplitFigures figures(a.tilePath, tile);
     WidthSplits split;
-    std::string problem;
-    if (!splitRectangles(count, tile, set.tiles[tile].cells.size(), layout, &figures, &split,
-                         &problem)) {
-        *fault = {tilesFaultStatus, a.tilePath + ": " + problem};
+    const RunOutcome outcome =
+        splitRectangles(count, tile, set.tiles[tile].cells.size(), layout, &figures, &split);
+    if (!outcome.done()) {
+        *fault = {tilesFaultStatus, a.tilePath + ": " + outcome.problem};
         return false;
     }
     *text = splitRectangleLines(layout, split);

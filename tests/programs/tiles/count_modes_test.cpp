@@ -49,6 +49,11 @@ TEST(TilesCountModeTest, SquaresAndTablesPrintTheirLines) {
         // Without --turn the dimer lies along the strip only: T(m, n) != T(n, m).
         {{"--table", "2", "3", "tiles.txt"}, "1 1\n2 2\n3 1\n4 3\n5 4\n6 9\n"},
         {{"--count", "0", "tiles.txt", "5"}, "0 1\n"},
+        // --from K: the lines from a(K) on, the same as those of the whole run.
+        {{"--turn", "--squares", "4", "--from", "3", "tiles.txt"}, "3 131\n4 10012\n"},
+        {{"--turn", "--squares", "4", "--from", "4", "tiles.txt"}, "4 10012\n"},
+        {{"--turn", "--from", "0", "--squares", "2", "tiles.txt"}, "0 1\n1 1\n2 7\n"},
+        {{"--turn", "--count", "5", "--from", "4", "tiles.txt", "2"}, "4 71\n5 228\n"},
     };
     for (const Case& c : cases) {
         const TilesRun run = runTiles(monomerDimersByTurn, c.arguments);
@@ -116,6 +121,43 @@ TEST(TilesCountModeTest, TheMemoryLimitRefusesAndThreadsThatCannotStartChangeNot
     EXPECT_EQ(crowded.result.output, alone.result.output);
 }
 
+// --max-memory: where less memory is given than the run foretells with every prime at
+// once, fewer primes a slot carries at once, the same lines; too little is refused
+// before the sweep. The limits are taken from the figures the run prints, which count
+// what the process itself holds (more under the sanitizers).
+TEST(TilesCountModeTest, TheMaxMemoryCutsThePrimesInFlightNotTheCounts) {
+    const std::vector<std::string> count = {"--turn", "--count", "20", "tiles.txt", "20"};
+    auto withMemory = [&](const std::string& memory) {
+        std::vector<std::string> arguments = {"--max-memory", memory};
+        arguments.insert(arguments.end(), count.begin(), count.end());
+        return runTiles(monomerDimersByTurn, arguments).result;
+    };
+    // "..., about M MiB (P in flight: ..."
+    auto figures = [](const std::string& errors, long* mebibytes, long* inFlight) {
+        const std::size_t about = errors.find(", about ");
+        const std::size_t open = errors.find(" MiB (", about);
+        ASSERT_NE(open, std::string::npos) << errors;
+        *mebibytes = std::stol(errors.substr(about + 8, open - about - 8));
+        *inFlight = std::stol(errors.substr(open + 6));
+    };
+    const ProcessResult whole = withMemory("4G");
+    ASSERT_EQ(whole.exitStatus, 0) << whole.errors;
+    long mebibytes = 0, inFlight = 0;
+    figures(whole.errors, &mebibytes, &inFlight);
+    EXPECT_EQ(inFlight, 8);  // the bound's 7 primes and the check prime, 8 MiB each
+    const ProcessResult lean = withMemory(std::to_string(mebibytes - 20) + "M");
+    ASSERT_EQ(lean.exitStatus, 0) << lean.errors;
+    long leanMebibytes = 0, leanInFlight = 0;
+    figures(lean.errors, &leanMebibytes, &leanInFlight);
+    EXPECT_LT(leanInFlight, inFlight);
+    EXPECT_LE(leanMebibytes, mebibytes - 20);
+    EXPECT_EQ(lean.output, whole.output);
+    const ProcessResult refused = withMemory("2M");
+    EXPECT_EQ(refused.exitStatus, 1);
+    EXPECT_NE(refused.errors.find("tiles.txt: width 20: "), std::string::npos) << refused.errors;
+    EXPECT_EQ(refused.output, "");
+}
+
 TEST(TilesCountModeTest, FaultsOfTheTileFileNameTheirLine) {
     const TilesRun run = runTiles("#\n\nweight x\n##\n", {"--count", "3", "tiles.txt", "2"});
     EXPECT_EQ(run.result.exitStatus, 1);
@@ -155,6 +197,29 @@ TEST(TilesCountModeTest, FlagsThatMakeNoSenseAreUsageErrorsNamingTheFlag) {
         {{"--count"}, "missing value '--count'"},
         {{"--bogus", "--count", "3", "tiles.txt", "2"}, "'--bogus'"},
         {{"--threads", "4", "tiles.txt", "2"}, "--threads does not go with writing a system"},
+        {{"--squares", "4", "--from", "5", "tiles.txt"}, "--from 5 is above the N of --squares, 4"},
+        {{"--count", "3", "--from", "4", "tiles.txt", "2"}, "--from 4 is above the N of --count, 3"},
+        {{"--table", "3", "--from", "1", "3", "tiles.txt"}, "--from does not go with --table"},
+        {{"--squares", "4", "--from", "x", "tiles.txt"}, "--from 'x' is not a whole number"},
+        {{"--from", "1", "tiles.txt", "2"}, "--from does not go with writing a system"},
+        {{"--max-memory", "0", "--squares", "3", "tiles.txt"}, "--max-memory '0' is not a size"},
+        {{"--max-memory", "12Q", "--squares", "3", "tiles.txt"}, "--max-memory '12Q'"},
+        {{"--max-memory", "20000000T", "--squares", "3", "tiles.txt"}, "--max-memory '2000"},
+        {{"--max-memory", "1G", "--growth", "tiles.txt", "3"}, "--max-memory does not go with --growth"},
+        {{"--checkpoint-every", "5", "--squares", "3", "tiles.txt"},
+         "--checkpoint-every goes with --checkpoint"},
+        {{"--checkpoint", "c.txt", "--growth", "tiles.txt", "3"}, "--checkpoint does not go with --growth"},
+        {{"--checkpoint", "", "--squares", "3", "tiles.txt"}, "--checkpoint '': the file name"},
+        {{"--checkpoint", "c.txt", "--checkpoint-every", "x", "--squares", "3", "tiles.txt"},
+         "--checkpoint-every 'x' is not a whole number"},
+        {{"--checkpoint", "no/such/c.txt", "--squares", "3", "tiles.txt"},
+         "--checkpoint no/such/c.txt: cannot be written"},
+        {{"--checkpoint", "tiles.txt", "--squares", "3", "tiles.txt"},
+         "--checkpoint tiles.txt: cannot be written"},
+        {{"--squares", "4", "--from", "2", "--by-tile", "1", "tiles.txt"},
+         "--from does not go with --by-tile"},
+        {{"--count", "4", "--checkpoint", "c.txt", "--by-tile", "1", "tiles.txt", "2"},
+         "--checkpoint does not go with --by-tile"},
     };
     for (const Case& c : cases) {
         const TilesRun run = runTiles(monomerDimersByTurn, c.arguments);
@@ -169,8 +234,13 @@ TEST(TilesCountModeTest, TheFiguresComeFirstAndTheHelpTellsTheModes) {
     const TilesRun run =
         runTiles(monomerDimersByTurn, {"--turn", "--count", "2", "tiles.txt", "4"});
     EXPECT_NE(run.result.errors.find("tiles.txt, width 4: "), std::string::npos);
-    EXPECT_NE(run.result.errors.find(" frontiers (dense, 16 slots), 1 prime, about "),
+    // One prime for the bound on the counts, one more that checks them.
+    EXPECT_NE(run.result.errors.find(" frontiers (dense, 16 slots), 2 primes, about "),
               std::string::npos)
+        << run.result.errors;
+    EXPECT_TRUE(run.result.errors.ends_with(
+        "tiles.txt, every count checked: rebuilt from the primes its bound needs, it has its "
+        "residue modulo one prime more\n"))
         << run.result.errors;
     const TilesRun help = runTiles("", {"--help"});
     for (const char* flag :
@@ -234,9 +304,10 @@ TEST(TilesCountModeTest, TheFrontierFigureIsWhatMaxStatesBounds) {
                   std::string::npos)
             << refused.result.errors;
     }
-    // One of each is said in the singular.
+    // One frontier and one slot are said in the singular (the primes are two at least:
+    // the bound's and the check prime).
     const TilesRun one = runTiles("#\n", {"--count", "2", "tiles.txt", "1"});
-    EXPECT_NE(one.result.errors.find("width 1: 1 frontier (dense, 1 slot), 1 prime, about 1 MiB"),
+    EXPECT_NE(one.result.errors.find("width 1: 1 frontier (dense, 1 slot), 2 primes, about "),
               std::string::npos)
         << one.result.errors;
 }

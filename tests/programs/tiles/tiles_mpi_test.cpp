@@ -55,7 +55,7 @@ TEST_F(TilesMpi, EveryNumberOfRanksPrintsTheOneProcessLines) {
         std::vector<std::string> arguments;
     };
     const Case cases[] = {
-        // 20 primes: several batches, and several primes on every rank.
+        // 21 primes: several batches, and several primes on every rank.
         {monomerDimersByTurn, {"--turn", "--count", "200", "tiles.txt", "6"}},
         {monomerDimersByTurn, {"--turn", "--squares", "10", "tiles.txt"}},
         {smallSquares, {"--squares", "14", "tiles.txt"}},
@@ -64,6 +64,7 @@ TEST_F(TilesMpi, EveryNumberOfRanksPrintsTheOneProcessLines) {
         {monomerDimersByTurn, {"--table", "4", "5", "tiles.txt"}},
         {"##\n", {"--turn", "--cylinder", "--count", "40", "tiles.txt", "4"}},
         {monomerDimersByTurn, {"--count", "0", "tiles.txt", "5"}},
+        {monomerDimersByTurn, {"--turn", "--squares", "10", "--from", "7", "tiles.txt"}},
     };
     for (const Case& c : cases) {
         writeFile(folder / "tiles.txt", c.tiles);
@@ -91,9 +92,10 @@ TEST_F(TilesMpi, TheBfileIsTheOneProcessFileAndTheSharesAreEven) {
         std::string shares;
     };
     const Case cases[] = {
-        {3, count, "width 6: 20 primes on 3 ranks (7 7 6)\n"},
-        {4, count, "width 6: 20 primes on 4 ranks (5 5 5 5)\n"},
-        {4, {"--turn", "--count", "3", "tiles.txt", "2"}, "width 2: 1 prime on 4 ranks (1 0 0 0)\n"},
+        // The primes the bound needs and the check prime.
+        {3, count, "width 6: 21 primes on 3 ranks (7 7 7)\n"},
+        {4, count, "width 6: 21 primes on 4 ranks (6 5 5 5)\n"},
+        {4, {"--turn", "--count", "3", "tiles.txt", "2"}, "width 2: 2 primes on 4 ranks (1 1 0 0)\n"},
     };
     for (const Case& c : cases) {
         const ProcessResult job = onRanks(c.ranks, c.arguments);
@@ -217,6 +219,9 @@ TEST_F(TilesMpi, ModesThatDoNotRunOverMpiAndBadArgumentsAreUsageErrors) {
         {{"--squares", "3", "tiles.txt", "4"}, "--squares takes no WIDTH"},
         {{"--count", "3", "--threads", "0", "tiles.txt", "2"}, "--threads '0'"},
         {{"--count", "3", "--bogus", "tiles.txt", "2"}, "--bogus"},
+        {{"--checkpoint", "c.txt", "--squares", "3", "tiles.txt"},
+         "--checkpoint does not run over MPI"},
+        {{"--squares", "3", "--from", "4", "tiles.txt"}, "--from 4 is above"},
     };
     for (const Case& c : cases) {
         const ProcessResult job = onRanks(2, c.arguments);
