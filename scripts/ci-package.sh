@@ -47,6 +47,7 @@ expected=$(printf '%s\n' \
     "./$module_dir/_entropy.py" \
     "./$module_dir/_errors.py" \
     "./$module_dir/_growth.py" \
+    "./$module_dir/_regions.py" \
     "./$module_dir/_sampling.py" \
     "./$module_dir/_series.py" \
     "./$module_dir/_tile_sets.py" \
@@ -56,6 +57,10 @@ expected=$(printf '%s\n' \
     $(cd "$source_dir" && printf './share/doc/kelvorant/%s\n' doc/*.md) \
     ./share/kelvorant/examples/domino4.gf \
     ./share/kelvorant/examples/small.gf \
+    ./share/kelvorant/examples/boards/aztec-diamond-8.txt \
+    ./share/kelvorant/examples/boards/chessboard-hole.txt \
+    ./share/kelvorant/examples/boards/mutilated-chessboard.txt \
+    ./share/kelvorant/examples/boards/several-holes.txt \
     ./share/kelvorant/examples/tiles/dominoes.txt \
     ./share/kelvorant/examples/tiles/l-trominoes.txt \
     ./share/kelvorant/examples/tiles/monomer-dimers.txt \
@@ -147,6 +152,10 @@ grep -qxF '1*t^0+1*t^1+5*t^2+11*t^3+36*t^4+95*t^5+281*t^6+781*t^7+2245*t^8+6336*
     fail "tiles4.gf: wrong series"
 [[ $("$bin/kelvorant-tiles" --version) == "kelvorant-tiles $version" ]] || fail "kelvorant-tiles --version"
 echo "kelvorant-tiles: the dominoes example of width 4 counts as kelvorant-domino's"
+[[ $("$bin/kelvorant-tiles" --region "$examples/boards/chessboard-hole.txt" \
+    "$examples/tiles/dominoes.txt" 2>/dev/null) == 1113032 ]] ||
+    fail "kelvorant-tiles --region: the holed chessboard's domino tilings"
+echo "kelvorant-tiles --region: the installed holed chessboard has its 1113032 domino tilings"
 
 echo "== installed program, command line"
 # The same runs without the dialogue: arguments in place of the answers.

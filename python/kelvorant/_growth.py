@@ -32,7 +32,7 @@ def growth_bounds(
     interval never depends on the threads).
 
         >>> kelvorant.growth_bounds(["##"], 4, turn=True)
-        ('2.8405361940949522', '2.8405361940949532')
+        ('2.8405361940949522', '2.8405361940949528')
 
     Raises TileSetError for a fault of the tile set, a weight that is not
     positive or a strip with no tiling of positive length; RunRefusedError when

@@ -4,6 +4,7 @@
 #include <acb.h>
 #include <acb_poly.h>
 #include <arb.h>
+#include <arf.h>
 #include <arb_poly.h>
 #include <flint/flint.h>
 #include <flint/fmpq.h>
@@ -16,6 +17,8 @@ inline void initialiseValue(fmpz_poly_struct* value) { fmpz_poly_init(value); }
 inline void clearValue(fmpz_poly_struct* value) { fmpz_poly_clear(value); }
 inline void initialiseValue(fmpz_poly_factor_struct* value) { fmpz_poly_factor_init(value); }
 inline void clearValue(fmpz_poly_factor_struct* value) { fmpz_poly_factor_clear(value); }
+inline void initialiseValue(arf_struct* value) { arf_init(value); }
+inline void clearValue(arf_struct* value) { arf_clear(value); }
 inline void initialiseValue(arb_struct* value) { arb_init(value); }
 inline void clearValue(arb_struct* value) { arb_clear(value); }
 inline void initialiseValue(acb_struct* value) { acb_init(value); }
@@ -42,6 +45,7 @@ struct FlintValue {
 
 using Poly = FlintValue<fmpz_poly_struct>;
 using PolyFactors = FlintValue<fmpz_poly_factor_struct>;  // factors with multiplicities
+using BallFloat = FlintValue<arf_struct>;  // an Arb float: a ball's midpoint or end
 using Ball = FlintValue<arb_struct>;
 using ComplexBall = FlintValue<acb_struct>;
 using BallPoly = FlintValue<arb_poly_struct>;

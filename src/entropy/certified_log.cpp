@@ -10,34 +10,36 @@ namespace {
 // doubles is all that widens them.
 constexpr slong ballBits = 128;
 
-// An Arb float, cleared when it goes out of scope.
-struct FloatHolder {
-    arf_t value;
-    FloatHolder() { arf_init(value); }
-    ~FloatHolder() { arf_clear(value); }
-    FloatHolder(const FloatHolder&) = delete;
-    FloatHolder& operator=(const FloatHolder&) = delete;
-};
-
 double lowerEnd(const arb_t ball) {
-    FloatHolder end;
+    BallFloat end;
     arb_get_lbound_arf(end.value, ball, ballBits);
     return arf_get_d(end.value, ARF_RND_FLOOR);
 }
 
 double upperEnd(const arb_t ball) {
-    FloatHolder end;
+    BallFloat end;
     arb_get_ubound_arf(end.value, ball, ballBits);
     return arf_get_d(end.value, ARF_RND_CEIL);
 }
 
-// (log a - log b)/divisor as a ball; b = 0 stands for no second term.
-void logBall(arb_t out, double a, double b, int divisor) {
-    arb_set_d(out, a);
+// head + tail as a ball.
+void setSum(arb_t out, double head, double tail) {
+    arb_set_d(out, head);
+    if (tail != 0) {
+        Ball rest;
+        arb_set_d(rest.value, tail);
+        arb_add(out, out, rest.value, ballBits);
+    }
+}
+
+// (log a - log b)/divisor as a ball, a = aHead + aTail and b = bHead + bTail; bHead =
+// 0 stands for no second term.
+void logBall(arb_t out, double aHead, double aTail, double bHead, double bTail, int divisor) {
+    setSum(out, aHead, aTail);
     arb_log(out, out, ballBits);
-    if (b != 0) {
+    if (bHead != 0) {
         Ball second;
-        arb_set_d(second.value, b);
+        setSum(second.value, bHead, bTail);
         arb_log(second.value, second.value, ballBits);
         arb_sub(out, out, second.value, ballBits);
     }
@@ -47,16 +49,25 @@ void logBall(arb_t out, double a, double b, int divisor) {
 }  // namespace
 
 RealInterval logPerDivisor(double low, double high, int divisor) {
+    return logPerDivisor(SplitBounds{low, 0, high, 0}, divisor);
+}
+
+RealInterval logPerDivisor(const SplitBounds& x, int divisor) {
     Ball lower, upper;
-    logBall(lower.value, low, 0, divisor);
-    logBall(upper.value, high, 0, divisor);
+    logBall(lower.value, x.low, x.lowTail, 0, 0, divisor);
+    logBall(upper.value, x.high, x.highTail, 0, 0, divisor);
     return {lowerEnd(lower.value), upperEnd(upper.value)};
 }
 
 RealInterval logRatioPerDivisor(double aLow, double aHigh, double bLow, double bHigh, int divisor) {
+    return logRatioPerDivisor(SplitBounds{aLow, 0, aHigh, 0}, SplitBounds{bLow, 0, bHigh, 0},
+                              divisor);
+}
+
+RealInterval logRatioPerDivisor(const SplitBounds& a, const SplitBounds& b, int divisor) {
     Ball lower, upper;
-    logBall(lower.value, aLow, bHigh, divisor);
-    logBall(upper.value, aHigh, bLow, divisor);
+    logBall(lower.value, a.low, a.lowTail, b.high, b.highTail, divisor);
+    logBall(upper.value, a.high, a.highTail, b.low, b.lowTail, divisor);
     return {lowerEnd(lower.value), upperEnd(upper.value)};
 }
 

@@ -57,7 +57,7 @@ EntropyUpperBound entropyUpperBound(const std::vector<EntropyRow>& rows,
         if (!row.cylinder.present) {
             continue;
         }
-        const double value = logPerDivisor(row.cylinder.high, row.cylinder.high, m).high;
+        const double value = logPerDivisor(boundsOf(row.cylinder), m).high;
         if (!bound.present || value < bound.value) {
             bound = {true, value, m, "", 0};
         }
@@ -97,8 +97,8 @@ CylinderLowerBound cylinderLowerBound(const std::vector<EntropyRow>& rows,
                 continue;
             }
             const double value =
-                logRatioPerDivisor(top.cylinder.low, top.cylinder.high, below.cylinder.low,
-                                   below.cylinder.high, top.width - below.width)
+                logRatioPerDivisor(boundsOf(top.cylinder), boundsOf(below.cylinder),
+                                   top.width - below.width)
                     .low;
             if (!bound.present || value > bound.value) {
                 bound = {true, value, top.width, below.width};

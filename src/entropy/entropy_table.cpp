@@ -35,7 +35,7 @@ bool growthOf(const std::vector<Placement>& placements, int width, bool cylinder
     if (certifyStripGrowth(placements, width, cylinder, o, &g, &why)) {
         // A lower end rounded to 0 is replaced by a smaller positive bound, for the logs.
         *growth = {true, std::max(g.low, std::numeric_limits<double>::denorm_min()), g.high,
-                   g.frontiers, ""};
+                   g.frontiers, "", g.low > 0 ? g.lowTail : 0, g.highTail};
         return true;
     }
     if (g.outcome.end == RunEnd::stopped) {
@@ -118,7 +118,7 @@ EntropyBound boundOf(const EntropyTable& table) {
             const WidthGrowth& below = strip(2 * q);
             if (top.present && below.present) {
                 const RealInterval r =
-                    logRatioPerDivisor(top.low, top.high, below.low, below.high, p);
+                    logRatioPerDivisor(boundsOf(top), boundsOf(below), p);
                 offerBound(&bound, r.low, p + 2 * q, 2 * q, p);
             }
         }
@@ -177,11 +177,11 @@ bool computeEntropyTable(const std::vector<Placement>& placements, int maxWidth,
 }
 
 RealInterval perCellOf(const WidthGrowth& growth, int width) {
-    return logPerDivisor(growth.low, growth.high, width);
+    return logPerDivisor(boundsOf(growth), width);
 }
 
 RealInterval stepOf(const WidthGrowth& growth, const WidthGrowth& narrower) {
-    return logRatioPerDivisor(growth.low, growth.high, narrower.low, narrower.high, 1);
+    return logRatioPerDivisor(boundsOf(growth), boundsOf(narrower), 1);
 }
 
 std::string signedDecimal(double x, bool up, int digits) {

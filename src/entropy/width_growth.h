@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <string>
 
+#include "strip_growth/split_bounds.h"
+
 // One certified growth rate, or why there is none.
 struct WidthGrowth {
     bool present = false;  // false: no tiling of positive length, or not computed
@@ -12,7 +14,15 @@ struct WidthGrowth {
     double high = 0;
     std::size_t frontiers = 0;
     std::string absence;  // when not present: "no tiling", or empty where not computed
+    // The ends past the doubles (StripGrowth's): low + lowTail <= λ_W <= high + highTail.
+    double lowTail = 0;
+    double highTail = 0;
 };
+
+// The certified ends of a growth rate with their tails.
+inline SplitBounds boundsOf(const WidthGrowth& growth) {
+    return {growth.low, growth.lowTail, growth.high, growth.highTail};
+}
 
 struct EntropyRow {
     int width = 0;

@@ -3,13 +3,11 @@
 #include "strip_growth/column_operator.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cfenv>
 #include <cmath>
 #include <cstdint>
 #include <vector>
 
-#include "strip_growth/cell_step.h"
 
 namespace {
 
@@ -48,51 +46,6 @@ struct SumSlot {
     void end(std::size_t target) { after[target] = sum; }
 };
 
-// The slots a member claims at a time.
-constexpr std::size_t slotsPerClaim = std::size_t{1} << 12;
-
-// The barrier between two cells of a sweep.
-struct NoCompletion {
-    void operator()() const noexcept {}
-};
-
-// Sweeps the cell's slots in pieces of slotsPerClaim, each claimed by the first
-// member to ask, until none is left.
-void claimSlots(const CellStrip& strip, const FrontierPlan& plan, std::size_t row,
-                std::atomic<std::size_t>& claims, SumSlot slot) {
-    const std::size_t slots = plan.frontiers[(row + 1) % strip.movesByRow.size()].size();
-    for (;;) {
-        const std::size_t from = claims.fetch_add(1, std::memory_order_relaxed) * slotsPerClaim;
-        if (from >= slots) {
-            return;
-        }
-        sweepSlots(strip, plan, row, from, std::min(slots, from + slotsPerClaim), slot);
-    }
-}
-
-// The cells [0, cells) of a sweep from halves[0]: cell c reads halves[c % 2] and
-// writes halves[(c + 1) % 2]. The team's members claim the cell's slots piece by
-// piece (a member the machine holds back holds back one piece, not a share), and
-// meet at a barrier between two cells; one job of the team for the whole sweep, so
-// that a member waits for the others once a cell, not twice.
-void sweepCells(const CellStrip& strip, const FrontierPlan& plan, std::size_t cells,
-                Rounding rounding, StandingTeam& team, double* const halves[2]) {
-    const std::size_t width = strip.movesByRow.size();
-    std::vector<std::atomic<std::size_t>> claims(cells);
-    TeamBarrier<NoCompletion> cellDone(static_cast<std::ptrdiff_t>(team.running()),
-                                       team.runThreads(), NoCompletion{});
-    team.run([&](std::size_t) {
-        const RoundingScope scope(rounding);
-        for (std::size_t cell = 0; cell < cells; ++cell) {
-            claimSlots(strip, plan, cell % width, claims[cell],
-                       SumSlot{halves[cell % 2], halves[(cell + 1) % 2]});
-            if (cell + 1 < cells) {
-                cellDone.arrive_and_wait();
-            }
-        }
-    });
-}
-
 // x^s rounded the way of the scope in force (x positive: every product rounds alike).
 double powerOf(double x, int s) {
     double p = x;
@@ -107,14 +60,14 @@ double powerOf(double x, int s) {
 void applyColumn(const CellStrip& strip, const FrontierPlan& plan, const std::vector<double>& v,
                  Rounding rounding, int power, StandingTeam& team, ColumnBuffers& buffers,
                  std::vector<double>* out) {
-    buffers.before.resize(plan.largestRow);
-    buffers.after.resize(plan.largestRow);
-    std::copy(v.begin(), v.end(), buffers.before.begin());
-    const std::size_t cells = strip.movesByRow.size() * static_cast<std::size_t>(power);
-    double* const halves[2] = {buffers.before.data(), buffers.after.data()};
-    sweepCells(strip, plan, cells, rounding, team, halves);
-    const double* result = halves[cells % 2];
-    out->assign(result, result + v.size());
+    sweepColumn(
+        strip, plan, v, power, team, buffers,
+        [](const double* before, double* after) { return SumSlot{before, after}; },
+        [&](const auto& body) {
+            const RoundingScope scope(rounding);
+            body();
+        },
+        out);
 }
 
 void collatzWielandtBounds(const std::vector<double>& v, const std::vector<double>& lowerTv,

@@ -11,14 +11,12 @@
 #include "cell_transfer/cell_moves.h"
 #include "cell_transfer/frontier_sets.h"
 #include "runtime/standing_team.h"
+#include "strip_growth/column_sweep.h"
 
 enum class Rounding { nearest, down, up };
 
 // The vectors a column's sweep needs, kept between columns.
-struct ColumnBuffers {
-    std::vector<double> before;
-    std::vector<double> after;
-};
+using ColumnBuffers = SweepHalves<double>;
 
 // *out = T^power·v over the frontiers of the plan's first row (a ranked plan; v and
 // *out of their length), every product and sum rounded the given way; the cells'

@@ -13,6 +13,7 @@
 #include "strip_growth/cell_step.h"
 #include "strip_growth/column_operator.h"
 #include "strip_growth/column_period.h"
+#include "strip_growth/integer_column.h"
 #include "tiles/transfer_system.h"
 
 namespace {
@@ -33,6 +34,10 @@ constexpr double narrowGap = 1e-14;
 // The iterates an extrapolation combines (it keeps one more). On the domino strip of
 // width 20, 6, 8, 10 and 12 took 73, 65, 63 and 62 iterations (287 with none).
 constexpr std::size_t extrapolatedIterates = 10;
+
+// The exact columns that refine the vector past the doubles' before the certificate,
+// at most.
+constexpr int exactRefinements = 20;
 
 bool positiveWeights(const std::vector<Placement>& placements, std::string* problem) {
     for (const Placement& p : placements) {
@@ -292,6 +297,25 @@ bool iterate(Iteration& run, std::vector<double>* best, StripGrowth* growth, boo
     return true;
 }
 
+// The Collatz–Wielandt bounds on λ^power from v: exactly, on integers, where no sum
+// passes their 128 bits; otherwise from T·v rounded down and up in doubles, with no
+// tails. False when the stop flag asks.
+bool certifyFromVector(Iteration& run, const std::vector<double>& v, SplitBounds* bounds) {
+    run.buffers = ColumnBuffers();  // the exact sweep's vectors take their place
+    const IntegerBoundsEnd end = integerGrowthBounds(run.strip, run.plan, v, run.power,
+                                                     exactRefinements, run.team,
+                                                     run.options.stop, bounds);
+    if (end != IntegerBoundsEnd::overflow) {
+        return end == IntegerBoundsEnd::certified;
+    }
+    std::vector<double> lower, upper;
+    applyColumn(run.strip, run.plan, v, Rounding::down, run.power, run.team, run.buffers, &lower);
+    applyColumn(run.strip, run.plan, v, Rounding::up, run.power, run.team, run.buffers, &upper);
+    *bounds = SplitBounds();
+    collatzWielandtBounds(v, lower, upper, &bounds->low, &bounds->high);
+    return true;
+}
+
 // x times 10^power, exactly.
 mpq_class scaled(double x, long power) {
     mpz_class ten;
@@ -385,12 +409,15 @@ bool certifyGrowth(const std::vector<Placement>& placements, int width, bool cyl
         *problem = noTiling;
         return false;
     }
-    std::vector<double> lower, upper;
-    applyColumn(strip, plan, v, Rounding::down, run.power, team, run.buffers, &lower);
-    applyColumn(strip, plan, v, Rounding::up, run.power, team, run.buffers, &upper);
-    double low = 0, high = 0;
-    collatzWielandtBounds(v, lower, upper, &low, &high);
-    outwardRoots(low, high, run.power, &growth->low, &growth->high);
+    SplitBounds bounds;
+    if (!certifyFromVector(run, v, &bounds)) {
+        return false;  // stopped
+    }
+    outwardRoots(bounds.low, bounds.high, run.power, &growth->low, &growth->high);
+    if (run.power == 1) {
+        growth->lowTail = bounds.lowTail;
+        growth->highTail = bounds.highTail;
+    }
     growth->frontiers = plan.reached;
     return true;
 }

@@ -2,8 +2,10 @@
 // with no stored matrix: power iteration on the column operator of the cell-by-cell
 // transfer gives a positive vector v, and the Collatz–Wielandt bounds
 // min_s (Tv)_s/v_s <= λ <= max_s (Tv)_s/v_s over the frontiers that carry the counts
-// (those reachable from the empty one that reach it again), with T·v rounded down for
-// the lower bound and up for the upper, hold whatever v is. Where the class is
+// (those reachable from the empty one that reach it again) hold whatever v is; they
+// are taken on 128-bit integers, exactly, from v refined past the doubles
+// (integer_column.h), or, where a sum would pass those bits, from T·v rounded down for
+// the lower bound and up for the upper. Where the class is
 // periodic, of period s (every tiling's length a multiple of s), the bounds are those
 // of T^s, whose s-th roots bound λ: then a(n) = 0 unless s divides n, and
 // a(ms)^(1/(ms)) -> λ.
@@ -51,6 +53,11 @@ enum class StripGrowthFault {
 struct StripGrowth {
     double low = 0;   // low <= λ
     double high = 0;  // λ <= high
+    // The ends past the doubles, where λ was certified on integers and the class is
+    // aperiodic: low + lowTail <= λ <= high + highTail as real sums, lowTail >= 0 >=
+    // highTail (both 0 otherwise). Each end so lies well within an ulp of λ.
+    double lowTail = 0;
+    double highTail = 0;
     std::size_t frontiers = 0;  // reached by the search, what options.maxFrontiers bounds
     int iterations = 0;         // each one application of T^period
     int period = 1;             // s: a(n) = 0 unless s divides n

@@ -9,6 +9,7 @@
 #include <regex>
 #include <sstream>
 
+#include "entropy/certified_log.h"
 #include "entropy/entropy_table.h"
 #include "support/process.h"
 #include "support/tile_sets.h"
@@ -86,6 +87,16 @@ TEST(EntropyTest, CertifiedLogsAndExponentialsEncloseTheTrueValues) {
     const RealInterval wide = logRatioPerDivisor(3.0, 3.5, 2.0, 2.5, 1);
     EXPECT_LE(static_cast<long double>(wide.low), std::log(3.0L / 2.5L));
     EXPECT_GE(static_cast<long double>(wide.high), std::log(3.5L / 2.0L));
+    // The ends' tails are taken in: log(1 + 2^-60) = 2^-60 - 2^-121 + ..., which the
+    // ends without them (both 1) would give as 0.
+    const double tail = std::ldexp(1.0, -60);
+    const RealInterval tailed = logPerDivisor(SplitBounds{1.0, tail, 1.0, tail}, 1);
+    EXPECT_GT(tailed.low, 0.0);
+    EXPECT_LE(tailed.low, tail);
+    EXPECT_GE(tailed.high, tail * (1 - 1e-15));
+    const RealInterval ratio =
+        logRatioPerDivisor(SplitBounds{1.0, tail, 1.0, tail}, SplitBounds{1.0, 0, 1.0, 0}, 1);
+    EXPECT_GT(ratio.low, 0.0);
     const RealInterval e = expOf({1.0, 1.0});
     EXPECT_LE(static_cast<long double>(e.low), 2.71828182845904523536L);
     EXPECT_GE(static_cast<long double>(e.high), 2.71828182845904523536L);

@@ -5,6 +5,7 @@
 // it looks for, sends the signal and lets it go on, so that the outcome does not
 // depend on how fast the machine writes.
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -101,8 +102,9 @@ Caught signalAt(pid_t child, const fs::path& folder, Signalling s) {
         return s.moment == Moment::writing ? temporaryPresent(folder)
                                            : inodeOf(folder / "out") != old;
     };
+    // Looked at as often as the machine lets: the instant after the rename is short.
     while (childRunning(child) && !came()) {
-        ::usleep(100);
+        ::sched_yield();
     }
     Caught caught;
     ::kill(child, SIGSTOP);
@@ -158,14 +160,27 @@ std::set<std::string> expectedContents(const LongWrite& write) {
     return names;
 }
 
-// Runs until the program is caught at the moment (a few tries: it may end first on a
-// loaded machine); then checks the outcome.
+// Whether a run caught while writing ended as one whose signal came only after its last
+// look at the stop, just before the rename: a success with the whole file. That is a
+// sound end (the stop comes after the file's last piece), but it tests nothing, so the
+// run is tried again.
+bool endedPastItsLastLook(const ProcessResult& r, const fs::path& folder,
+                          const std::string& whole) {
+    return r.signal == 0 && r.exitStatus == 0 && readFile(folder / "out") == whole;
+}
+
+// Runs until the program is caught at the moment (a number of tries: on a loaded machine
+// it may end first, or be caught in the instant between its last look at the stop and
+// the rename); then checks the outcome.
 void checkSignalled(const LongWrite& write, Signalling s, const std::string& whole) {
-    for (int attempt = 0; attempt < 5; ++attempt) {
+    for (int attempt = 0; attempt < 30; ++attempt) {
         const fs::path folder = folderFor(write);
         Caught caught;
         const ProcessResult r = runSignalled(write, folder, s, &caught);
-        const bool atMoment = s.moment == Moment::writing ? caught.writing : caught.renamed;
+        bool atMoment = s.moment == Moment::writing ? caught.writing : caught.renamed;
+        if (atMoment && s.moment == Moment::writing && endedPastItsLastLook(r, folder, whole)) {
+            atMoment = false;
+        }
         if (atMoment) {
             if (s.moment == Moment::writing) {
                 EXPECT_EQ(r.signal, s.signal) << r.exitStatus << " " << r.errors;

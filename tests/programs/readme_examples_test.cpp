@@ -108,7 +108,7 @@ TEST_P(ShownCommandsTest, EveryCommandPrintsTheLinesShownAfterIt) {
 
 INSTANTIATE_TEST_SUITE_P(Pages, ShownCommandsTest,
                          testing::Values("README.md", "doc/kelvorant-tiles.md",
-                                         "doc/entropy-bounds.md"));
+                                         "doc/entropy-bounds.md", "doc/growth-certificate.md"));
 
 TEST(ReadmeExamplesTest, TheSampledTilingIsWhatTheCommandPrints) {
     const std::vector<std::string> shown =

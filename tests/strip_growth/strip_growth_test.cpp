@@ -108,6 +108,50 @@ TEST(StripGrowthTest, ThePeriodIsTheGcdOfTheLengthsTheStripTiles) {
     }
 }
 
+// The doubles from low up to high, both counted (1 when they are equal), up to 100.
+int doublesSpanned(double low, double high) {
+    int count = 1;
+    for (double x = low; x < high && count < 100; x = std::nextafter(x, INFINITY)) {
+        ++count;
+    }
+    return count;
+}
+
+TEST(StripGrowthTest, CertifiedIntervalsCloseToAFewDoubles) {
+    // λ certified from exact sums on integers: each end within an ulp or two of it,
+    // where T·v rounded down and up in doubles left about 1e-15 relative between them
+    // (a dozen doubles).
+    TileFlags turned, cylinder;
+    turned.turn = true;
+    cylinder.cylinder = true;
+    TileFlags turnedCylinder = cylinder;
+    turnedCylinder.turn = true;
+    const std::pair<const char*, StripGrowth> cases[] = {
+        {"dominoes, width 10", growthOf(dominoes, 10)},
+        {"dominoes, cylinder of 8", growthOf(dominoes, 8, cylinder)},
+        {"monomer-dimers, width 12", growthOf(monomerDimers, 12)},
+        {"monomer-dimers by turning, cylinder of 14",
+         growthOf(monomerDimersByTurn, 14, turnedCylinder)},
+        {"weights 2 and 3, width 9", growthOf("weight 2\n#\n\nweight 3\n##\n", 9, turned)},
+        {"L-trominoes, width 3 (period 2)", growthOf("#.\n##\n", 3, turned)},
+    };
+    for (const auto& [name, growth] : cases) {
+        EXPECT_LE(doublesSpanned(growth.low, growth.high), 4)
+            << name << ": " << decimalBelow(growth.low, 17) << " .. "
+            << decimalAbove(growth.high, 17);
+    }
+}
+
+TEST(StripGrowthTest, SumsPastTheIntegersBitsFallBackToTheRoundedDoubles) {
+    // A bar of 3 of weight 2^45 on width 1: period 3, and T^3 multiplies by 2^45, past
+    // the 128 bits of the integers; the doubles' bounds still hold λ = 2^15.
+    const StripGrowth growth = growthOf("weight 35184372088832\n###\n", 1);
+    EXPECT_EQ(growth.period, 3);
+    EXPECT_LE(growth.low, 32768.0);
+    EXPECT_GE(growth.high, 32768.0);
+    EXPECT_LT(growth.high - growth.low, 1e-12 * growth.low);
+}
+
 TEST(StripGrowthTest, BarsOfFourAndSixGrowAsTheirRecurrenceSays) {
     // a(2m) = a(2m - 4) + a(2m - 6): along the even lengths x^3 = x + 1, λ^2 its root.
     const long double plastic = 1.3247179572447460260L;
@@ -172,6 +216,38 @@ TEST_F(StripGrowthClosedFormTest, IntervalsContainTheClosedFormsGrowthRate) {
     EXPECT_GT(compared, 12);
 }
 
+TEST_F(StripGrowthClosedFormTest, TheTailsCarryTheBoundsPastTheDoubles) {
+    // low + lowTail and high + highTail hold the closed form's growth rate (30 digits,
+    // read as a long double) and lie within 2e-17 of it relative, where the doubles
+    // alone leave an ulp or more, 1.1e-16 relative or more.
+    struct Case {
+        std::string text;
+        int width;
+        bool turn;
+    };
+    const Case cases[] = {{monomerDimers, 1, false},
+                          {monomerDimers, 2, false},
+                          {monomerDimers, 3, false},
+                          {monomerDimers, 4, false},
+                          {"weight 2\n#\n\nweight 3\n##\n", 3, true},
+                          {dominoes, 4, false}};
+    for (const Case& c : cases) {
+        TileFlags flags;
+        flags.turn = c.turn;
+        const StripGrowth growth = growthOf(c.text, c.width, flags);
+        SetUp();
+        const long double expected = closedFormGrowth(c.text, c.width, flags);
+        const long double slack = expected * 1e-18L;  // the long double's reading
+        const long double low = static_cast<long double>(growth.low) + growth.lowTail;
+        const long double high = static_cast<long double>(growth.high) + growth.highTail;
+        EXPECT_GE(growth.lowTail, 0.0) << c.text << c.width;
+        EXPECT_LE(growth.highTail, 0.0) << c.text << c.width;
+        EXPECT_LE(low, expected + slack) << c.text << c.width;
+        EXPECT_GE(high, expected - slack) << c.text << c.width;
+        EXPECT_LT(high - low, expected * 2e-17L) << c.text << c.width;
+    }
+}
+
 TEST(StripGrowthTest, ThreadsNeverChangeTheBounds) {
     struct Case {
         const std::string& text;
@@ -187,6 +263,8 @@ TEST(StripGrowthTest, ThreadsNeverChangeTheBounds) {
             const StripGrowth many = growthOf(c.text, c.width, flags, threads);
             EXPECT_EQ(many.low, one.low) << threads;
             EXPECT_EQ(many.high, one.high) << threads;
+            EXPECT_EQ(many.lowTail, one.lowTail) << threads;
+            EXPECT_EQ(many.highTail, one.highTail) << threads;
             EXPECT_EQ(many.iterations, one.iterations) << threads;
         }
     }
