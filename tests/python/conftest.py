@@ -17,9 +17,14 @@ def _tool(variable, default):
     return Path(os.environ.get(variable, str(BUILD / default)))
 
 
-PROGRAM = _tool("KELVORANT_EXECUTABLE", "src/kelvorant")
-DOMINO = _tool("KELVORANT_DOMINO_GENERATOR", "bench/kelvorant-domino")
-TILES = _tool("KELVORANT_TILES_GENERATOR", "src/kelvorant-tiles")
+# Where the build puts the programs, below its folder.
+PROGRAM_IN_BUILD = "src/programs/kelvorant/kelvorant"
+DOMINO_IN_BUILD = "bench/kelvorant-domino"
+TILES_IN_BUILD = "src/programs/tiles/kelvorant-tiles"
+
+PROGRAM = _tool("KELVORANT_EXECUTABLE", PROGRAM_IN_BUILD)
+DOMINO = _tool("KELVORANT_DOMINO_GENERATOR", DOMINO_IN_BUILD)
+TILES = _tool("KELVORANT_TILES_GENERATOR", TILES_IN_BUILD)
 EXAMPLES = SOURCE / "examples"
 
 
