@@ -1,5 +1,6 @@
 #include "tile_counts/rectangle_split.h"
 
+#include "modular/checked_crt.h"
 #include "tile_split/tile_split.h"
 
 namespace {
@@ -77,7 +78,17 @@ RunOutcome splitWidth(const std::vector<Placement>& placements, std::size_t tile
     }
     split->clear();
     for (std::size_t n = 0; n < terms; ++n) {
-        split->push_back(splitFromValues(points, primes, values[n]));
+        std::vector<mpz_class> coefficients;
+        CheckMismatch mismatch;
+        if (!combineChecked(primes, interpolateSplit(points, primes, values[n]), options.threads,
+                            &coefficients, &mismatch)) {
+            split->clear();
+            return splitFailure("width " + std::to_string(width) + ", a(" + std::to_string(n) +
+                                ", " + std::to_string(mismatch.term) +
+                                "): " + checkMismatchText("the count", mismatch) +
+                                ": the sweep's residues are corrupt, no count is given");
+        }
+        split->push_back(std::move(coefficients));
     }
     return RunOutcome();
 }

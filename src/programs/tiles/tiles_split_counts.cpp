@@ -2,6 +2,7 @@
 
 #include <iostream>
 
+#include "programs/tiles/tiles_checked.h"
 #include "runtime/exit_status.h"
 #include "tile_counts/rectangle_split.h"
 #include "tile_split/tile_split.h"
@@ -47,6 +48,9 @@ bool splitCountText(const TilesArguments& a, const TileSet& set, std::string* te
     if (!outcome.done()) {
         *fault = {tilesFaultStatus, a.tilePath + ": " + outcome.problem};
         return false;
+    }
+    if (!layout.sweeps.empty()) {
+        std::cerr << "kelvorant-tiles: " << everyCountChecked(a.tilePath) << "\n";
     }
     *text = splitRectangleLines(layout, split);
     return true;

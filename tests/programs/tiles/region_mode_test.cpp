@@ -63,6 +63,11 @@ TEST(TilesRegionMode, splitsByTileInLinesThatSumToTheCount) {
         runRegion("##\n\n#\n#\n", "", {"--by-tile", "1", "--count", "3", "tiles.txt", "2"});
     EXPECT_EQ(counts.result.exitStatus, 0) << counts.result.errors;
     EXPECT_EQ(counts.result.output, "0 0 1\n1 0 1\n2 0 1\n2 1 0\n2 2 1\n3 0 1\n3 1 0\n3 2 2\n");
+    // Each a(n, k) of a rectangle's split is checked by one prime more too.
+    EXPECT_TRUE(counts.result.errors.ends_with(
+        "kelvorant-tiles: tiles.txt, every count checked: rebuilt from the primes its bound "
+        "needs, it has its residue modulo one prime more\n"))
+        << counts.result.errors;
 }
 
 // Every board count is checked by one prime more, by either method, plain or split,
