@@ -4,6 +4,7 @@
 
 #include "modular/residues.h"
 #include "modular/signed_crt.h"
+#include "runtime/figure_text.h"
 #include "runtime/team_threads.h"
 
 bool combineChecked(const std::vector<std::uint64_t>& primes,
@@ -36,8 +37,7 @@ bool combineChecked(const std::vector<std::uint64_t>& primes,
 }
 
 std::string checkMismatchText(const std::string& what, const CheckMismatch& mismatch) {
-    return what + " rebuilt from " + std::to_string(mismatch.primesUsed) +
-           (mismatch.primesUsed == 1 ? " prime" : " primes") + " is " +
+    return what + " rebuilt from " + countOf(mismatch.primesUsed, "prime") + " is " +
            std::to_string(mismatch.rebuilt) + " modulo the check prime " +
            std::to_string(mismatch.checkPrime) + ", whose residue is " +
            std::to_string(mismatch.residue);

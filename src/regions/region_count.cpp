@@ -6,6 +6,7 @@
 
 #include "modular/checked_crt.h"
 #include "modular/word_primes.h"
+#include "runtime/figure_text.h"
 #include "runtime/run_outcome.h"
 #include "runtime/team_threads.h"
 #include "tile_split/tile_split.h"
@@ -262,8 +263,7 @@ RunOutcome runRegionCount(RegionPlan& plan, const CellCountOptions& options,
 }
 
 std::string regionPlanFigures(const RegionPlan& plan) {
-    const std::string primes =
-        std::to_string(plan.primeCount) + (plan.primeCount == 1 ? " prime" : " primes");
+    const std::string primes = countOf(plan.primeCount, "prime");
     const std::string points =
         plan.byTile ? ", " + std::to_string(plan.points.size()) + " points" : std::string();
     if (plan.determinant) {

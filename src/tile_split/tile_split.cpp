@@ -7,6 +7,7 @@
 
 #include "modular/residues.h"
 #include "modular/signed_crt.h"
+#include "runtime/figure_text.h"
 
 namespace {
 
@@ -27,8 +28,7 @@ std::string splitTileProblem(std::size_t tile, std::size_t tiles) {
     if (tile < tiles) {
         return "";
     }
-    return "--by-tile " + std::to_string(tile + 1) + ": the tile file has " +
-           std::to_string(tiles) + (tiles == 1 ? " tile" : " tiles");
+    return "--by-tile " + std::to_string(tile + 1) + ": the tile file has " + countOf(tiles, "tile");
 }
 
 bool placementWeightAt(const Placement& placement, std::size_t tile, std::int64_t x,

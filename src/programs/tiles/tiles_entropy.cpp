@@ -8,6 +8,7 @@
 
 #include "entropy/entropy_figure.h"
 #include "entropy/entropy_table.h"
+#include "runtime/figure_text.h"
 #include "runtime/progress.h"
 #include "strip_growth/strip_growth.h"
 
@@ -154,8 +155,7 @@ std::string upperLines(const EntropyTable& t, bool cylindersGiven) {
            ")/" + m + " of the cylinder of circumference " + m +
            " (the trace of the symmetric transfer)\n" +
            "Growth per cell upper bound: " + decimalAbove(perCell.high, provenDigits) + "\n" +
-           "Entropy: [" + interval.low + ", " + interval.high + "] (" + std::to_string(digits) +
-           " certain digit" + (digits == 1 ? "" : "s") + ")\n";
+           "Entropy: [" + interval.low + ", " + interval.high + "] (" + countOf(static_cast<std::uint64_t>(digits), "certain digit") + ")\n";
 }
 
 // The decimals that show x to the second significant digit of its error.
