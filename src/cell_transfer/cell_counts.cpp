@@ -410,8 +410,8 @@ bool combineCellResidues(const CellCountPlan& plan, const std::vector<std::uint6
         return true;
     }
     *problem = "width " + std::to_string(plan.strip.width) + ", a(" +
-               std::to_string(mismatch.term) + "): " + checkMismatchText("the count", mismatch) +
-               ": the sweep's residues are corrupt, no count is given";
+               std::to_string(mismatch.term) +
+               "): " + corruptResiduesText("the count", mismatch, "sweep's");
     return false;
 }
 

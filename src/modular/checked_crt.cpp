@@ -42,3 +42,9 @@ std::string checkMismatchText(const std::string& what, const CheckMismatch& mism
            std::to_string(mismatch.checkPrime) + ", whose residue is " +
            std::to_string(mismatch.residue);
 }
+
+std::string corruptResiduesText(const std::string& what, const CheckMismatch& mismatch,
+                                const std::string& source) {
+    return checkMismatchText(what, mismatch) + ": the " + source +
+           " residues are corrupt, no count is given";
+}

@@ -35,3 +35,8 @@ bool combineChecked(const std::vector<std::uint64_t>& primes,
 // What failed, after the name of the value: "`what` rebuilt from 2 primes is 123
 // modulo the check prime 4611686018427387847, whose residue is 456".
 std::string checkMismatchText(const std::string& what, const CheckMismatch& mismatch);
+
+// The refusal of a value that failed its check: checkMismatchText, then ": the
+// `source` residues are corrupt, no count is given" (source: "sweep's", say).
+std::string corruptResiduesText(const std::string& what, const CheckMismatch& mismatch,
+                                const std::string& source);

@@ -238,9 +238,8 @@ RunOutcome combineRegionResidues(const RegionPlan& plan, const std::vector<std::
         const std::string what =
             plan.byTile ? "the count of k = " + std::to_string(mismatch.term) : "the count";
         return {RunEnd::failed,
-                checkMismatchText(what, mismatch) + ": the " +
-                    (plan.determinant ? "determinant's" : "sweep's") +
-                    " residues are corrupt, no count is given",
+                corruptResiduesText(what, mismatch,
+                                    plan.determinant ? "determinant's" : "sweep's"),
                 "", 0};
     }
     if (plan.determinant) {

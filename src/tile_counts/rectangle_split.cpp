@@ -85,8 +85,7 @@ RunOutcome splitWidth(const std::vector<Placement>& placements, std::size_t tile
             split->clear();
             return splitFailure("width " + std::to_string(width) + ", a(" + std::to_string(n) +
                                 ", " + std::to_string(mismatch.term) +
-                                "): " + checkMismatchText("the count", mismatch) +
-                                ": the sweep's residues are corrupt, no count is given");
+                                "): " + corruptResiduesText("the count", mismatch, "sweep's"));
         }
         split->push_back(std::move(coefficients));
     }
